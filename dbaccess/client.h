@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+namespace Firebird {
+class IMaster;
+class IUtil;
+class IProvider;
+} // namespace Firebird
+
+namespace db {
+
+// The Firebird client library, loaded at run time from a path. Loading happens at the first use;
+// a missing or unusable file is a db::DatabaseError with a clear message then.
+class Client
+{
+public:
+    static std::shared_ptr<Client> load(const QString& path); // shared per path, loaded once
+    ~Client();
+
+    Firebird::IMaster* master() const { return m_master; }
+    Firebird::IUtil* util() const;
+    Firebird::IProvider* provider() const;
+    QString path() const { return m_path; }
+
+private:
+    explicit Client(const QString& path);
+    QString m_path;
+    void* m_handle = nullptr;
+    Firebird::IMaster* m_master = nullptr;
+};
+
+} // namespace db

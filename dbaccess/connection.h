@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <memory>
+#include <vector>
+
+namespace Firebird {
+class IAttachment;
+}
+
+namespace db {
+
+class Client;
+class Transaction;
+
+// One attachment to a database, described by an ordered list of key=value parameters:
+// DriverID (must be "FB"), Protocol ("TCPIP" or "Local"), Server, Port, Database, CharacterSet,
+// User_Name, Password, OSAuthent. Keys compare without regard to case.
+// Protocol TCPIP with a Server gives inet://server[:port]/database; Local or no Server opens the
+// database file with the embedded engine.
+class Connection : public QObject
+{
+    Q_OBJECT
+public:
+    explicit Connection(QObject* parent = nullptr, const QString& name = {});
+    ~Connection() override;
+
+    void setClientLibrary(const QString& path); // the file loaded at the next open()
+    QString clientLibrary() const { return m_clientLibrary; }
+
+    QStringList params() const { return m_params; }
+    void setParams(const QStringList& lines);
+    QString param(const QString& key) const;            // empty when absent
+    void setParam(const QString& key, const QString& value); // replaces the key's line or appends one
+
+    void open();  // throws db::DatabaseError
+    void close(); // rolls back every active transaction first; never throws
+    bool isOpen() const { return m_attachment != nullptr; }
+
+    Firebird::IAttachment* attachment() const { return m_attachment; }
+    Client* client() const { return m_client.get(); }
+
+private:
+    friend class Transaction;
+    void attach(Transaction* t);
+    void detach(Transaction* t);
+
+    QString m_clientLibrary;
+    QStringList m_params;
+    std::shared_ptr<Client> m_client;
+    Firebird::IAttachment* m_attachment = nullptr;
+    std::vector<Transaction*> m_transactions;
+};
+
+} // namespace db

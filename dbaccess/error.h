@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+
+namespace db {
+
+// An error of the database access layer itself ("qryCustomer: Dataset not in edit or insert mode").
+class Error : public std::runtime_error
+{
+public:
+    explicit Error(const QString& message);
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// An error raised by the database engine: the server's message as the client library formats
+// the whole status vector, with the first error code and the SQLSTATE when the server gave one.
+class DatabaseError : public Error
+{
+public:
+    DatabaseError(const QString& message, long code = 0, const QString& sqlState = {});
+    long code() const { return m_code; }
+    QString sqlState() const { return m_sqlState; }
+
+private:
+    long m_code;
+    QString m_sqlState;
+};
+
+} // namespace db

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <exception>
+#include <functional>
+#include <vector>
+
+namespace db {
+
+class Query;
+
+// A table model over a query's visible fields: titles are display labels, cells display texts.
+// Rows arrive in blocks through canFetchMore()/fetchMore(), so a view fetches only what it shows.
+class QueryModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit QueryModel(Query* query, QObject* parent = nullptr);
+
+    Query* query() const { return m_query; }
+    int fieldIndexOfColumn(int column) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+    // A failed fetch never unwinds through Qt: it goes to this handler (the window layer sets it to
+    // the application's error box).
+    static void setErrorHandler(std::function<void(const std::exception&)> handler);
+
+private:
+    void rebuildColumns();
+    Query* m_query;
+    std::vector<int> m_columns; // field index of each column
+};
+
+} // namespace db

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "dbaccess/datetime.h"
+
+#include <QObject>
+#include <QString>
+#include <cstring>
+#include <functional>
+#include <typeindex>
+#include <vector>
+
+namespace db {
+class Connection;
+class Transaction;
+} // namespace db
+namespace ui {
+class ImageList;
+}
+
+// A bound procedure: an object with one of its procedures, called with a sender. Two handlers are
+// equal when both the object and the procedure are the same.
+struct TNotifyEvent
+{
+    template <typename T> static TNotifyEvent bind(T* object, void (T::*method)(QObject*))
+    {
+        TNotifyEvent e;
+        e.m_object = object;
+        e.m_type = std::type_index(typeid(T));
+        static_assert(sizeof(method) <= sizeof(e.m_method));
+        std::memcpy(e.m_method, &method, sizeof(method));
+        e.m_call = [object, method](QObject* sender) { (object->*method)(sender); };
+        return e;
+    }
+    void operator()(QObject* sender) const { m_call(sender); }
+    bool operator==(const TNotifyEvent& other) const
+    {
+        return m_object == other.m_object && m_type == other.m_type &&
+               std::memcmp(m_method, other.m_method, sizeof(m_method)) == 0;
+    }
+
+private:
+    const void* m_object = nullptr;
+    std::type_index m_type = std::type_index(typeid(void));
+    unsigned char m_method[2 * sizeof(void*)] = {};
+    std::function<void(QObject*)> m_call;
+};
+
+// Where the database layer finds the Firebird client library.
+class TFDPhysFBDriverLink : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    QString VendorLib;
+};
+
+// The data module: the connection, the read transaction, the command pictures and the operating
+// range of dates. One exists while the program runs, reached through dmMain.
+class TdmMain : public QObject
+{
+    Q_OBJECT
+public:
+    // Runs DataModuleCreate: the settings, the login and the start of trRead.
+    explicit TdmMain(QObject* owner = nullptr);
+    // Runs DataModuleDestroy.
+    ~TdmMain() override;
+
+    db::Connection* FDConnection;
+    db::Transaction* trRead;
+    TFDPhysFBDriverLink* FDPhysFBDriverLink;
+    QObject* FDGUIxWaitCursor;
+    ui::ImageList* ImageList;
+
+    // True when start-up ended the program: no connection, or no active trRead.
+    bool Terminated() const { return m_terminated; }
+
+    db::DateTime BeginDate() const { return FBeginDate; }
+    void setBeginDate(db::DateTime value);
+    db::DateTime EndDate() const { return FEndDate; }
+    void setEndDate(db::DateTime value);
+    db::SqlTimestamp BeginDateSt() const;
+    db::SqlTimestamp EndDateSt() const;
+
+    void AddDateChangeHandler(const TNotifyEvent& AEventHandler);
+    void RemoveDateChangeHandler(const TNotifyEvent& AEventHandler);
+    void DateChangeNotify();
+    int DateChangeHandlerCount() const;
+
+private:
+    void DataModuleCreate();
+    void DataModuleDestroy();
+    void Login();
+
+    std::vector<TNotifyEvent>* FDateChangeHandlers = nullptr;
+    db::DateTime FBeginDate = 0;
+    db::DateTime FEndDate = 0;
+    bool m_terminated = false;
+};
+
+extern TdmMain* dmMain;

@@ -1,0 +1,89 @@
+#pragma once
+
+#include "forms/form.h"
+
+class QAction;
+class QFrame;
+class QSplitterHandle;
+class QToolBar;
+
+namespace db {
+class Command;
+class Query;
+class Transaction;
+} // namespace db
+namespace ui {
+class DataSource;
+class DBGrid;
+class ImageList;
+} // namespace ui
+
+// The invoice register: the invoices of the operating range of dates above, the lines of the current
+// invoice below. Its editor dialogs use its commands, its trWrite and its two lists.
+class TInvoiceForm : public ui::Form
+{
+    Q_OBJECT
+public:
+    // Runs FormCreate, which registers DateRangeChange with dmMain.
+    explicit TInvoiceForm(QWidget* owner = nullptr);
+    // Runs FormDestroy, which removes the handler again.
+    ~TInvoiceForm() override;
+
+    QSplitterHandle* Splitter1;
+    QFrame* MasterPanel;
+    QToolBar* DetailToolBar;
+    ui::DBGrid* MasterGrid;
+    QFrame* DetailPanel;
+    QToolBar* MasterToolBar;
+    ui::DBGrid* DetailGrid;
+
+    QObject* ActionList;
+    QAction* actAddInvoice;
+    QAction* actEditInvoice;
+    QAction* actDeleteInvoice;
+    QAction* actRefresh;
+    QAction* actInvoicePay;
+    QAction* actExit;
+    QAction* actAddInvoiceLine;
+    QAction* actEditInvoiceLine;
+    QAction* actDeleteInvoiceLine;
+
+    ui::ImageList* ImageList1;
+    ui::DataSource* MasterSource;
+    ui::DataSource* DetailSource;
+    db::Query* qryInvoice;
+    db::Query* qryInvoiceLine;
+    db::Command* qryAddInvoice;
+    db::Command* qryEditInvoice;
+    db::Command* qryDeleteInvoice;
+    db::Command* qryAddInvoiceLine;
+    db::Command* qryEditInvoiceLine;
+    db::Command* qryDeleteInvoiceLine;
+    db::Command* qryPayForInvoice;
+    db::Transaction* trWrite;
+
+    // The date-change handler registered with dmMain: re-opens both lists for the new range.
+    void DateRangeChange(QObject* Sender);
+
+    void FormCreate(QObject* Sender);
+    void FormDestroy(QObject* Sender);
+    void FormActivate(QObject* Sender);
+
+    void actAddInvoiceExecute(QObject* Sender);
+    void actEditInvoiceExecute(QObject* Sender);
+    void actDeleteInvoiceExecute(QObject* Sender);
+    void actRefreshExecute(QObject* Sender);
+    void actInvoicePayExecute(QObject* Sender);
+    void actExitExecute(QObject* Sender);
+    void actAddInvoiceLineExecute(QObject* Sender);
+    void actEditInvoiceLineExecute(QObject* Sender);
+    void actDeleteInvoiceLineExecute(QObject* Sender);
+
+protected:
+    void formActivate() override;
+
+private:
+    // Start trWrite, run the command with its identifier, commit, re-read; an engine error is rolled
+    // back and shown, any other error is rolled back and passed on.
+    void runCommand(db::Command* command, const QString& paramName, int id, bool rereadLines);
+};

@@ -1,0 +1,96 @@
+#pragma once
+
+#include "forms/form.h"
+
+#include <QObject>
+#include <QStringList>
+#include <exception>
+
+class QAction;
+class QKeyEvent;
+class QToolBar;
+
+namespace db {
+class Query;
+class Transaction;
+} // namespace db
+namespace ui {
+class DataSource;
+class DBGrid;
+} // namespace ui
+
+// An update set: the statements with which a list query writes one row. The window hands them to
+// its query when it is built.
+class TFDUpdateSQL : public QObject
+{
+    Q_OBJECT
+public:
+    using QObject::QObject;
+    QStringList InsertSQL;
+    QStringList ModifySQL;
+    QStringList DeleteSQL;
+};
+
+// What a catalog window says to the user.
+struct TCatalogTexts
+{
+    QString AddCaption;         // editor caption for Add
+    QString EditCaption;        // editor caption for Edit
+    QString DeleteQuestion;     // asked by Delete
+    QString GridDeleteQuestion; // asked by the grid's own Ctrl+Delete; empty: it asks nothing
+};
+
+// The behaviour shared by the customer and the goods catalog: the list read in dmMain->trRead, the
+// five commands, the editor dialog's save or drop, and pick mode (shown modally by a caller, the
+// chosen record being the list query's current row).
+class TCatalogForm : public ui::Form
+{
+    Q_OBJECT
+public:
+    // AToolButtonNames: Add, Edit, Delete, separator, Refresh, separator, Close.
+    TCatalogForm(QWidget* AOwner, const QStringList& AToolButtonNames, const TCatalogTexts& ATexts);
+    ~TCatalogForm() override;
+
+    QObject* ActionList;
+    QAction* actAddRecord;
+    QAction* actEditRecord;
+    QAction* actDeleteRecord;
+    QAction* actRefresh;
+    QAction* actExit;
+    QToolBar* ToolBar1;
+    ui::DBGrid* DBGrid;
+    ui::DataSource* DataSource;
+    db::Transaction* trWrite;
+
+    void FormActivate(QObject* Sender);
+    void actAddRecordExecute(QObject* Sender);
+    void actEditRecordExecute(QObject* Sender);
+    void actDeleteRecordExecute(QObject* Sender);
+    void actRefreshExecute(QObject* Sender);
+    void actExitExecute(QObject* Sender);
+    void DBGridDblClick(QObject* Sender);
+    void DBGridKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+
+    db::Query* ListQuery() const { return FListQuery; }
+
+protected:
+    // Called by the subclass once its list query exists: binds it to the data source and the grid.
+    void SetListQuery(db::Query* AQuery);
+    // A new editor dialog owned by this window, with its window property set to this window.
+    virtual ui::Form* CreateEditForm() = 0;
+    // After a save refused before anything was sent: a chance to put the cursor into a box.
+    virtual void EditPostFailed(ui::Form* AEditForm) { Q_UNUSED(AEditForm); }
+
+    void formActivate() override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void EditFormClose(ui::Form* Sender, ui::CloseAction& Action);
+    void OpenEditForm(bool AInsert);
+    void DeleteCurrentRecord();
+    void GridCtrlDelete();
+    void RollbackAndShow(const std::exception& AError);
+
+    TCatalogTexts FTexts;
+    db::Query* FListQuery = nullptr;
+};

@@ -1,0 +1,38 @@
+#pragma once
+
+#include "forms/form.h"
+
+class QLabel;
+class QPushButton;
+class QWidget;
+class TCustomerForm;
+namespace ui {
+class DBEdit;
+class DBMemo;
+} // namespace ui
+
+// The customer editor: boxes bound to the current row of the catalog window that opened it.
+class TEditCustomerForm : public ui::Form
+{
+    Q_OBJECT
+public:
+    explicit TEditCustomerForm(QWidget* AOwner = nullptr);
+
+    TCustomerForm* CustomerForm() const { return FCustomerForm; }
+    void setCustomerForm(TCustomerForm* AForm); // binds the boxes to that window's DataSource
+
+    QLabel* Label4;
+    ui::DBEdit* DBEdit3;
+    QLabel* Label1;
+    ui::DBMemo* DBMemo1;
+    QLabel* Label3;
+    ui::DBEdit* DBEdit2;
+    QLabel* Label2;
+    ui::DBEdit* DBEdit1;
+    QWidget* Panel1;
+    QPushButton* BitBtn1;
+    QPushButton* BitBtn2;
+
+private:
+    TCustomerForm* FCustomerForm = nullptr;
+};

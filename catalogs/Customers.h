@@ -1,0 +1,20 @@
+#pragma once
+
+#include "catalogs/CatalogForm.h"
+
+// The customer catalog. In pick mode the caller reads CUSTOMER_ID and NAME of qryCustomer's
+// current row.
+class TCustomerForm : public TCatalogForm
+{
+    Q_OBJECT
+public:
+    explicit TCustomerForm(QWidget* AOwner = nullptr);
+    ~TCustomerForm() override;
+
+    db::Query* qryCustomer;
+    TFDUpdateSQL* FDUpdateCustomer;
+
+protected:
+    ui::Form* CreateEditForm() override;
+    void EditPostFailed(ui::Form* AEditForm) override;
+};

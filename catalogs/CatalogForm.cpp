@@ -1,0 +1,352 @@
+#include "catalogs/CatalogForm.h"
+
+#include "dbaccess/error.h"
+#include "dbaccess/query.h"
+#include "dbaccess/transaction.h"
+#include "forms/application.h"
+#include "forms/controls.h"
+#include "startup/dMain.h"
+
+#include <QAction>
+#include <QEvent>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QStyle>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace {
+
+// The tool bar's hints stay hidden: nothing in a catalog window switches tooltips on.
+class NoToolTips : public QObject
+{
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::ToolTip)
+            return true;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+void setProgramFont(QWidget* widget)
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(11);
+    widget->setFont(font);
+}
+
+bool isPlainEnter(int key, Qt::KeyboardModifiers shift)
+{
+    // The keypad's Enter carries KeypadModifier, which is no key held down.
+    return (key == Qt::Key_Return || key == Qt::Key_Enter) &&
+           (shift & ~Qt::KeyboardModifiers(Qt::KeypadModifier)) == Qt::NoModifier &&
+           QGuiApplication::mouseButtons() == Qt::NoButton;
+}
+
+} // namespace
+
+TCatalogForm::TCatalogForm(QWidget* AOwner, const QStringList& AToolButtonNames, const TCatalogTexts& ATexts)
+    : ui::Form(AOwner), FTexts(ATexts)
+{
+    setProgramFont(this);
+
+    ActionList = new QObject(this);
+    ActionList->setObjectName(QStringLiteral("ActionList"));
+    struct ActionDef
+    {
+        QAction** action;
+        const char* name;
+        const char* caption;
+        int picture;
+        void (TCatalogForm::*handler)(QObject*);
+    };
+    const ActionDef actions[] = {
+        {&actAddRecord, "actAddRecord", "Add", 0, &TCatalogForm::actAddRecordExecute},
+        {&actEditRecord, "actEditRecord", "Edit", 1, &TCatalogForm::actEditRecordExecute},
+        {&actDeleteRecord, "actDeleteRecord", "Delete", 2, &TCatalogForm::actDeleteRecordExecute},
+        {&actRefresh, "actRefresh", "Refresh", 3, &TCatalogForm::actRefreshExecute},
+        {&actExit, "actExit", "Close", 4, &TCatalogForm::actExitExecute},
+    };
+    for (const ActionDef& def : actions) {
+        auto* action = new QAction(ActionList);
+        action->setObjectName(QString::fromLatin1(def.name));
+        action->setText(QString::fromLatin1(def.caption));
+        action->setToolTip(QString::fromLatin1(def.caption));
+        if (dmMain && dmMain->ImageList)
+            action->setIcon(dmMain->ImageList->icon(def.picture));
+        auto handler = def.handler;
+        connect(action, &QAction::triggered, this,
+                [this, action, handler] { ui::guarded([&] { (this->*handler)(action); }); });
+        *def.action = action;
+    }
+
+    ToolBar1 = new QToolBar(this);
+    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
+    ToolBar1->setMovable(false);
+    ToolBar1->setFloatable(false);
+    ToolBar1->setIconSize(QSize(24, 24));
+    ToolBar1->setFixedHeight(35);
+    ToolBar1->setContentsMargins(0, 0, 0, 0);
+    ToolBar1->setStyleSheet(QStringLiteral("QToolBar { border: 0px; padding: 0px; spacing: 0px; }"));
+    auto* noToolTips = new NoToolTips(ToolBar1);
+    QAction* const placed[] = {actAddRecord, actEditRecord, actDeleteRecord, nullptr,
+                               actRefresh,   nullptr,       actExit};
+    for (int i = 0; i < 7; ++i) {
+        const QString name = AToolButtonNames.value(i);
+        if (placed[i]) {
+            ToolBar1->addAction(placed[i]);
+            QWidget* button = ToolBar1->widgetForAction(placed[i]);
+            button->setObjectName(name);
+            button->setFixedSize(31, 31);
+            button->installEventFilter(noToolTips);
+        } else {
+            QAction* separator = ToolBar1->addSeparator();
+            separator->setObjectName(name);
+            if (QWidget* bar = ToolBar1->widgetForAction(separator))
+                bar->setFixedWidth(8);
+        }
+    }
+
+    trWrite = new db::Transaction(this, QStringLiteral("trWrite"));
+    if (dmMain)
+        trWrite->setConnection(dmMain->FDConnection);
+    db::Transaction::Options options;
+    options.readOnly = false;
+    options.isolation = db::Transaction::Isolation::Snapshot;
+    options.wait = false;
+    trWrite->setOptions(options);
+
+    DataSource = new ui::DataSource(this, QStringLiteral("DataSource"));
+
+    DBGrid = new ui::DBGrid(this, QStringLiteral("DBGrid"));
+    DBGrid->onDblClick = [this] { DBGridDblClick(DBGrid); };
+    DBGrid->onKeyDown = [this](int& key, Qt::KeyboardModifiers shift) { DBGridKeyDown(DBGrid, key, shift); };
+    DBGrid->onCtrlDelete = [this] { GridCtrlDelete(); };
+}
+
+TCatalogForm::~TCatalogForm()
+{
+    // The grid and the boxes hang on the query: close it while they all still exist, and let the
+    // grid go before the query does.
+    ui::guarded([this] {
+        if (FListQuery)
+            FListQuery->close();
+    });
+    delete DBGrid;
+    DBGrid = nullptr;
+}
+
+void TCatalogForm::SetListQuery(db::Query* AQuery)
+{
+    FListQuery = AQuery;
+    DataSource->setDataSet(AQuery);
+    DBGrid->setDataSource(DataSource);
+}
+
+void TCatalogForm::formActivate()
+{
+    FormActivate(this);
+}
+
+void TCatalogForm::FormActivate(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    FListQuery->open();
+}
+
+void TCatalogForm::actAddRecordExecute(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    OpenEditForm(true);
+}
+
+void TCatalogForm::actEditRecordExecute(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    OpenEditForm(false);
+}
+
+void TCatalogForm::OpenEditForm(bool AInsert)
+{
+    std::unique_ptr<ui::Form> editForm(CreateEditForm());
+    editForm->setCloseHandler(
+        [this](ui::Form* sender, ui::CloseAction& action) { EditFormClose(sender, action); });
+    editForm->setWindowTitle(AInsert ? FTexts.AddCaption : FTexts.EditCaption);
+    FListQuery->setCachedUpdates(true);
+    try {
+        if (AInsert)
+            FListQuery->insert();
+        else
+            FListQuery->edit();
+        editForm->showModal();
+    } catch (...) {
+        // Never leave the list logging changes when the dialog could not run: a later Delete
+        // would only log its row instead of deleting it.
+        const auto state = FListQuery->state();
+        if (state == db::Query::State::Edit || state == db::Query::State::Insert)
+            FListQuery->cancel();
+        FListQuery->cancelUpdates();
+        FListQuery->setCachedUpdates(false);
+        throw;
+    }
+}
+
+void TCatalogForm::EditFormClose(ui::Form* Sender, ui::CloseAction& Action)
+{
+    if (Sender->modalResult() != ui::mrOk) {
+        try {
+            FListQuery->cancel();
+            FListQuery->cancelUpdates();
+            FListQuery->setCachedUpdates(false);
+        } catch (const std::exception& e) {
+            ui::showError(e);
+        }
+        Action = ui::CloseAction::Free;
+        return;
+    }
+    bool posted = false;
+    try {
+        FListQuery->post();
+        posted = true;
+        trWrite->start();
+        if (FListQuery->applyUpdates(-1) > 0)
+            throw db::Error(FListQuery->currentRowError());
+        FListQuery->commitUpdates();
+        trWrite->commit();
+        FListQuery->setCachedUpdates(false);
+        Action = ui::CloseAction::Free;
+    } catch (const std::exception& e) {
+        RollbackAndShow(e);
+        Action = ui::CloseAction::None;
+        if (!posted)
+            EditPostFailed(Sender);
+    }
+}
+
+void TCatalogForm::actDeleteRecordExecute(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    if (!ui::confirm(FTexts.DeleteQuestion))
+        return;
+    DeleteCurrentRecord();
+}
+
+void TCatalogForm::DeleteCurrentRecord()
+{
+    // A failure to start is not the command's own: it reaches the general handler.
+    trWrite->start();
+    try {
+        FListQuery->deleteRecord();
+        trWrite->commit();
+    } catch (const std::exception& e) {
+        RollbackAndShow(e);
+    }
+}
+
+void TCatalogForm::GridCtrlDelete()
+{
+    // The grid's own deletion goes through the same write protocol as Delete, so nothing is written
+    // outside a started and committed trWrite; it asks only the grid's question, if any.
+    if (!FListQuery->isActive() || FListQuery->isEmpty())
+        return;
+    if (!FTexts.GridDeleteQuestion.isEmpty() && !ui::confirmOkCancel(FTexts.GridDeleteQuestion))
+        return;
+    DeleteCurrentRecord();
+}
+
+void TCatalogForm::RollbackAndShow(const std::exception& AError)
+{
+    QString rollbackError;
+    if (trWrite->isActive()) {
+        try {
+            trWrite->rollback();
+        } catch (const std::exception& e) {
+            rollbackError = ui::messageOf(e);
+        }
+    }
+    ui::showError(AError);
+    if (!rollbackError.isEmpty())
+        ui::showError(rollbackError);
+}
+
+void TCatalogForm::actRefreshExecute(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    FListQuery->refresh();
+}
+
+void TCatalogForm::actExitExecute(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    FListQuery->close();
+    close();
+}
+
+void TCatalogForm::DBGridDblClick(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    if (inModalRun())
+        setModalResult(ui::mrOk);
+    else
+        actEditRecordExecute(actEditRecord);
+}
+
+void TCatalogForm::DBGridKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift)
+{
+    if (isPlainEnter(Key, Shift))
+        DBGridDblClick(Sender);
+}
+
+void TCatalogForm::keyPressEvent(QKeyEvent* event)
+{
+    // Esc does nothing in pick mode: only a choice, Close or the frame end the run.
+    if (inModalRun() && event->key() == Qt::Key_Escape) {
+        event->accept();
+        return;
+    }
+    ui::Form::keyPressEvent(event);
+}
+
+TEditFormFrame BuildEditFormFrame(ui::Form* AEditForm, int AClientWidth, int AClientHeight)
+{
+    setProgramFont(AEditForm);
+    AEditForm->resize(AClientWidth, AClientHeight);
+    TEditFormFrame frame{};
+    frame.Body = new QWidget(AEditForm);
+    frame.Panel1 = new QWidget(AEditForm);
+    frame.Panel1->setObjectName(QStringLiteral("Panel1"));
+    frame.Panel1->setFixedHeight(41);
+    auto button = [&](const char* name, const QString& text, QStyle::StandardPixmap picture, int left,
+                      int result) {
+        auto* b = new QPushButton(AEditForm->style()->standardIcon(picture), text, frame.Panel1);
+        b->setObjectName(QString::fromLatin1(name));
+        b->setGeometry(left, 8, 75, 25);
+        QObject::connect(b, &QPushButton::clicked, AEditForm,
+                         [AEditForm, result] { ui::guarded([&] { AEditForm->setModalResult(result); }); });
+        return b;
+    };
+    frame.BitBtn1 = button("BitBtn1", QStringLiteral("OK"), QStyle::SP_DialogOkButton, 184, ui::mrOk);
+    frame.BitBtn1->setDefault(true);
+    frame.BitBtn2 =
+        button("BitBtn2", QStringLiteral("Cancel"), QStyle::SP_DialogCancelButton, 280, ui::mrCancel);
+    auto* layout = new QVBoxLayout(AEditForm);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(frame.Body, 1);
+    layout->addWidget(frame.Panel1);
+    return frame;
+}
+
+QLabel* AddEditFormLabel(QWidget* ABody, const char* AName, const char* AText, const QRect& APlace)
+{
+    auto* label = new QLabel(QString::fromLatin1(AText), ABody);
+    label->setObjectName(QString::fromLatin1(AName));
+    label->setGeometry(APlace);
+    return label;
+}

@@ -1,0 +1,49 @@
+#include "catalogs/CustomerEditor.h"
+
+#include "catalogs/CatalogForm.h"
+#include "catalogs/Customers.h"
+#include "forms/controls.h"
+
+#include <QPushButton>
+
+TEditCustomerForm::TEditCustomerForm(QWidget* AOwner) : ui::Form(AOwner)
+{
+    const TEditFormFrame frame = BuildEditFormFrame(this, 373, 301);
+    QWidget* body = frame.Body;
+    Panel1 = frame.Panel1;
+    BitBtn1 = frame.BitBtn1;
+    BitBtn2 = frame.BitBtn2;
+
+    Label4 = AddEditFormLabel(body, "Label4", "Name", QRect(16, 15, 27, 13));
+    DBEdit3 = new ui::DBEdit(body, QStringLiteral("DBEdit3"));
+    DBEdit3->setGeometry(16, 34, 339, 21);
+    DBEdit3->setMaxLength(60);
+    Label1 = AddEditFormLabel(body, "Label1", "Address", QRect(16, 61, 39, 13));
+    DBMemo1 = new ui::DBMemo(body, QStringLiteral("DBMemo1"));
+    DBMemo1->setGeometry(16, 80, 339, 89);
+    DBMemo1->setTabChangesFocus(true);
+    Label3 = AddEditFormLabel(body, "Label3", "Zip code", QRect(16, 183, 40, 13));
+    DBEdit2 = new ui::DBEdit(body, QStringLiteral("DBEdit2"));
+    DBEdit2->setGeometry(16, 200, 161, 21);
+    DBEdit2->setMaxLength(10);
+    Label2 = AddEditFormLabel(body, "Label2", "Phone", QRect(194, 183, 30, 13));
+    DBEdit1 = new ui::DBEdit(body, QStringLiteral("DBEdit1"));
+    DBEdit1->setGeometry(194, 200, 161, 21);
+    DBEdit1->setMaxLength(13);
+
+    setTabOrder(BitBtn1, BitBtn2);
+    setTabOrder(BitBtn2, DBEdit1);
+    setTabOrder(DBEdit1, DBEdit2);
+    setTabOrder(DBEdit2, DBMemo1);
+    setTabOrder(DBMemo1, DBEdit3);
+    BitBtn1->setFocus();
+}
+
+void TEditCustomerForm::setCustomerForm(TCustomerForm* AForm)
+{
+    FCustomerForm = AForm;
+    DBEdit3->bind(AForm->DataSource, QStringLiteral("NAME"));
+    DBMemo1->bind(AForm->DataSource, QStringLiteral("ADDRESS"));
+    DBEdit2->bind(AForm->DataSource, QStringLiteral("ZIPCODE"));
+    DBEdit1->bind(AForm->DataSource, QStringLiteral("PHONE"));
+}

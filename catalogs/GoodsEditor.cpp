@@ -1,0 +1,43 @@
+#include "catalogs/GoodsEditor.h"
+
+#include "catalogs/CatalogForm.h"
+#include "catalogs/Goods.h"
+#include "forms/controls.h"
+
+#include <QPushButton>
+
+TEditGoodsForm::TEditGoodsForm(QWidget* AOwner) : ui::Form(AOwner)
+{
+    const TEditFormFrame frame = BuildEditFormFrame(this, 376, 334);
+    QWidget* body = frame.Body;
+    Panel1 = frame.Panel1;
+    BitBtn1 = frame.BitBtn1;
+    BitBtn2 = frame.BitBtn2;
+
+    Label1 = AddEditFormLabel(body, "Label1", "Name", QRect(16, 13, 27, 13));
+    DBEdit1 = new ui::DBEdit(body, QStringLiteral("DBEdit1"));
+    DBEdit1->setGeometry(16, 32, 339, 21);
+    DBEdit1->setMaxLength(40);
+    Label2 = AddEditFormLabel(body, "Label2", "Cost", QRect(16, 61, 22, 13));
+    DBEdit2 = new ui::DBEdit(body, QStringLiteral("DBEdit2"));
+    DBEdit2->setGeometry(16, 80, 339, 21);
+    DBEdit2->setNumeric(true);
+    Label3 = AddEditFormLabel(body, "Label3", "Comments", QRect(16, 109, 50, 13));
+    DBMemo1 = new ui::DBMemo(body, QStringLiteral("DBMemo1"));
+    DBMemo1->setGeometry(16, 128, 339, 129);
+    DBMemo1->setTabChangesFocus(true);
+
+    setTabOrder(BitBtn1, BitBtn2);
+    setTabOrder(BitBtn2, DBEdit1);
+    setTabOrder(DBEdit1, DBEdit2);
+    setTabOrder(DBEdit2, DBMemo1);
+    BitBtn1->setFocus();
+}
+
+void TEditGoodsForm::setGoodsForm(TGoodsForm* AForm)
+{
+    FGoodsForm = AForm;
+    DBEdit1->bind(AForm->DataSource, QStringLiteral("NAME"));
+    DBEdit2->bind(AForm->DataSource, QStringLiteral("PRICE"));
+    DBMemo1->bind(AForm->DataSource, QStringLiteral("DESCRIPTION"));
+}

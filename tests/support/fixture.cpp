@@ -1,0 +1,453 @@
+#include "fixture.h"
+
+#include "dbaccess/client.h"
+#include "dbaccess/command.h"
+#include "dbaccess/connection.h"
+#include "dbaccess/error.h"
+#include "dbaccess/transaction.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QLockFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QRegularExpression>
+#include <QTextStream>
+
+#include <firebird/Interface.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <vector>
+
+namespace qbtest {
+
+namespace {
+
+const QString TestDirectory = QStringLiteral("/tmp/quillbrook-tests");
+const QString SysdbaPasswordFile = QStringLiteral("/etc/firebird/3.0/SYSDBA.password");
+
+QString sqlLiteral(const QString& text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
+}
+
+QString sysdbaPassword()
+{
+    const QByteArray fromEnvironment = qgetenv("ISC_PASSWORD");
+    if (!fromEnvironment.isEmpty())
+        return QString::fromUtf8(fromEnvironment);
+    QFile file(SysdbaPasswordFile);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("qbtest: cannot read %s (set ISC_PASSWORD to the SYSDBA password instead)",
+               qPrintable(SysdbaPasswordFile));
+    QTextStream in(&file);
+    while (!in.atEnd()) {
+        const QString line = in.readLine().trimmed();
+        if (line.startsWith(QLatin1String("ISC_PASSWORD="))) {
+            QString value = line.mid(int(qstrlen("ISC_PASSWORD=")));
+            if (value.size() >= 2 &&
+                (value.startsWith(QLatin1Char('"')) || value.startsWith(QLatin1Char('\''))) &&
+                value.endsWith(value.front()))
+                value = value.mid(1, value.size() - 2);
+            return value;
+        }
+    }
+    qFatal("qbtest: no ISC_PASSWORD line in %s", qPrintable(SysdbaPasswordFile));
+    return {};
+}
+
+QString programName()
+{
+    const QString file = QCoreApplication::instance()
+                             ? QCoreApplication::applicationFilePath()
+                             : QFileInfo(QStringLiteral("/proc/self/exe")).symLinkTarget();
+    QString name = QFileInfo(file).fileName();
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9_-]")), QStringLiteral("_"));
+    return name.isEmpty() ? QStringLiteral("test") : name;
+}
+
+// Databases left behind by earlier runs of this program; a file whose process still runs is in use.
+void removeStaleDatabases(const QString& program)
+{
+    QDir dir(TestDirectory);
+    const QRegularExpression pattern(
+        QStringLiteral("^%1-(\\d+)\\.fdb$").arg(QRegularExpression::escape(program)));
+    for (const QString& file : dir.entryList({program + QStringLiteral("-*.fdb")}, QDir::Files)) {
+        const auto match = pattern.match(file);
+        if (!match.hasMatch())
+            continue;
+        const pid_t pid = pid_t(match.captured(1).toLongLong());
+        if (pid == getpid() || (::kill(pid, 0) != 0 && errno == ESRCH))
+            dir.remove(file);
+    }
+}
+
+// Runs isql-fb as SYSDBA with the script on its standard input, so no secret shows in a process list.
+void runIsql(const QStringList& arguments, const QString& script, const char* what,
+             const QStringList& secrets = {})
+{
+    QProcess isql;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
+    env.insert(QStringLiteral("ISC_PASSWORD"), sysdbaPassword());
+    isql.setProcessEnvironment(env);
+    isql.setProcessChannelMode(QProcess::MergedChannels);
+    isql.start(QStringLiteral("isql-fb"),
+               QStringList{QStringLiteral("-q"), QStringLiteral("-bail")} + arguments);
+    if (!isql.waitForStarted())
+        qFatal("qbtest: cannot start isql-fb (%s): is firebird3.0-utils installed?",
+               qPrintable(isql.errorString()));
+    isql.write(script.toUtf8());
+    isql.closeWriteChannel();
+    isql.waitForFinished(-1);
+    QString output = QString::fromUtf8(isql.readAll());
+    for (const QString& secret : secrets)
+        output.replace(secret, QStringLiteral("***"));
+    if (isql.exitStatus() != QProcess::NormalExit || isql.exitCode() != 0)
+        qFatal("qbtest: %s failed:\n%s", what, qPrintable(output));
+}
+
+QStringList paramsFor(const QString& path, const QString& user, const QString& password, const QString& role)
+{
+    QStringList params{QStringLiteral("DriverID=FB"), QStringLiteral("Protocol=TCPIP"),
+                       QStringLiteral("Server=localhost"), QStringLiteral("Database=") + path,
+                       QStringLiteral("CharacterSet=UTF8")};
+    if (!role.isEmpty())
+        params << QStringLiteral("RoleName=") + role;
+    params << QStringLiteral("User_Name=") + user << QStringLiteral("Password=") + password;
+    return params;
+}
+
+std::unique_ptr<db::Connection> openConnection(const QStringList& params)
+{
+    auto connection = std::make_unique<db::Connection>();
+    connection->setClientLibrary(clientLibraryPath());
+    connection->setParams(params);
+    connection->open();
+    return connection;
+}
+
+std::unique_ptr<db::Connection> sysdbaConnection(const TestDatabase& database)
+{
+    return openConnection(paramsFor(database.path, QStringLiteral("SYSDBA"), sysdbaPassword(), {}));
+}
+
+db::Transaction::Options readOptions()
+{
+    db::Transaction::Options options;
+    options.readOnly = true;
+    options.isolation = db::Transaction::Isolation::ReadCommitted;
+    return options;
+}
+
+// A plain reader over the client library, so that tests can look at any result without declaring fields.
+class RowReader
+{
+public:
+    RowReader(db::Connection& connection, db::Transaction& transaction)
+        : m_connection(connection), m_transaction(transaction),
+          m_status(connection.client()->master()->getStatus())
+    {
+    }
+    ~RowReader()
+    {
+        if (m_blob)
+            m_blob->close(&m_status);
+        if (m_cursor)
+            m_cursor->close(&m_status);
+        if (m_metadata)
+            m_metadata->release();
+        if (m_statement)
+            m_statement->free(&m_status);
+        m_status.dispose();
+    }
+
+    QList<QVariantList> read(const QString& sql)
+    {
+        Firebird::IAttachment* attachment = m_connection.attachment();
+        Firebird::ITransaction* transaction = m_transaction.handle();
+        const QByteArray text = sql.toUtf8();
+        m_statement = attachment->prepare(&m_status, transaction, 0, text.constData(), SQL_DIALECT_V6,
+                                          Firebird::IStatement::PREPARE_PREFETCH_METADATA);
+        check();
+        m_metadata = m_statement->getOutputMetadata(&m_status);
+        check();
+        const unsigned count = m_metadata->getCount(&m_status);
+        check();
+        QList<QVariantList> rows;
+        if (count == 0) {
+            m_statement->execute(&m_status, transaction, nullptr, nullptr, nullptr, nullptr);
+            check();
+            return rows;
+        }
+        std::vector<unsigned char> buffer(m_metadata->getMessageLength(&m_status));
+        check();
+        m_cursor = m_statement->openCursor(&m_status, transaction, nullptr, nullptr, m_metadata, 0);
+        check();
+        for (;;) {
+            const int result = m_cursor->fetchNext(&m_status, buffer.data());
+            check();
+            if (result != Firebird::IStatus::RESULT_OK)
+                break;
+            QVariantList row;
+            for (unsigned i = 0; i < count; ++i)
+                row << column(buffer.data(), i);
+            rows << row;
+        }
+        return rows;
+    }
+
+private:
+    void check()
+    {
+        if (!(m_status.getState() & Firebird::IStatus::STATE_ERRORS))
+            return;
+        char text[2048];
+        m_connection.client()->util()->formatStatus(text, sizeof text, &m_status);
+        const long code = long(m_status.getErrors()[1]);
+        m_status.clearException();
+        throw db::DatabaseError(QString::fromUtf8(text), code);
+    }
+
+    QVariant column(const unsigned char* buffer, unsigned i)
+    {
+        const unsigned type = m_metadata->getType(&m_status, i) & ~1u;
+        const unsigned char* data = buffer + m_metadata->getOffset(&m_status, i);
+        const auto* isNull = reinterpret_cast<const short*>(buffer + m_metadata->getNullOffset(&m_status, i));
+        const int scale = m_metadata->getScale(&m_status, i);
+        const unsigned length = m_metadata->getLength(&m_status, i);
+        check();
+        if (*isNull)
+            return {};
+        Firebird::IUtil* util = m_connection.client()->util();
+        auto scaled = [scale](auto value) -> QVariant {
+            if (scale >= 0)
+                return QVariant::fromValue(value);
+            double result = double(value);
+            for (int s = scale; s < 0; ++s)
+                result /= 10.0;
+            return result;
+        };
+        switch (type) {
+        case SQL_TEXT: {
+            QString text = QString::fromUtf8(reinterpret_cast<const char*>(data), int(length));
+            while (text.endsWith(QLatin1Char(' ')))
+                text.chop(1);
+            return text;
+        }
+        case SQL_VARYING: {
+            const auto size = *reinterpret_cast<const unsigned short*>(data);
+            return QString::fromUtf8(reinterpret_cast<const char*>(data + 2), int(size));
+        }
+        case SQL_SHORT:
+            return scaled(int(*reinterpret_cast<const short*>(data)));
+        case SQL_LONG:
+            return scaled(int(*reinterpret_cast<const ISC_LONG*>(data)));
+        case SQL_INT64:
+            return scaled(qlonglong(*reinterpret_cast<const ISC_INT64*>(data)));
+        case SQL_FLOAT:
+            return double(*reinterpret_cast<const float*>(data));
+        case SQL_DOUBLE:
+        case SQL_D_FLOAT:
+            return *reinterpret_cast<const double*>(data);
+        case SQL_BOOLEAN:
+            return bool(*data);
+        case SQL_TYPE_DATE:
+            return date(util, *reinterpret_cast<const ISC_DATE*>(data));
+        case SQL_TYPE_TIME:
+            return time(util, *reinterpret_cast<const ISC_TIME*>(data));
+        case SQL_TIMESTAMP: {
+            const auto* ts = reinterpret_cast<const ISC_TIMESTAMP*>(data);
+            return QDateTime(date(util, ts->timestamp_date), time(util, ts->timestamp_time), Qt::UTC);
+        }
+        case SQL_BLOB:
+            return blob(*reinterpret_cast<const ISC_QUAD*>(data));
+        default:
+            throw db::Error(QStringLiteral("qbtest: column type %1 is not readable here").arg(type));
+        }
+    }
+
+    static QDate date(Firebird::IUtil* util, ISC_DATE value)
+    {
+        unsigned year = 0, month = 0, day = 0;
+        util->decodeDate(value, &year, &month, &day);
+        return QDate(int(year), int(month), int(day));
+    }
+
+    static QTime time(Firebird::IUtil* util, ISC_TIME value)
+    {
+        unsigned hours = 0, minutes = 0, seconds = 0, fractions = 0;
+        util->decodeTime(value, &hours, &minutes, &seconds, &fractions);
+        return QTime(int(hours), int(minutes), int(seconds), int(fractions / 10));
+    }
+
+    QString blob(ISC_QUAD id)
+    {
+        m_blob = m_connection.attachment()->openBlob(&m_status, m_transaction.handle(), &id, 0, nullptr);
+        check();
+        QByteArray content;
+        char segment[16384];
+        for (;;) {
+            unsigned got = 0;
+            const int result = m_blob->getSegment(&m_status, sizeof segment, segment, &got);
+            check();
+            if (result != Firebird::IStatus::RESULT_OK && result != Firebird::IStatus::RESULT_SEGMENT)
+                break;
+            content.append(segment, int(got));
+        }
+        m_blob->close(&m_status);
+        m_blob = nullptr;
+        check();
+        return QString::fromUtf8(content);
+    }
+
+    db::Connection& m_connection;
+    db::Transaction& m_transaction;
+    Firebird::CheckStatusWrapper m_status;
+    Firebird::IStatement* m_statement = nullptr;
+    Firebird::IMessageMetadata* m_metadata = nullptr;
+    Firebird::IResultSet* m_cursor = nullptr;
+    Firebird::IBlob* m_blob = nullptr;
+};
+
+TestDatabase createDatabase()
+{
+    TestDatabase database;
+    database.user = qEnvironmentVariable("QB_TEST_USER", QStringLiteral("QBTEST")).toUpper();
+    database.password = qEnvironmentVariable("QB_TEST_PASSWORD", QStringLiteral("qb-test-only"));
+    database.role = QStringLiteral("QUILLBROOK");
+
+    if (!QDir().mkpath(TestDirectory))
+        qFatal("qbtest: cannot create %s", qPrintable(TestDirectory));
+    // The server runs as its own user and must be able to write its files here.
+    QFile::setPermissions(TestDirectory, QFileDevice::Permissions(0x7777));
+    const QString program = programName();
+    removeStaleDatabases(program);
+    database.path = QStringLiteral("%1/%2-%3.fdb").arg(TestDirectory, program).arg(getpid());
+    QFile::remove(database.path);
+
+    const QString url = QStringLiteral("inet://localhost/") + database.path;
+    const QString schema = QStringLiteral(QB_SOURCE_DIR "/database/schema.sql");
+    runIsql({},
+            QStringLiteral("CREATE DATABASE %1 DEFAULT CHARACTER SET UTF8;\n"
+                           "INPUT %2;\n"
+                           "GRANT %3 TO USER %4;\n"
+                           "COMMIT;\n")
+                .arg(sqlLiteral(url), sqlLiteral(schema), database.role, database.user),
+            "creating the test database (is the Firebird server running?)");
+
+    // Test programs start side by side; the server's user list takes one change at a time.
+    QLockFile lock(TestDirectory + QStringLiteral("/test-user.lock"));
+    if (!lock.lock())
+        qFatal("qbtest: cannot lock %s/test-user.lock", qPrintable(TestDirectory));
+    runIsql({url},
+            QStringLiteral("CREATE OR ALTER USER %1 PASSWORD %2;\nCOMMIT;\n")
+                .arg(database.user, sqlLiteral(database.password)),
+            "creating the test user", {database.password});
+    return database;
+}
+
+} // namespace
+
+QStringList TestDatabase::connectionParams() const
+{
+    return paramsFor(path, user, password, role);
+}
+
+std::unique_ptr<db::Connection> TestDatabase::connect() const
+{
+    return openConnection(connectionParams());
+}
+
+void TestDatabase::exec(const QString& sql) const
+{
+    auto connection = sysdbaConnection(*this);
+    db::Transaction transaction;
+    transaction.setConnection(connection.get());
+    transaction.start();
+    db::Command command;
+    command.setConnection(connection.get());
+    command.setTransaction(&transaction);
+    command.setSql({sql});
+    command.execute();
+    transaction.commit();
+}
+
+QVariant TestDatabase::selectValue(const QString& sql) const
+{
+    const QList<QVariantList> rows = selectRows(sql);
+    if (rows.isEmpty() || rows.front().isEmpty())
+        return {};
+    return rows.front().front();
+}
+
+QList<QVariantList> TestDatabase::selectRows(const QString& sql) const
+{
+    auto connection = sysdbaConnection(*this);
+    db::Transaction transaction;
+    transaction.setConnection(connection.get());
+    transaction.setOptions(readOptions());
+    transaction.start();
+    QList<QVariantList> rows;
+    {
+        RowReader reader(*connection, transaction);
+        rows = reader.read(sql);
+    }
+    transaction.commit();
+    return rows;
+}
+
+void TestDatabase::reset() const
+{
+    auto connection = sysdbaConnection(*this);
+    db::Transaction transaction;
+    transaction.setConnection(connection.get());
+    transaction.start();
+    for (const char* table : {"invoice_line", "invoice", "product", "customer"}) {
+        db::Command command;
+        command.setConnection(connection.get());
+        command.setTransaction(&transaction);
+        command.setSql({QStringLiteral("DELETE FROM %1").arg(QLatin1String(table))});
+        command.execute();
+    }
+    transaction.commit();
+}
+
+void TestDatabase::loadDemoData() const
+{
+    runIsql({QStringLiteral("-i"), QStringLiteral(QB_SOURCE_DIR "/database/demo.sql"),
+             QStringLiteral("inet://localhost/") + path},
+            {}, "loading the demo data");
+}
+
+TestDatabase& database()
+{
+    static TestDatabase instance = createDatabase();
+    return instance;
+}
+
+void writeConfigIni(const QString& text)
+{
+    QFile file(QCoreApplication::applicationDirPath() + QStringLiteral("/config.ini"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        qFatal("qbtest: cannot write %s", qPrintable(file.fileName()));
+    file.write(text.toUtf8());
+}
+
+void removeConfigIni()
+{
+    QFile::remove(QCoreApplication::applicationDirPath() + QStringLiteral("/config.ini"));
+}
+
+QString clientLibraryPath()
+{
+    return QCoreApplication::applicationDirPath() + QStringLiteral("/fbclient/libfbclient.so");
+}
+
+} // namespace qbtest

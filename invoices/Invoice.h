@@ -2,6 +2,9 @@
 
 #include "forms/form.h"
 
+#include <QList>
+#include <functional>
+
 class QAction;
 class QFrame;
 class QSplitterHandle;
@@ -79,11 +82,16 @@ public:
     void actEditInvoiceLineExecute(QObject* Sender);
     void actDeleteInvoiceLineExecute(QObject* Sender);
 
+    // The one way a change is made here and in the editor dialogs: start trWrite, write, commit,
+    // then re-read the lists in the order given. Every error is passed on, but trWrite is never left
+    // active; *committed tells the caller whether the change was already saved when it failed.
+    void WriteChange(const std::function<void()>& write, const QList<db::Query*>& reread,
+                     bool* committed = nullptr);
+
 protected:
     void formActivate() override;
 
 private:
-    // Start trWrite, run the command with its identifier, commit, re-read; an engine error is rolled
-    // back and shown, any other error is rolled back and passed on.
-    void runCommand(db::Command* command, const QString& paramName, int id, bool rereadLines);
+    void runCommand(db::Command* command, const QString& paramName, db::Query* source,
+                    const QList<db::Query*>& reread);
 };

@@ -1,0 +1,472 @@
+#include "invoices/Invoice.h"
+
+#include "dbaccess/command.h"
+#include "dbaccess/error.h"
+#include "dbaccess/query.h"
+#include "dbaccess/transaction.h"
+#include "forms/application.h"
+#include "forms/controls.h"
+#include "invoices/InvoiceEditor.h"
+#include "invoices/InvoiceLineEditor.h"
+#include "startup/dMain.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QFrame>
+#include <QProxyStyle>
+#include <QSplitter>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+#include <memory>
+
+namespace {
+
+// Tool bar buttons sit edge to edge from the bar's left end; separators are 8 pixels wide.
+class ToolBarStyle : public QProxyStyle
+{
+public:
+    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
+    {
+        switch (metric) {
+        case PM_ToolBarItemMargin:
+        case PM_ToolBarFrameWidth:
+        case PM_ToolBarItemSpacing:
+            return 0;
+        case PM_ToolBarSeparatorExtent:
+            return 8;
+        default:
+            return QProxyStyle::pixelMetric(metric, option, widget);
+        }
+    }
+};
+
+QStyle* toolBarStyle()
+{
+    // Shared and owned by the application, so that it outlives every tool bar using it.
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new ToolBarStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
+
+QFrame* makePanel(QWidget* parent, const QString& name)
+{
+    auto* panel = new QFrame(parent);
+    panel->setObjectName(name);
+    panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
+    panel->setLineWidth(1);
+    auto* layout = new QVBoxLayout(panel);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setSpacing(0);
+    return panel;
+}
+
+QToolBar* makeToolBar(QWidget* parent, const QString& name)
+{
+    auto* bar = new QToolBar(parent);
+    bar->setObjectName(name);
+    bar->setStyle(toolBarStyle());
+    bar->setMovable(false);
+    bar->setFloatable(false);
+    bar->setIconSize(QSize(24, 24));
+    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    bar->setFixedHeight(35);
+    parent->layout()->addWidget(bar);
+    return bar;
+}
+
+void addButton(QToolBar* bar, QAction* action, const QString& name)
+{
+    bar->addAction(action);
+    QWidget* button = bar->widgetForAction(action);
+    button->setObjectName(name);
+    button->setFixedSize(31, 31);
+}
+
+void addSeparator(QToolBar* bar, const QString& name)
+{
+    QAction* separator = bar->addSeparator();
+    separator->setObjectName(name);
+    bar->widgetForAction(separator)->setObjectName(name);
+}
+
+db::FieldDef field(const QString& name, db::FieldType type, const QString& label, int size, bool required,
+                   bool visible, const QString& format = {}, bool readOnly = false, bool key = false)
+{
+    db::FieldDef def;
+    def.name = name;
+    def.type = type;
+    def.displayLabel = label;
+    def.size = size;
+    def.required = required;
+    def.visible = visible;
+    def.displayFormat = format;
+    def.readOnly = readOnly;
+    def.key = key;
+    return def;
+}
+
+} // namespace
+
+TInvoiceForm::TInvoiceForm(QWidget* owner) : ui::Form(owner)
+{
+    setWindowTitle(QStringLiteral("Invoices"));
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(11);
+    setFont(font);
+    resize(655, 457);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->setHandleWidth(3);
+    splitter->setChildrenCollapsible(false);
+    layout->addWidget(splitter);
+
+    MasterPanel = makePanel(splitter, QStringLiteral("MasterPanel"));
+    DetailToolBar = makeToolBar(MasterPanel, QStringLiteral("DetailToolBar"));
+    MasterGrid = new ui::DBGrid(MasterPanel, QStringLiteral("MasterGrid"));
+    MasterPanel->layout()->addWidget(MasterGrid);
+    DetailPanel = makePanel(splitter, QStringLiteral("DetailPanel"));
+    MasterToolBar = makeToolBar(DetailPanel, QStringLiteral("MasterToolBar"));
+    DetailGrid = new ui::DBGrid(DetailPanel, QStringLiteral("DetailGrid"));
+    DetailPanel->layout()->addWidget(DetailGrid);
+    splitter->addWidget(MasterPanel);
+    splitter->addWidget(DetailPanel);
+    splitter->setStretchFactor(0, 0);
+    splitter->setStretchFactor(1, 1);
+    splitter->setSizes({193, 261});
+    Splitter1 = splitter->handle(1);
+    Splitter1->setObjectName(QStringLiteral("Splitter1"));
+    Splitter1->setCursor(Qt::SizeVerCursor);
+    setTabOrder(MasterPanel, DetailPanel);
+
+    ActionList = new QObject(this);
+    ActionList->setObjectName(QStringLiteral("ActionList"));
+    auto action = [this](const QString& name, const QString& caption, int picture,
+                         void (TInvoiceForm::*handler)(QObject*)) {
+        auto* a = new QAction(ActionList);
+        a->setObjectName(name);
+        a->setText(caption);
+        a->setToolTip(caption);
+        a->setIcon(dmMain->ImageList->icon(picture));
+        connect(a, &QAction::triggered, this, ui::guard([this, a, handler](bool) { (this->*handler)(a); }));
+        return a;
+    };
+    actAddInvoice = action(QStringLiteral("actAddInvoice"), QStringLiteral("Add"), 0,
+                           &TInvoiceForm::actAddInvoiceExecute);
+    actEditInvoice = action(QStringLiteral("actEditInvoice"), QStringLiteral("Edit"), 1,
+                            &TInvoiceForm::actEditInvoiceExecute);
+    actDeleteInvoice = action(QStringLiteral("actDeleteInvoice"), QStringLiteral("Delete"), 2,
+                              &TInvoiceForm::actDeleteInvoiceExecute);
+    actRefresh =
+        action(QStringLiteral("actRefresh"), QStringLiteral("Refresh"), 3, &TInvoiceForm::actRefreshExecute);
+    actInvoicePay = action(QStringLiteral("actInvoicePay"), QStringLiteral("Pay"), 5,
+                           &TInvoiceForm::actInvoicePayExecute);
+    actExit = action(QStringLiteral("actExit"), QStringLiteral("Close"), 4, &TInvoiceForm::actExitExecute);
+    actAddInvoiceLine = action(QStringLiteral("actAddInvoiceLine"), QStringLiteral("Add"), 0,
+                               &TInvoiceForm::actAddInvoiceLineExecute);
+    actEditInvoiceLine = action(QStringLiteral("actEditInvoiceLine"), QStringLiteral("Edit"), 1,
+                                &TInvoiceForm::actEditInvoiceLineExecute);
+    actDeleteInvoiceLine = action(QStringLiteral("actDeleteInvoiceLine"), QStringLiteral("Delete"), 2,
+                                  &TInvoiceForm::actDeleteInvoiceLineExecute);
+
+    addButton(DetailToolBar, actAddInvoice, QStringLiteral("ToolButton1"));
+    addButton(DetailToolBar, actEditInvoice, QStringLiteral("ToolButton2"));
+    addButton(DetailToolBar, actDeleteInvoice, QStringLiteral("ToolButton3"));
+    addSeparator(DetailToolBar, QStringLiteral("ToolButton7"));
+    addButton(DetailToolBar, actInvoicePay, QStringLiteral("ToolButton11"));
+    addButton(DetailToolBar, actRefresh, QStringLiteral("ToolButton10"));
+    addSeparator(DetailToolBar, QStringLiteral("ToolButton9"));
+    addButton(DetailToolBar, actExit, QStringLiteral("ToolButton8"));
+    addButton(MasterToolBar, actAddInvoiceLine, QStringLiteral("ToolButton4"));
+    addButton(MasterToolBar, actEditInvoiceLine, QStringLiteral("ToolButton5"));
+    addButton(MasterToolBar, actDeleteInvoiceLine, QStringLiteral("ToolButton6"));
+
+    ImageList1 = new ui::ImageList(this, QStringLiteral("ImageList1"), ui::ImageList::Folder);
+
+    using db::FieldType;
+    qryInvoice = new db::Query(this, QStringLiteral("qryInvoice"));
+    qryInvoice->setConnection(dmMain->FDConnection);
+    qryInvoice->setTransaction(dmMain->trRead);
+    qryInvoice->setReadOnly(true);
+    qryInvoice->setSql({
+        QStringLiteral("SELECT"),
+        QStringLiteral("  invoice.invoice_id AS invoice_id,"),
+        QStringLiteral("  invoice.customer_id AS customer_id,"),
+        QStringLiteral("  customer.NAME AS customer_name,"),
+        QStringLiteral("  invoice.invoice_date AS invoice_date,"),
+        QStringLiteral("  invoice.total_sale AS total_sale,"),
+        QStringLiteral("  IIF(invoice.payed=1, 'Yes', 'No') AS payed "),
+        QStringLiteral("FROM"),
+        QStringLiteral("  invoice"),
+        QStringLiteral("  JOIN customer ON customer.customer_id = invoice.customer_id "),
+        QStringLiteral("WHERE invoice.invoice_date BETWEEN :date_begin AND :date_end"),
+        QStringLiteral("ORDER BY invoice.invoice_date DESC"),
+    });
+    qryInvoice->setFields({
+        field(QStringLiteral("INVOICE_ID"), FieldType::Integer, QStringLiteral("Number"), 0, true, true, {},
+              false, true),
+        field(QStringLiteral("CUSTOMER_ID"), FieldType::Integer, QStringLiteral("Customer Id"), 0, true,
+              false),
+        field(QStringLiteral("CUSTOMER_NAME"), FieldType::String, QStringLiteral("Customer"), 60, false, true,
+              {}, true),
+        field(QStringLiteral("INVOICE_DATE"), FieldType::Timestamp, QStringLiteral("Date"), 0, false, true),
+        field(QStringLiteral("TOTAL_SALE"), FieldType::Float, QStringLiteral("Amount"), 0, false, true,
+              QStringLiteral("0.00")),
+        field(QStringLiteral("PAYED"), FieldType::FixedChar, QStringLiteral("Payed"), 3, false, true, {},
+              true),
+    });
+
+    qryInvoiceLine = new db::Query(this, QStringLiteral("qryInvoiceLine"));
+    qryInvoiceLine->setConnection(dmMain->FDConnection);
+    qryInvoiceLine->setTransaction(dmMain->trRead);
+    qryInvoiceLine->setSql({
+        QStringLiteral("SELECT"),
+        QStringLiteral("    invoice_line.invoice_line_id AS invoice_line_id,"),
+        QStringLiteral("    invoice_line.invoice_id AS invoice_id,"),
+        QStringLiteral("    invoice_line.product_id AS product_id,"),
+        QStringLiteral("    product.name AS productname,"),
+        QStringLiteral("    invoice_line.quantity AS quantity,"),
+        QStringLiteral("    invoice_line.sale_price AS sale_price,"),
+        QStringLiteral("    invoice_line.quantity * invoice_line.sale_price AS total"),
+        QStringLiteral("FROM"),
+        QStringLiteral("    invoice_line"),
+        QStringLiteral("JOIN product ON product.product_id = invoice_line.product_id"),
+        QStringLiteral("WHERE invoice_line.invoice_id = :invoice_id"),
+    });
+    qryInvoiceLine->setFields({
+        field(QStringLiteral("INVOICE_LINE_ID"), FieldType::Integer, QStringLiteral("Id"), 0, true, false),
+        field(QStringLiteral("INVOICE_ID"), FieldType::Integer, QStringLiteral("Invoice Id"), 0, true, false),
+        field(QStringLiteral("PRODUCT_ID"), FieldType::Integer, QStringLiteral("Product Id"), 0, true, false),
+        field(QStringLiteral("PRODUCTNAME"), FieldType::String, QStringLiteral("Product"), 100, false, true,
+              {}, true),
+        field(QStringLiteral("QUANTITY"), FieldType::Integer, QStringLiteral("Quantity"), 0, true, true),
+        field(QStringLiteral("SALE_PRICE"), FieldType::Float, QStringLiteral("Price"), 0, true, true,
+              QStringLiteral("0.00")),
+        field(QStringLiteral("TOTAL"), FieldType::Float, QStringLiteral("Total"), 0, false, true,
+              QStringLiteral("0.00"), true),
+    });
+    qryInvoiceLine->setMaster(qryInvoice, {QStringLiteral("INVOICE_ID")});
+
+    MasterSource = new ui::DataSource(this, QStringLiteral("MasterSource"));
+    MasterSource->setDataSet(qryInvoice);
+    DetailSource = new ui::DataSource(this, QStringLiteral("DetailSource"));
+    DetailSource->setDataSet(qryInvoiceLine);
+    MasterGrid->setDataSource(MasterSource);
+    DetailGrid->setDataSource(DetailSource);
+    // The line grid's own Ctrl+Delete is the window's delete-line command; the invoice grid's does nothing.
+    DetailGrid->onCtrlDelete = [this] { actDeleteInvoiceLine->trigger(); };
+
+    trWrite = new db::Transaction(this, QStringLiteral("trWrite"));
+    trWrite->setConnection(dmMain->FDConnection);
+    trWrite->setOptions({false, db::Transaction::Isolation::Snapshot, false});
+
+    auto command = [this](const QString& name, const QStringList& sql) {
+        auto* c = new db::Command(this, name);
+        c->setConnection(dmMain->FDConnection);
+        c->setTransaction(trWrite);
+        c->setSql(sql);
+        return c;
+    };
+    qryAddInvoice =
+        command(QStringLiteral("qryAddInvoice"), {
+                                                     QStringLiteral("EXECUTE PROCEDURE sp_add_invoice("),
+                                                     QStringLiteral("  NEXT VALUE FOR gen_invoice_id, "),
+                                                     QStringLiteral("  :CUSTOMER_ID, "),
+                                                     QStringLiteral("  :INVOICE_DATE"),
+                                                     QStringLiteral(")"),
+                                                 });
+    qryEditInvoice =
+        command(QStringLiteral("qryEditInvoice"), {
+                                                      QStringLiteral("EXECUTE PROCEDURE sp_edit_invoice("),
+                                                      QStringLiteral("  :INVOICE_ID, "),
+                                                      QStringLiteral("  :CUSTOMER_ID, "),
+                                                      QStringLiteral("  :INVOICE_DATE"),
+                                                      QStringLiteral(")"),
+                                                  });
+    qryDeleteInvoice = command(QStringLiteral("qryDeleteInvoice"),
+                               {QStringLiteral("EXECUTE PROCEDURE sp_delete_invoice(:INVOICE_ID)")});
+    qryAddInvoiceLine = command(QStringLiteral("qryAddInvoiceLine"),
+                                {
+                                    QStringLiteral("EXECUTE PROCEDURE sp_add_invoice_line("),
+                                    QStringLiteral("  :invoice_id, "),
+                                    QStringLiteral("  :product_id, "),
+                                    QStringLiteral("  :quantity"),
+                                    QStringLiteral(")"),
+                                });
+    qryEditInvoiceLine = command(QStringLiteral("qryEditInvoiceLine"),
+                                 {
+                                     QStringLiteral("EXECUTE PROCEDURE sp_edit_invoice_line("),
+                                     QStringLiteral("  :invoice_line_id,"),
+                                     QStringLiteral("  :quantity"),
+                                     QStringLiteral(")"),
+                                 });
+    qryDeleteInvoiceLine =
+        command(QStringLiteral("qryDeleteInvoiceLine"),
+                {QStringLiteral("EXECUTE PROCEDURE sp_delete_invoice_line(:invoice_line_id)")});
+    qryPayForInvoice = command(QStringLiteral("qryPayForInvoice"),
+                               {QStringLiteral("EXECUTE PROCEDURE sp_pay_for_inovice(:invoice_id)")});
+
+    ui::guarded([this] { FormCreate(this); });
+}
+
+TInvoiceForm::~TInvoiceForm()
+{
+    ui::guarded([this] { FormDestroy(this); });
+}
+
+void TInvoiceForm::FormCreate(QObject*)
+{
+    dmMain->AddDateChangeHandler(TNotifyEvent::bind(this, &TInvoiceForm::DateRangeChange));
+}
+
+void TInvoiceForm::FormDestroy(QObject*)
+{
+    dmMain->RemoveDateChangeHandler(TNotifyEvent::bind(this, &TInvoiceForm::DateRangeChange));
+}
+
+void TInvoiceForm::formActivate()
+{
+    FormActivate(this);
+}
+
+void TInvoiceForm::FormActivate(QObject*)
+{
+    qryInvoice->setParam(QStringLiteral("DATE_BEGIN"), QVariant::fromValue(dmMain->BeginDateSt()));
+    qryInvoice->setParam(QStringLiteral("DATE_END"), QVariant::fromValue(dmMain->EndDateSt()));
+    qryInvoice->open();
+    qryInvoiceLine->open();
+}
+
+void TInvoiceForm::DateRangeChange(QObject*)
+{
+    qryInvoiceLine->close();
+    qryInvoice->close();
+    qryInvoice->setParam(QStringLiteral("DATE_BEGIN"), QVariant::fromValue(dmMain->BeginDateSt()));
+    qryInvoice->setParam(QStringLiteral("DATE_END"), QVariant::fromValue(dmMain->EndDateSt()));
+    qryInvoice->open();
+    qryInvoiceLine->open();
+}
+
+void TInvoiceForm::actRefreshExecute(QObject*)
+{
+    qryInvoice->refresh();
+}
+
+void TInvoiceForm::actExitExecute(QObject*)
+{
+    qryInvoiceLine->close();
+    qryInvoice->close();
+    close();
+}
+
+void TInvoiceForm::WriteChange(const std::function<void()>& write, const QList<db::Query*>& reread,
+                               bool* committed)
+{
+    if (committed)
+        *committed = false;
+    trWrite->start();
+    try {
+        write();
+        trWrite->commit();
+    } catch (...) {
+        if (trWrite->isActive())
+            trWrite->rollback();
+        throw;
+    }
+    if (committed)
+        *committed = true;
+    for (db::Query* query : reread)
+        query->refresh();
+}
+
+void TInvoiceForm::runCommand(db::Command* command, const QString& paramName, db::Query* source,
+                              const QList<db::Query*>& reread)
+{
+    try {
+        WriteChange(
+            [&] {
+                command->setParam(paramName, source->fieldByName(paramName).asInteger());
+                command->execute();
+            },
+            reread);
+    } catch (const db::DatabaseError& e) {
+        ui::showError(e);
+    }
+}
+
+void TInvoiceForm::actDeleteInvoiceExecute(QObject*)
+{
+    if (!ui::confirm(QStringLiteral("Are you sure you want to delete an invoice?")))
+        return;
+    runCommand(qryDeleteInvoice, QStringLiteral("INVOICE_ID"), qryInvoice, {qryInvoice});
+}
+
+void TInvoiceForm::actDeleteInvoiceLineExecute(QObject*)
+{
+    if (!ui::confirm(QStringLiteral("Are you sure you want to delete an invoice line?")))
+        return;
+    runCommand(qryDeleteInvoiceLine, QStringLiteral("INVOICE_LINE_ID"), qryInvoiceLine,
+               {qryInvoice, qryInvoiceLine});
+}
+
+void TInvoiceForm::actInvoicePayExecute(QObject*)
+{
+    if (!ui::confirm(QStringLiteral("Do you really want to pay by invoice?")))
+        return;
+    runCommand(qryPayForInvoice, QStringLiteral("INVOICE_ID"), qryInvoice, {qryInvoice});
+}
+
+void TInvoiceForm::actAddInvoiceExecute(QObject*)
+{
+    auto dialog = std::make_unique<TEditInvoiceForm>(this);
+    dialog->setInvoiceForm(this);
+    dialog->setEditMode(emInvoiceAdd);
+    dialog->setWindowTitle(QStringLiteral("Add invoice"));
+    dialog->setInvoiceDate(db::now());
+    dialog->showModal();
+}
+
+void TInvoiceForm::actEditInvoiceExecute(QObject*)
+{
+    auto dialog = std::make_unique<TEditInvoiceForm>(this);
+    dialog->setInvoiceForm(this);
+    dialog->setEditMode(emInvoiceEdit);
+    dialog->setWindowTitle(QStringLiteral("Edit invoice"));
+    dialog->setInvoiceId(qryInvoice->fieldByName(QStringLiteral("INVOICE_ID")).asInteger());
+    dialog->SetCustomer(qryInvoice->fieldByName(QStringLiteral("CUSTOMER_ID")).asInteger(),
+                        qryInvoice->fieldByName(QStringLiteral("CUSTOMER_NAME")).asString());
+    dialog->setInvoiceDate(qryInvoice->fieldByName(QStringLiteral("INVOICE_DATE")).asDateTime());
+    dialog->showModal();
+}
+
+void TInvoiceForm::actAddInvoiceLineExecute(QObject*)
+{
+    auto dialog = std::make_unique<TEditInvoiceLineForm>(this);
+    dialog->setInvoiceForm(this);
+    dialog->setEditMode(emInvoiceLineAdd);
+    dialog->setWindowTitle(QStringLiteral("Add invoice line"));
+    dialog->setQuantity(1);
+    dialog->setInvoiceId(qryInvoice->fieldByName(QStringLiteral("INVOICE_ID")).asInteger());
+    dialog->showModal();
+}
+
+void TInvoiceForm::actEditInvoiceLineExecute(QObject*)
+{
+    auto dialog = std::make_unique<TEditInvoiceLineForm>(this);
+    dialog->setInvoiceForm(this);
+    dialog->setEditMode(emInvoiceLineEdit);
+    dialog->setWindowTitle(QStringLiteral("Edit invoice line"));
+    dialog->setInvoiceLineId(qryInvoiceLine->fieldByName(QStringLiteral("INVOICE_LINE_ID")).asInteger());
+    dialog->SetProduct(
+        qryInvoiceLine->fieldByName(QStringLiteral("PRODUCT_ID")).asInteger(),
+        qryInvoiceLine->fieldByName(QStringLiteral("PRODUCTNAME")).asString(),
+        TCurrency::fromDouble(qryInvoiceLine->fieldByName(QStringLiteral("SALE_PRICE")).asFloat()));
+    dialog->setQuantity(qryInvoiceLine->fieldByName(QStringLiteral("QUANTITY")).asInteger());
+    dialog->showModal();
+}

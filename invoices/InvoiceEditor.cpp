@@ -1,0 +1,166 @@
+#include "invoices/InvoiceEditor.h"
+
+#include "catalogs/Customers.h"
+#include "dbaccess/command.h"
+#include "dbaccess/query.h"
+#include "forms/application.h"
+#include "forms/controls.h"
+#include "invoices/DialogParts.h"
+#include "invoices/Invoice.h"
+#include "startup/dMain.h"
+
+#include <QDateEdit>
+#include <QScopedValueRollback>
+#include <QTimeEdit>
+#include <memory>
+
+TEditInvoiceForm::TEditInvoiceForm(QWidget* owner) : ui::Form(owner)
+{
+    setWindowTitle(QStringLiteral("EditInvoiceForm"));
+    invoicedialog::setUp(this, 368, 196);
+
+    Label1 = invoicedialog::label(this, QStringLiteral("Label1"), QStringLiteral("Date"), {17, 13, 23, 13});
+    Label2 = invoicedialog::label(this, QStringLiteral("Label2"), QStringLiteral("Time"), {201, 13, 22, 13});
+    Label3 =
+        invoicedialog::label(this, QStringLiteral("Label3"), QStringLiteral("Customer"), {17, 61, 46, 13});
+
+    edtInvoiceDate = new QDateEdit(this);
+    edtInvoiceDate->setObjectName(QStringLiteral("edtInvoiceDate"));
+    edtInvoiceDate->setGeometry(17, 32, 161, 21);
+    edtInvoiceDate->setCalendarPopup(true);
+    // Wall-clock values: no time zone, so no daylight-saving gap can move a date.
+    edtInvoiceDate->setTimeSpec(Qt::UTC);
+    edtInvoiceDate->setMinimumDate(QDate(100, 1, 1));
+
+    edtCustomer = new ui::ButtonEdit(this, QStringLiteral("edtCustomer"));
+    edtCustomer->setGeometry(17, 80, 338, 21);
+    edtCustomer->setReadOnly(true);
+
+    Panel1 = invoicedialog::buttonPanel(this, BitBtn1, BitBtn2);
+
+    edtInvoiceTime = new QTimeEdit(this);
+    edtInvoiceTime->setObjectName(QStringLiteral("edtInvoiceTime"));
+    edtInvoiceTime->setGeometry(201, 32, 154, 21);
+    edtInvoiceTime->setTimeSpec(Qt::UTC);
+
+    setTabOrder(edtInvoiceDate, edtCustomer);
+    setTabOrder(edtCustomer, BitBtn1);
+    setTabOrder(BitBtn1, BitBtn2);
+    setTabOrder(BitBtn2, edtInvoiceTime);
+    edtInvoiceDate->setFocus();
+
+    connect(edtInvoiceDate, &QDateEdit::dateChanged, this,
+            ui::guard([this](QDate) { edtInvoiceDateChange(edtInvoiceDate); }));
+    connect(edtInvoiceTime, &QTimeEdit::timeChanged, this,
+            ui::guard([this](QTime) { edtInvoiceTimeChange(edtInvoiceTime); }));
+    edtCustomer->onRightButtonClick = [this] { edtCustomerRightButtonClick(edtCustomer); };
+    setCloseHandler([this](ui::Form* sender, ui::CloseAction& action) { FormClose(sender, action); });
+
+    ui::guarded([this] { FormCreate(this); });
+}
+
+void TEditInvoiceForm::FormCreate(QObject*)
+{
+    FInvoiceId = 0;
+    FCustomerId = 0;
+    FInvoiceDate = db::now();
+    edtInvoiceDate->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+    edtInvoiceTime->setDisplayFormat(QStringLiteral("HH:mm:ss"));
+}
+
+void TEditInvoiceForm::resizeEvent(QResizeEvent* event)
+{
+    ui::Form::resizeEvent(event);
+    invoicedialog::placeButtonPanel(this, Panel1);
+    edtCustomer->setGeometry(17, 80, width() - 30, 21);
+}
+
+void TEditInvoiceForm::setInvoiceForm(TInvoiceForm* value)
+{
+    FInvoiceForm = value;
+    edtCustomer->setButtonIcon(value ? value->ImageList1->icon(0) : QIcon());
+}
+
+void TEditInvoiceForm::setInvoiceDate(db::DateTime value)
+{
+    FInvoiceDate = value;
+    // The pickers' change handlers stay silent while the setter fills them, so that a dialog whose
+    // pickers are not touched saves the opener's value exactly, to the millisecond.
+    QScopedValueRollback filling(m_filling, true);
+    const QDateTime shown = db::toQDateTime(value);
+    edtInvoiceDate->setDate(shown.date());
+    edtInvoiceTime->setTime(shown.time());
+}
+
+void TEditInvoiceForm::SetCustomer(int ACustomerId, const QString& ACustomerName)
+{
+    FCustomerId = ACustomerId;
+    edtCustomer->setText(ACustomerName);
+}
+
+void TEditInvoiceForm::combineDateAndTime()
+{
+    if (m_filling)
+        return;
+    const QDate date = edtInvoiceDate->date();
+    const QTime time = edtInvoiceTime->time();
+    FInvoiceDate = db::encodeDate(date.year(), date.month(), date.day()) +
+                   db::encodeTime(time.hour(), time.minute(), time.second(), time.msec());
+}
+
+void TEditInvoiceForm::edtInvoiceDateChange(QObject*)
+{
+    combineDateAndTime();
+}
+
+void TEditInvoiceForm::edtInvoiceTimeChange(QObject*)
+{
+    combineDateAndTime();
+}
+
+void TEditInvoiceForm::edtCustomerRightButtonClick(QObject*)
+{
+    auto picker = std::make_unique<TCustomerForm>(this);
+    picker->hide();
+    if (picker->showModal() == ui::mrOk) {
+        FCustomerId = picker->qryCustomer->fieldByName(QStringLiteral("CUSTOMER_ID")).asInteger();
+        edtCustomer->setText(picker->qryCustomer->fieldByName(QStringLiteral("NAME")).asString());
+    }
+}
+
+void TEditInvoiceForm::FormClose(QObject*, ui::CloseAction& Action)
+{
+    if (modalResult() != ui::mrOk)
+        return;
+    // Enter or a click that reaches the dialog while its save runs must not save a second time.
+    if (m_saving) {
+        Action = ui::CloseAction::None;
+        return;
+    }
+    QScopedValueRollback saving(m_saving, true);
+    bool committed = false;
+    try {
+        FInvoiceForm->WriteChange(
+            [this] {
+                const QVariant date = QVariant::fromValue(db::toSqlTimestamp(FInvoiceDate));
+                if (FEditMode == emInvoiceAdd) {
+                    db::Command* command = FInvoiceForm->qryAddInvoice;
+                    command->setParam(QStringLiteral("CUSTOMER_ID"), FCustomerId);
+                    command->setParam(QStringLiteral("INVOICE_DATE"), date);
+                    command->execute();
+                } else {
+                    db::Command* command = FInvoiceForm->qryEditInvoice;
+                    command->setParam(QStringLiteral("INVOICE_ID"), FInvoiceId);
+                    command->setParam(QStringLiteral("CUSTOMER_ID"), FCustomerId);
+                    command->setParam(QStringLiteral("INVOICE_DATE"), date);
+                    command->execute();
+                }
+            },
+            {FInvoiceForm->qryInvoice}, &committed);
+    } catch (const std::exception& e) {
+        ui::showError(e);
+        // Once committed the invoice is saved: a second OK would save it again.
+        if (!committed)
+            Action = ui::CloseAction::None;
+    }
+}

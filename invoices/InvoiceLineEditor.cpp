@@ -1,0 +1,172 @@
+#include "invoices/InvoiceLineEditor.h"
+
+#include "catalogs/Goods.h"
+#include "dbaccess/command.h"
+#include "dbaccess/error.h"
+#include "dbaccess/query.h"
+#include "forms/application.h"
+#include "forms/controls.h"
+#include "invoices/DialogParts.h"
+#include "invoices/Invoice.h"
+
+#include <QLocale>
+#include <QScopedValueRollback>
+#include <cmath>
+#include <memory>
+
+TCurrency TCurrency::fromDouble(double value)
+{
+    return TCurrency{std::llround(value * 10000.0)};
+}
+
+QString formatGeneral(double value)
+{
+    QString text = QString::number(value, 'g', 15);
+    text.replace(QLatin1Char('.'), QLocale().decimalPoint());
+    return text;
+}
+
+QString formatGeneral(TCurrency value)
+{
+    const bool negative = value.units < 0;
+    const quint64 units = negative ? quint64(-(value.units + 1)) + 1 : quint64(value.units);
+    QString text = QString::number(units / 10000);
+    if (const quint64 fraction = units % 10000) {
+        QString digits = QStringLiteral("%1").arg(fraction, 4, 10, QLatin1Char('0'));
+        while (digits.endsWith(QLatin1Char('0')))
+            digits.chop(1);
+        text += QLocale().decimalPoint() + digits;
+    }
+    return negative ? QLatin1Char('-') + text : text;
+}
+
+TEditInvoiceLineForm::TEditInvoiceLineForm(QWidget* owner) : ui::Form(owner)
+{
+    setWindowTitle(QStringLiteral("EditInvoiceLineForm"));
+    invoicedialog::setUp(this, 375, 194);
+
+    Label1 = invoicedialog::label(this, QStringLiteral("Label1"), QStringLiteral("Goods"), {16, 13, 30, 13});
+    Label2 = invoicedialog::label(this, QStringLiteral("Label2"), QStringLiteral("Cost"), {16, 59, 22, 13});
+    Label3 =
+        invoicedialog::label(this, QStringLiteral("Label3"), QStringLiteral("Quantity"), {199, 59, 42, 13});
+
+    Panel1 = invoicedialog::buttonPanel(this, BitBtn1, BitBtn2);
+
+    edtProduct = new ui::ButtonEdit(this, QStringLiteral("edtProduct"));
+    edtProduct->setGeometry(16, 32, 339, 21);
+    edtProduct->setReadOnly(true);
+
+    edtPrice = new QLineEdit(this);
+    edtPrice->setObjectName(QStringLiteral("edtPrice"));
+    edtPrice->setGeometry(16, 78, 153, 21);
+    edtPrice->setReadOnly(true);
+
+    edtQuantity = new ui::DigitsEdit(this, QStringLiteral("edtQuantity"));
+    edtQuantity->setGeometry(199, 78, 156, 21);
+
+    setTabOrder(BitBtn1, BitBtn2);
+    setTabOrder(BitBtn2, edtProduct);
+    setTabOrder(edtProduct, edtPrice);
+    setTabOrder(edtPrice, edtQuantity);
+    BitBtn1->setFocus();
+
+    connect(edtQuantity, &QLineEdit::textChanged, this,
+            ui::guard([this](const QString&) { edtQuantityChange(edtQuantity); }));
+    edtProduct->onRightButtonClick = [this] { edtProductRightButtonClick(edtProduct); };
+    setCloseHandler([this](ui::Form* sender, ui::CloseAction& action) { FormClose(sender, action); });
+
+    ui::guarded([this] { FormCreate(this); });
+}
+
+void TEditInvoiceLineForm::FormCreate(QObject*)
+{
+    FProductId = 0;
+    FQuantity = 0;
+}
+
+void TEditInvoiceLineForm::resizeEvent(QResizeEvent* event)
+{
+    ui::Form::resizeEvent(event);
+    invoicedialog::placeButtonPanel(this, Panel1);
+    edtProduct->setGeometry(16, 32, width() - 36, 21);
+}
+
+void TEditInvoiceLineForm::setInvoiceForm(TInvoiceForm* value)
+{
+    FInvoiceForm = value;
+    edtProduct->setButtonIcon(value ? value->ImageList1->icon(0) : QIcon());
+}
+
+void TEditInvoiceLineForm::setQuantity(int value)
+{
+    FQuantity = value;
+    edtQuantity->setText(QString::number(value));
+}
+
+void TEditInvoiceLineForm::SetProduct(int AProductId, const QString& AProductName, TCurrency APrice)
+{
+    FProductId = AProductId;
+    edtProduct->setText(AProductName);
+    edtPrice->setText(formatGeneral(APrice));
+}
+
+void TEditInvoiceLineForm::edtQuantityChange(QObject*)
+{
+    bool ok = false;
+    const int value = edtQuantity->text().toInt(&ok, 10);
+    FQuantity = ok ? value : 0;
+}
+
+void TEditInvoiceLineForm::edtProductRightButtonClick(QObject*)
+{
+    // The product of an existing line is fixed.
+    if (FEditMode == emInvoiceLineEdit)
+        return;
+    auto picker = std::make_unique<TGoodsForm>(this);
+    picker->hide();
+    if (picker->showModal() == ui::mrOk) {
+        db::Query* goods = picker->qryGoods;
+        FProductId = goods->fieldByName(QStringLiteral("PRODUCT_ID")).asInteger();
+        edtProduct->setText(goods->fieldByName(QStringLiteral("NAME")).asString());
+        const db::Field price = goods->fieldByName(QStringLiteral("PRICE"));
+        edtPrice->setText(price.isNull() ? QString() : formatGeneral(price.asFloat()));
+    }
+}
+
+void TEditInvoiceLineForm::FormClose(QObject*, ui::CloseAction& Action)
+{
+    if (modalResult() != ui::mrOk)
+        return;
+    // Enter or a click that reaches the dialog while its save runs must not save a second time.
+    if (m_saving) {
+        Action = ui::CloseAction::None;
+        return;
+    }
+    QScopedValueRollback saving(m_saving, true);
+    bool committed = false;
+    try {
+        FInvoiceForm->WriteChange(
+            [this] {
+                if (FEditMode == emInvoiceLineAdd) {
+                    db::Command* command = FInvoiceForm->qryAddInvoiceLine;
+                    command->setParam(QStringLiteral("INVOICE_ID"), FInvoiceId);
+                    if (FProductId == 0)
+                        throw db::Error(QStringLiteral("Not selected product"));
+                    command->setParam(QStringLiteral("PRODUCT_ID"), FProductId);
+                    command->setParam(QStringLiteral("QUANTITY"), FQuantity);
+                    command->execute();
+                } else {
+                    db::Command* command = FInvoiceForm->qryEditInvoiceLine;
+                    command->setParam(QStringLiteral("INVOICE_LINE_ID"), FInvoiceLineId);
+                    command->setParam(QStringLiteral("QUANTITY"), FQuantity);
+                    command->execute();
+                }
+            },
+            {FInvoiceForm->qryInvoice, FInvoiceForm->qryInvoiceLine}, &committed);
+    } catch (const std::exception& e) {
+        ui::showError(e);
+        // Once committed the line is saved: a second OK would add it again.
+        if (!committed)
+            Action = ui::CloseAction::None;
+    }
+}

@@ -1,0 +1,88 @@
+#pragma once
+
+#include "forms/form.h"
+
+#include <QString>
+#include <QtGlobal>
+
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class TInvoiceForm;
+namespace ui {
+class ButtonEdit;
+class DigitsEdit;
+} // namespace ui
+
+// A money amount with exactly four decimals, held as a count of ten-thousandths.
+struct TCurrency
+{
+    qint64 units = 0;
+
+    static TCurrency fromDouble(double value); // rounds to the nearest ten-thousandth
+    double toDouble() const { return double(units) / 10000.0; }
+    bool operator==(const TCurrency&) const = default;
+};
+
+// A number in the general format: the locale's decimal separator, no thousands separators and no
+// trailing zeros ("10", "12.5"). A floating-point value is written with up to 15 significant digits.
+QString formatGeneral(double value);
+QString formatGeneral(TCurrency value);
+
+enum TInvoiceLineEditMode
+{
+    emInvoiceLineAdd,
+    emInvoiceLineEdit
+};
+
+// The invoice line editor: the product (picked from the goods catalog, for a new line only) and the
+// quantity. OK saves through the register's commands in its trWrite; a failed save keeps it open.
+class TEditInvoiceLineForm : public ui::Form
+{
+    Q_OBJECT
+public:
+    explicit TEditInvoiceLineForm(QWidget* owner = nullptr);
+
+    QLabel* Label1;
+    QLabel* Label2;
+    QLabel* Label3;
+    QFrame* Panel1;
+    QPushButton* BitBtn1;
+    QPushButton* BitBtn2;
+    ui::ButtonEdit* edtProduct;
+    QLineEdit* edtPrice;
+    ui::DigitsEdit* edtQuantity;
+
+    TInvoiceForm* InvoiceForm() const { return FInvoiceForm; }
+    void setInvoiceForm(TInvoiceForm* value);
+    TInvoiceLineEditMode EditMode() const { return FEditMode; }
+    void setEditMode(TInvoiceLineEditMode value) { FEditMode = value; }
+    int InvoiceLineId() const { return FInvoiceLineId; }
+    void setInvoiceLineId(int value) { FInvoiceLineId = value; }
+    int InvoiceId() const { return FInvoiceId; }
+    void setInvoiceId(int value) { FInvoiceId = value; }
+    int ProductId() const { return FProductId; }
+    int Quantity() const { return FQuantity; }
+    void setQuantity(int value);
+
+    void SetProduct(int AProductId, const QString& AProductName, TCurrency APrice);
+
+    void FormCreate(QObject* Sender);
+    void FormClose(QObject* Sender, ui::CloseAction& Action);
+    void edtQuantityChange(QObject* Sender);
+    void edtProductRightButtonClick(QObject* Sender);
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    TInvoiceForm* FInvoiceForm = nullptr;
+    TInvoiceLineEditMode FEditMode = emInvoiceLineAdd;
+    int FInvoiceLineId = 0;
+    int FInvoiceId = 0;
+    int FProductId = 0;
+    int FQuantity = 0;
+
+    bool m_saving = false; // a save runs: a second close request waits for it
+};

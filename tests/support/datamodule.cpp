@@ -1,0 +1,31 @@
+#include "datamodule.h"
+
+#include "fixture.h"
+#include "modal.h"
+#include "startup/dMain.h"
+
+#include <QAbstractButton>
+#include <QTest>
+
+namespace qbtest {
+
+TdmMain* createDataModule()
+{
+    destroyDataModule();
+    writeConfigIni(QStringLiteral("[connection]\n") + database().connectionParams().join(QLatin1Char('\n')) +
+                   QLatin1Char('\n'));
+    whenModal([](QWidget* dialog) { clickButton(dialog, QStringLiteral("BitBtn1")); });
+    auto* dm = new TdmMain(nullptr);
+    dmMain = dm;
+    if (dm->Terminated())
+        QTest::qFail("the data module did not connect", __FILE__, __LINE__);
+    return dm;
+}
+
+void destroyDataModule()
+{
+    delete dmMain;
+    dmMain = nullptr;
+}
+
+} // namespace qbtest

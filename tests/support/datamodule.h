@@ -1,0 +1,14 @@
+#pragma once
+
+class TdmMain;
+
+namespace qbtest {
+
+// Creates the data module as the program does at start: writes config.ini beside the test executable
+// from database().connectionParams(), answers the login dialog with OK and constructs TdmMain, which
+// sets dmMain. Fails the calling test (QVERIFY) when the data module did not connect.
+TdmMain* createDataModule();
+// Destroys dmMain (its shut-down commits trRead and closes the connection) and clears the global.
+void destroyDataModule();
+
+} // namespace qbtest

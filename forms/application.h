@@ -24,7 +24,8 @@ public:
 // The text the error box shows for a message: the innermost non-empty message of a wrapped error,
 // with "." appended when the text is not empty and its last character's code is above that of ".".
 QString errorBoxText(const QString& message);
-QString messageOf(const std::exception& e); // db::Error's message, or what() as UTF-8
+QString messageOf(const std::exception& e);        // db::Error's message, or what() as UTF-8
+QString innermostMessage(const std::exception& e); // of a std::nested_exception chain, non-empty if any
 
 // Error box: caption the application title, error icon, one OK button, modal to the active window.
 void showError(const QString& message);
@@ -34,14 +35,21 @@ void showError(const std::exception& e);
 // Every signal connection and event override that the program's handlers hang on goes through it,
 // because Qt's frames must never be unwound by an exception.
 void guarded(const std::function<void()>& call);
+// The return type lets Qt's connect find how many of a signal's arguments the call takes.
 template <typename F> auto guard(F f)
 {
-    return [f](auto&&... args) { guarded([&] { f(std::forward<decltype(args)>(args)...); }); };
+    return [f](auto&&... args) -> decltype(void(f(std::forward<decltype(args)>(args)...))) {
+        guarded([&] { f(std::forward<decltype(args)>(args)...); });
+    };
 }
 
 // Confirmation box: caption "Confirm", buttons "&Yes" and "&No", Yes the default; true for Yes only.
 bool confirm(const QString& question);
 // Confirmation with "OK" and "Cancel", OK the default; true unless Cancel.
 bool confirmOkCancel(const QString& question);
+
+// The database layer's busy pointer (the wait cursor while a statement runs or rows are fetched) and
+// its grid fetch errors shown in the error box. The data module calls it once.
+void installWaitCursor();
 
 } // namespace ui

@@ -7,6 +7,8 @@
 #include <QTimeEdit>
 #include <QToolButton>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace db {
 class Query;
@@ -23,6 +25,9 @@ public:
     explicit DataSource(QObject* parent = nullptr, const QString& name = {});
     void setDataSet(db::Query* query);
     db::Query* dataSet() const { return m_query; }
+
+signals:
+    void dataSetChanged(db::Query* query);
 
 private:
     db::Query* m_query = nullptr;
@@ -41,10 +46,16 @@ public:
     // Only the characters of a number: digits, "+", "-", "E", "e" and the locale's decimal separator;
     // anything else beeps.
     void setNumeric(bool on);
+    bool isNumeric() const { return m_numeric; }
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
 
 private:
     struct Link;
     std::unique_ptr<Link> m_link;
+    bool m_numeric = false;
 };
 
 // A multi-line box bound to a field. Enter starts a new line; Esc drops what was typed since the box
@@ -78,8 +89,10 @@ public:
     void setDataSource(DataSource* source);
     db::QueryModel* queryModel() const { return m_model; }
 
-    std::function<void()> onDblClick;                                   // guarded by the grid
-    std::function<void(int& key, Qt::KeyboardModifiers shift)> onKeyDown; // guarded; key passed on after
+    std::function<void()> onDblClick; // guarded by the grid
+    // guarded; the key is passed on to the grid afterwards (a key set to 0 is not). Shift holds the
+    // keyboard modifiers without the keypad flag, so Enter on the keypad reads as plain Enter.
+    std::function<void(int& key, Qt::KeyboardModifiers shift)> onKeyDown;
     std::function<void()> onCtrlDelete; // the grid's own Ctrl+Delete; nothing when unset
 
 protected:
@@ -87,8 +100,15 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent* event) override;
 
 private:
+    void applyColumnWidths();
+    void syncFromQuery();
+    void currentRowChangedByView(int row);
+
     DataSource* m_source = nullptr;
     db::QueryModel* m_model = nullptr;
+    std::vector<QMetaObject::Connection> m_connections;
+    int m_appliedColumns = -1;
+    bool m_syncing = false;
 };
 
 // A read-only box with a picture button at its right end.
@@ -125,7 +145,11 @@ class ImageList : public QObject
 {
     Q_OBJECT
 public:
-    enum Kind { Commands, Folder };
+    enum Kind
+    {
+        Commands,
+        Folder
+    };
     ImageList(QObject* parent, const QString& name, Kind kind);
     int count() const;
     QSize size() const;
@@ -133,6 +157,7 @@ public:
 
 private:
     Kind m_kind;
+    mutable std::vector<QIcon> m_icons;
 };
 
 } // namespace ui

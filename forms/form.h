@@ -5,10 +5,22 @@
 
 namespace ui {
 
-enum class CloseAction { Hide, Free, None };
+enum class CloseAction
+{
+    Hide,
+    Free,
+    None
+};
 
 // Modal results.
-enum ModalResult { mrNone = 0, mrOk = 1, mrCancel = 2, mrYes = 6, mrNo = 7 };
+enum ModalResult
+{
+    mrNone = 0,
+    mrOk = 1,
+    mrCancel = 2,
+    mrYes = 6,
+    mrNo = 7
+};
 
 // A window of the program: hosted as a child of the main window or run modally.
 // Every way of closing (OK, Cancel, Esc, Enter on the default button, the frame's close box,

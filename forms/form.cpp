@@ -1,0 +1,123 @@
+#include "forms/form.h"
+
+#include "forms/application.h"
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMainWindow>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QScreen>
+#include <QTextEdit>
+#include <stdexcept>
+
+namespace ui {
+
+namespace {
+
+QWidget* mainWindow()
+{
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<QMainWindow*>(w) && w->isVisible())
+            return w;
+    }
+    return nullptr;
+}
+
+bool isMultiLineBox(const QWidget* w)
+{
+    return qobject_cast<const QPlainTextEdit*>(w) || qobject_cast<const QTextEdit*>(w);
+}
+
+} // namespace
+
+Form::Form(QWidget* owner) : QDialog(owner) {}
+
+Form::~Form() = default;
+
+int Form::showModal()
+{
+    if (isVisible() || m_hosted)
+        throw std::runtime_error("Cannot make a visible window modal");
+
+    QWidget* anchor = parentWidget() ? parentWidget()->window() : nullptr;
+    if (!anchor || !anchor->isVisible())
+        anchor = mainWindow();
+    const QRect area = anchor ? anchor->geometry() : (screen() ? screen()->availableGeometry() : QRect());
+    if (area.isValid()) {
+        QRect frame = geometry();
+        frame.moveCenter(area.center());
+        move(frame.topLeft());
+    }
+
+    m_modalResult = mrNone;
+    m_inModalRun = true;
+    QPointer<Form> self(this);
+    exec();
+    if (!self)
+        return mrCancel;
+    m_inModalRun = false;
+    return m_modalResult;
+}
+
+void Form::setModalResult(int result)
+{
+    m_modalResult = result;
+    if (result != mrNone && m_inModalRun)
+        done(result);
+}
+
+void Form::done(int result)
+{
+    // QDialog's reject() (Esc, the Cancel role, the frame's close box) arrives as 0.
+    m_modalResult = result == QDialog::Rejected ? mrCancel : result;
+
+    CloseAction action = CloseAction::Hide;
+    if (m_closeHandler) {
+        bool failed = true;
+        guarded([&] {
+            m_closeHandler(this, action);
+            failed = false;
+        });
+        if (failed)
+            action = CloseAction::None;
+    }
+
+    if (action == CloseAction::None) {
+        m_modalResult = mrNone;
+        setResult(mrNone);
+        return;
+    }
+
+    QDialog::done(m_modalResult);
+    if (action == CloseAction::Free && !m_inModalRun) {
+        QPointer<Form> self(this);
+        emit freed(this);
+        if (self)
+            self->deleteLater();
+    }
+}
+
+void Form::activate()
+{
+    guarded([this] { formActivate(); });
+}
+
+bool Form::event(QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate && !m_hosted && isWindow())
+        activate();
+    return QDialog::event(event);
+}
+
+void Form::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+        (m_hosted || isMultiLineBox(focusWidget()))) {
+        event->accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}
+
+} // namespace ui

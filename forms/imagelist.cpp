@@ -1,0 +1,216 @@
+#include "forms/controls.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QPixmap>
+#include <cmath>
+
+namespace ui {
+
+namespace {
+
+// Every picture is drawn on a 24 x 24 grid of logical pixels; the painter scales it to the pixmap's
+// device pixel ratio, so each size is drawn anew rather than stretched.
+
+void outlinedPath(QPainter& p, const QPainterPath& path, const QColor& fill, const QColor& line,
+                  qreal width = 1.2)
+{
+    p.setPen(QPen(line, width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    p.setBrush(fill);
+    p.drawPath(path);
+}
+
+void drawAdd(QPainter& p)
+{
+    QPainterPath plus;
+    plus.addRoundedRect(QRectF(9, 3, 6, 18), 1.5, 1.5);
+    plus.addRoundedRect(QRectF(3, 9, 18, 6), 1.5, 1.5);
+    plus.setFillRule(Qt::WindingFill);
+    outlinedPath(p, plus.simplified(), QColor(0x3c, 0xa8, 0x3c), QColor(0x1d, 0x5e, 0x1d));
+}
+
+void drawEdit(QPainter& p)
+{
+    p.save();
+    p.translate(12, 12);
+    p.rotate(45);
+    // Body, eraser band and sharpened tip of a pencil lying from top right to bottom left.
+    QPainterPath body;
+    body.addRect(QRectF(-3, -9, 6, 13));
+    outlinedPath(p, body, QColor(0xf2, 0xc1, 0x2e), QColor(0x7a, 0x5a, 0x10));
+    QPainterPath eraser;
+    eraser.addRoundedRect(QRectF(-3, -12, 6, 3.5), 1, 1);
+    outlinedPath(p, eraser, QColor(0xe8, 0x8a, 0x9a), QColor(0x7a, 0x3a, 0x44));
+    QPainterPath tip;
+    tip.moveTo(-3, 4);
+    tip.lineTo(3, 4);
+    tip.lineTo(0, 11);
+    tip.closeSubpath();
+    outlinedPath(p, tip, QColor(0xf3, 0xd9, 0xb1), QColor(0x7a, 0x5a, 0x10));
+    QPainterPath lead;
+    lead.moveTo(-1.1, 8.5);
+    lead.lineTo(1.1, 8.5);
+    lead.lineTo(0, 11);
+    lead.closeSubpath();
+    outlinedPath(p, lead, QColor(0x33, 0x33, 0x33), QColor(0x33, 0x33, 0x33), 0.6);
+    p.restore();
+}
+
+void drawDelete(QPainter& p)
+{
+    QPainterPath bar;
+    bar.addRoundedRect(QRectF(-2.8, -10, 5.6, 20), 1.5, 1.5);
+    QTransform a;
+    a.translate(12, 12);
+    a.rotate(45);
+    QTransform b;
+    b.translate(12, 12);
+    b.rotate(-45);
+    QPainterPath cross = a.map(bar).united(b.map(bar));
+    outlinedPath(p, cross, QColor(0xd9, 0x3a, 0x2b), QColor(0x7d, 0x17, 0x0e));
+}
+
+// A thick arc from startDeg sweeping sweepDeg (counter-clockwise positive) with an arrow head at its end.
+void arcArrow(QPainter& p, qreal startDeg, qreal sweepDeg, const QColor& fill, const QColor& line)
+{
+    const QPointF c(12, 12);
+    const qreal outer = 9, inner = 5.5;
+    QPainterPath path;
+    path.arcMoveTo(QRectF(c.x() - outer, c.y() - outer, 2 * outer, 2 * outer), startDeg);
+    path.arcTo(QRectF(c.x() - outer, c.y() - outer, 2 * outer, 2 * outer), startDeg, sweepDeg);
+    const qreal end = (startDeg + sweepDeg) * M_PI / 180.0;
+    const qreal mid = (outer + inner) / 2;
+    const QPointF radial(std::cos(end), -std::sin(end));
+    const qreal dir = sweepDeg > 0 ? 1 : -1;
+    const QPointF tangent(-std::sin(end) * dir, -std::cos(end) * dir);
+    path.lineTo(c + radial * (outer + 2.2));
+    path.lineTo(c + radial * mid + tangent * 5);
+    path.lineTo(c + radial * (inner - 2.2));
+    path.arcTo(QRectF(c.x() - inner, c.y() - inner, 2 * inner, 2 * inner), startDeg + sweepDeg, -sweepDeg);
+    path.closeSubpath();
+    outlinedPath(p, path, fill, line, 1.0);
+}
+
+void drawRefresh(QPainter& p)
+{
+    arcArrow(p, 100, 140, QColor(0x3a, 0x7d, 0xd9), QColor(0x1a, 0x3f, 0x78));
+    arcArrow(p, 280, 140, QColor(0x3a, 0x7d, 0xd9), QColor(0x1a, 0x3f, 0x78));
+}
+
+void drawClose(QPainter& p)
+{
+    // A door frame, the door standing open, and an arrow leading out.
+    QPainterPath frame;
+    frame.addRect(QRectF(3, 2.5, 11, 19));
+    outlinedPath(p, frame, QColor(0x3b, 0x3b, 0x3b), QColor(0x22, 0x22, 0x22));
+    QPainterPath door;
+    door.moveTo(3, 2.5);
+    door.lineTo(10, 5);
+    door.lineTo(10, 23);
+    door.lineTo(3, 21.5);
+    door.closeSubpath();
+    outlinedPath(p, door, QColor(0xb0, 0x72, 0x3a), QColor(0x5c, 0x35, 0x12));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0xf2, 0xd2, 0x4b));
+    p.drawEllipse(QPointF(8.5, 13.5), 0.9, 0.9);
+    QPainterPath arrow;
+    arrow.moveTo(12.5, 10.5);
+    arrow.lineTo(17, 10.5);
+    arrow.lineTo(17, 7);
+    arrow.lineTo(22.5, 12.5);
+    arrow.lineTo(17, 18);
+    arrow.lineTo(17, 14.5);
+    arrow.lineTo(12.5, 14.5);
+    arrow.closeSubpath();
+    outlinedPath(p, arrow, QColor(0x3c, 0xa8, 0x3c), QColor(0x1d, 0x5e, 0x1d), 1.0);
+}
+
+void drawPay(QPainter& p)
+{
+    // A banknote with a coin lying on it.
+    QPainterPath note;
+    note.addRoundedRect(QRectF(1.5, 5, 17, 10), 1.2, 1.2);
+    outlinedPath(p, note, QColor(0x8f, 0xc9, 0x7a), QColor(0x2f, 0x6b, 0x24));
+    p.setPen(QPen(QColor(0x2f, 0x6b, 0x24), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPointF(10, 10), 2.6, 2.6);
+    QPainterPath coin;
+    coin.addEllipse(QPointF(15.5, 15.5), 7, 7);
+    outlinedPath(p, coin, QColor(0xf2, 0xc1, 0x2e), QColor(0x8a, 0x63, 0x0c));
+    p.setPen(QPen(QColor(0x8a, 0x63, 0x0c), 1));
+    p.drawEllipse(QPointF(15.5, 15.5), 4.8, 4.8);
+    p.setPen(QPen(QColor(0x8a, 0x63, 0x0c), 1.6, Qt::SolidLine, Qt::RoundCap));
+    p.drawLine(QPointF(15.5, 12.5), QPointF(15.5, 18.5));
+}
+
+void drawFolder(QPainter& p)
+{
+    // Drawn on the same 24 grid, scaled to 16 by the caller.
+    QPainterPath back;
+    back.moveTo(2, 5);
+    back.lineTo(9, 5);
+    back.lineTo(11, 7.5);
+    back.lineTo(21.5, 7.5);
+    back.lineTo(21.5, 20);
+    back.lineTo(2, 20);
+    back.closeSubpath();
+    outlinedPath(p, back, QColor(0xe0, 0xa8, 0x2e), QColor(0x8a, 0x5d, 0x0c));
+    QPainterPath front;
+    front.moveTo(2, 20);
+    front.lineTo(4.5, 10.5);
+    front.lineTo(23, 10.5);
+    front.lineTo(21.5, 20);
+    front.closeSubpath();
+    outlinedPath(p, front, QColor(0xf7, 0xd0, 0x5c), QColor(0x8a, 0x5d, 0x0c));
+}
+
+using Painter = void (*)(QPainter&);
+constexpr Painter commandPainters[] = {drawAdd, drawEdit, drawDelete, drawRefresh, drawClose, drawPay};
+
+QIcon makeIcon(Painter draw, int side)
+{
+    QIcon icon;
+    for (const qreal ratio : {1.0, 2.0, 3.0}) {
+        QPixmap pixmap(int(side * ratio), int(side * ratio));
+        pixmap.setDevicePixelRatio(ratio);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing);
+        p.scale(side / 24.0, side / 24.0);
+        draw(p);
+        p.end();
+        icon.addPixmap(pixmap);
+    }
+    return icon;
+}
+
+} // namespace
+
+ImageList::ImageList(QObject* parent, const QString& name, Kind kind) : QObject(parent), m_kind(kind)
+{
+    setObjectName(name);
+}
+
+int ImageList::count() const
+{
+    return m_kind == Commands ? int(std::size(commandPainters)) : 1;
+}
+
+QSize ImageList::size() const
+{
+    return m_kind == Commands ? QSize(24, 24) : QSize(16, 16);
+}
+
+QIcon ImageList::icon(int index) const
+{
+    if (index < 0 || index >= count())
+        return {};
+    if (m_icons.empty()) {
+        for (int i = 0; i < count(); ++i)
+            m_icons.push_back(m_kind == Commands ? makeIcon(commandPainters[i], 24)
+                                                 : makeIcon(drawFolder, 16));
+    }
+    return m_icons[size_t(index)];
+}
+
+} // namespace ui

@@ -1,0 +1,29 @@
+#include "forms/application.h"
+
+#include "dbaccess/busy.h"
+#include "dbaccess/querymodel.h"
+
+#include <QGuiApplication>
+#include <QMetaObject>
+
+namespace ui {
+
+void installWaitCursor()
+{
+    db::setBusyHandler([](bool busy) {
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+            return;
+        if (busy)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+        else
+            QGuiApplication::restoreOverrideCursor();
+    });
+    // A grid fetches while it lays out or paints; the box waits until that is over.
+    db::QueryModel::setErrorHandler([](const std::exception& e) {
+        const QString message = innermostMessage(e);
+        QMetaObject::invokeMethod(
+            QCoreApplication::instance(), [message] { showError(message); }, Qt::QueuedConnection);
+    });
+}
+
+} // namespace ui

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+class QWidget;
+
+namespace qbtest {
+
+// Queues a callback for the next modal window (a dialog in its modal run or a message box) that
+// becomes active; callbacks run first in, first out, each on its own window. A window that stays
+// open without a callback for it (none queued, or the callback left it open) is closed by a watchdog
+// after a few seconds and the running test fails instead of hanging.
+void whenModal(std::function<void(QWidget*)> callback);
+
+// Clicks the button of the window whose objectName or text (with or without its "&") is given;
+// fails the test when there is none.
+void clickButton(QWidget* window, const QString& textOrObjectName);
+
+// Queues a callback that presses the given standard button of the next message box.
+void answerMessageBox(QMessageBox::StandardButton button);
+
+// The texts of every message box shown so far in this program, in order; a test may clear it.
+QStringList& shownMessages();
+// The captions of the same boxes.
+QStringList& shownCaptions();
+
+// Triggers the action with that objectName among the window's children; fails the test when absent.
+void triggerAction(QWidget* window, const QString& actionName);
+
+// Processes events until no callback is queued and no modal window is open; false on time-out.
+bool waitForModalsDone(int ms = 5000);
+
+// How long a modal window may stay open with no callback for it before the watchdog closes it.
+void setWatchdogMs(int ms);
+
+} // namespace qbtest

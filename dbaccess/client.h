@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <cstdint>
 #include <memory>
 
 namespace Firebird {
@@ -23,12 +24,15 @@ public:
     Firebird::IUtil* util() const;
     Firebird::IProvider* provider() const;
     QString path() const { return m_path; }
+    QString sqlState(const intptr_t* statusVector) const; // empty when the library cannot tell
 
 private:
     explicit Client(const QString& path);
     QString m_path;
     void* m_handle = nullptr;
     Firebird::IMaster* m_master = nullptr;
+    Firebird::IProvider* m_provider = nullptr;
+    void (*m_fbSqlState)(char*, const intptr_t*) = nullptr;
 };
 
 } // namespace db

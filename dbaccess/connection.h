@@ -31,7 +31,7 @@ public:
 
     QStringList params() const { return m_params; }
     void setParams(const QStringList& lines);
-    QString param(const QString& key) const;            // empty when absent
+    QString param(const QString& key) const;                 // empty when absent
     void setParam(const QString& key, const QString& value); // replaces the key's line or appends one
 
     void open();  // throws db::DatabaseError
@@ -41,7 +41,12 @@ public:
     Firebird::IAttachment* attachment() const { return m_attachment; }
     Client* client() const { return m_client.get(); }
 
+signals:
+    void aboutToClose(); // statements and cursors of the attachment are dropped on it
+
 private:
+    QString connectionString() const;
+
     friend class Transaction;
     void attach(Transaction* t);
     void detach(Transaction* t);

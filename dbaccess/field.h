@@ -9,7 +9,15 @@ namespace db {
 
 class Query;
 
-enum class FieldType { Integer, Float, String, FixedChar, Memo, Timestamp };
+enum class FieldType
+{
+    Integer,
+    Float,
+    String,
+    FixedChar,
+    Memo,
+    Timestamp
+};
 
 // A declared field of a list query.
 struct FieldDef
@@ -17,15 +25,18 @@ struct FieldDef
     QString name; // the result column's upper-case name, "CUSTOMER_ID"
     FieldType type = FieldType::String;
     QString displayLabel;
-    int size = 0;          // characters, for text
+    int size = 0; // characters, for text
     bool required = false;
     bool visible = true;
     QString displayFormat; // "0.00" for money; empty for the type's plain form
     bool readOnly = false;
-    bool key = false;       // identifies the row (Refresh, update conditions)
-    int displayWidth = 0;   // characters; 0: the size, or a width of the type's own
-    QString component;      // the field component's name, "qryCustomerNAME"
+    bool key = false;     // identifies the row (Refresh, update conditions)
+    int displayWidth = 0; // characters; 0: the size, or a width of the type's own
+    QString component;    // the field component's name, "qryCustomerNAME"
 };
+
+// A value as a field of that kind shows it (see Field::displayText).
+QString formatValue(const FieldDef& def, const QVariant& value);
 
 // One field of the current row (or of the edit buffer while editing or inserting).
 // Reading a null gives 0, 0.0, an empty text or the zero date-time.

@@ -25,7 +25,7 @@ public:
 
     int count() const { return int(m_params.size()); }
     bool contains(const QString& name) const;
-    QVariant value(const QString& name) const;        // throws db::Error for an unknown name
+    QVariant value(const QString& name) const;                 // throws db::Error for an unknown name
     void setValue(const QString& name, const QVariant& value); // throws db::Error for an unknown name
     const Param& at(int i) const { return m_params[size_t(i)]; }
     Param& at(int i) { return m_params[size_t(i)]; }

@@ -42,8 +42,20 @@ class Query : public QObject
 {
     Q_OBJECT
 public:
-    enum class State { Inactive, Browse, Edit, Insert };
-    enum class RowStatus { Unchanged, Inserted, Modified, Deleted };
+    enum class State
+    {
+        Inactive,
+        Browse,
+        Edit,
+        Insert
+    };
+    enum class RowStatus
+    {
+        Unchanged,
+        Inserted,
+        Modified,
+        Deleted
+    };
     static constexpr int FetchBlock = 50;
 
     explicit Query(QObject* parent = nullptr, const QString& name = {});
@@ -62,8 +74,8 @@ public:
     // The key field drawn from a generator ("SELECT NEXT VALUE FOR <gen>"), in the update transaction,
     // right before a new row's insert statement runs during applyUpdates().
     void setGenerator(const QString& fieldName, const QString& generatorName);
-    void setCheckRequired(bool on);             // required fields checked at post(); default on
-    void setReadOnly(bool on);                  // insert, update and delete disabled
+    void setCheckRequired(bool on); // required fields checked at post(); default on
+    void setReadOnly(bool on);      // insert, update and delete disabled
     // A detail query: whenever the master's current row changes (or the master opens, closes or is
     // re-read) the detail is re-read with each parameter named like a master field set from it
     // (null while the master has no current row). Only while the detail is active.
@@ -105,10 +117,10 @@ public:
     RowStatus rowStatus(int row) const;
 
     // --- editing
-    void edit();   // on an empty list this inserts, as insert() does
-    void insert(); // a new empty row in front of the current row
-    void post();   // "<query>: Dataset not in edit or insert mode" when browsing
-    void cancel(); // drops the unposted changes; a new row disappears
+    void edit();         // on an empty list this inserts, as insert() does
+    void insert();       // a new empty row in front of the current row
+    void post();         // "<query>: Dataset not in edit or insert mode" when browsing
+    void cancel();       // drops the unposted changes; a new row disappears
     void deleteRecord(); // "<query>: Cannot perform this operation on an empty dataset" on an empty list
 
     void setCachedUpdates(bool on);
@@ -137,8 +149,8 @@ signals:
     void rowsFetched(int first, int last);
     void rowInserted(int row);
     void rowRemoved(int row);
-    void rowChanged(int row);       // values of a row changed (edit buffer, post, cancel, apply)
-    void currentChanged(int row);   // another row became current
+    void rowChanged(int row);     // values of a row changed (edit buffer, post, cancel, apply)
+    void currentChanged(int row); // another row became current
     void stateChanged(db::Query::State state);
 
 private:

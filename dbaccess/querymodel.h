@@ -33,7 +33,10 @@ public:
 
 private:
     void rebuildColumns();
+    void resync();
     Query* m_query;
+    int m_rowCount = 0;
+    bool m_resetting = false;
     std::vector<int> m_columns; // field index of each column
 };
 

@@ -16,7 +16,11 @@ class Transaction : public QObject
 {
     Q_OBJECT
 public:
-    enum class Isolation { ReadCommitted, Snapshot };
+    enum class Isolation
+    {
+        ReadCommitted,
+        Snapshot
+    };
     struct Options
     {
         bool readOnly = false;
@@ -39,6 +43,9 @@ public:
 
     // The engine's handle; throws db::Error ("<name>: Transaction is not active") when not active.
     Firebird::ITransaction* handle() const;
+
+signals:
+    void aboutToEnd(); // before a commit or rollback: cursors opened in it are dropped
 
 private:
     friend class Connection;

@@ -1,0 +1,102 @@
+#include "client.h"
+
+#include "fb.h"
+
+#include <QHash>
+#include <dlfcn.h>
+
+namespace db {
+
+namespace {
+using GetMaster = Firebird::IMaster* (*)();
+}
+
+std::shared_ptr<Client> Client::load(const QString& path)
+{
+    // A client library stays loaded for the whole run: unloading it under live handles is unsafe.
+    static QHash<QString, std::shared_ptr<Client>> loaded;
+    auto it = loaded.constFind(path);
+    if (it != loaded.constEnd())
+        return *it;
+
+    std::shared_ptr<Client> client(new Client(path));
+    QByteArray file = path.toLocal8Bit();
+    client->m_handle = dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL);
+    if (!client->m_handle) {
+        const char* reason = dlerror();
+        throw DatabaseError(QStringLiteral("Cannot load the Firebird client library \"%1\": %2")
+                                .arg(path, QString::fromLocal8Bit(reason ? reason : "unknown error")));
+    }
+    auto getMaster = reinterpret_cast<GetMaster>(dlsym(client->m_handle, "fb_get_master_interface"));
+    if (!getMaster || !(client->m_master = getMaster())) {
+        throw DatabaseError(
+            QStringLiteral(
+                "The file \"%1\" is not a Firebird client library: it has no fb_get_master_interface")
+                .arg(path));
+    }
+    client->m_fbSqlState =
+        reinterpret_cast<void (*)(char*, const intptr_t*)>(dlsym(client->m_handle, "fb_sqlstate"));
+    loaded.insert(path, client);
+    return client;
+}
+
+Client::Client(const QString& path) : m_path(path) {}
+
+Client::~Client()
+{
+    if (m_provider)
+        m_provider->release();
+    // m_handle is deliberately never closed, see load().
+}
+
+Firebird::IUtil* Client::util() const
+{
+    return m_master->getUtilInterface();
+}
+
+Firebird::IProvider* Client::provider() const
+{
+    if (!m_provider)
+        const_cast<Client*>(this)->m_provider = m_master->getDispatcher();
+    return m_provider;
+}
+
+QString Client::sqlState(const intptr_t* statusVector) const
+{
+    if (!m_fbSqlState || !statusVector)
+        return {};
+    char state[6] = {};
+    m_fbSqlState(state, statusVector);
+    return QString::fromLatin1(state, int(qstrnlen(state, 5)));
+}
+
+Status::Status(Client* client)
+    : m_client(client), m_status(client->master()->getStatus()), m_wrapper(m_status)
+{
+}
+
+Status::~Status()
+{
+    m_status->dispose();
+}
+
+DatabaseError Status::error()
+{
+    char buffer[4096];
+    unsigned length = m_client->util()->formatStatus(buffer, sizeof buffer - 1, &m_wrapper);
+    buffer[qMin<unsigned>(length, sizeof buffer - 1)] = 0;
+    QString message = QString::fromUtf8(buffer).trimmed();
+    const intptr_t* vector = m_wrapper.getErrors();
+    long code = (vector && vector[0] == isc_arg_gds) ? long(vector[1]) : 0;
+    QString state = m_client->sqlState(vector);
+    m_wrapper.init();
+    return DatabaseError(message, code, state);
+}
+
+void Status::check()
+{
+    if (failed())
+        throw error();
+}
+
+} // namespace db

@@ -1,0 +1,116 @@
+#include "command.h"
+
+#include "connection.h"
+#include "fb.h"
+#include "transaction.h"
+
+#include <QPointer>
+
+namespace db {
+
+struct Command::Impl
+{
+    QPointer<Connection> connection;
+    QPointer<Transaction> transaction;
+    QStringList sql;
+    Params params;
+    QString parsed;
+    std::unique_ptr<Statement> statement;
+    QMetaObject::Connection closeWatch;
+};
+
+Command::Command(QObject* parent, const QString& name) : QObject(parent), d(new Impl)
+{
+    setObjectName(name);
+}
+
+Command::~Command()
+{
+    d->statement.reset();
+}
+
+void Command::setConnection(Connection* connection)
+{
+    d->statement.reset();
+    d->connection = connection;
+}
+
+void Command::setTransaction(Transaction* transaction)
+{
+    d->transaction = transaction;
+}
+
+void Command::setSql(const QStringList& lines)
+{
+    d->sql = lines;
+    d->parsed = d->params.parse(lines.join(u'\n'));
+    d->statement.reset();
+}
+
+QStringList Command::sql() const
+{
+    return d->sql;
+}
+
+Params& Command::params()
+{
+    return d->params;
+}
+
+void Command::setParam(const QString& name, const QVariant& value)
+{
+    d->params.setValue(name, value);
+}
+
+QVariant Command::param(const QString& name) const
+{
+    return d->params.value(name);
+}
+
+void Command::execute()
+{
+    if (!d->transaction)
+        throw Error(objectName() + QStringLiteral(": No transaction is set"));
+    Connection* connection = d->connection ? d->connection.data() : d->transaction->connection();
+    if (!connection || !connection->isOpen())
+        throw Error(objectName() + QStringLiteral(": Connection is not open"));
+    Firebird::ITransaction* tr = d->transaction->handle();
+    if (!d->statement) {
+        d->statement = std::make_unique<Statement>(connection, tr, d->parsed);
+        QObject::disconnect(d->closeWatch);
+        d->closeWatch =
+            connect(connection, &Connection::aboutToClose, this, [this] { d->statement.reset(); });
+    }
+    std::vector<QVariant> args;
+    for (int index : d->params.positions())
+        args.push_back(d->params.at(index).value);
+    d->statement->execute(tr, args);
+}
+
+std::vector<QVariant> selectRow(Connection* connection, Transaction* transaction, const QString& sql,
+                                const std::vector<QVariant>& args)
+{
+    if (!connection || !connection->isOpen())
+        throw Error(QStringLiteral("Connection is not open"));
+    if (!transaction)
+        throw Error(QStringLiteral("No transaction is given"));
+    Firebird::ITransaction* tr = transaction->handle();
+    Statement statement(connection, tr, sql);
+    std::vector<QVariant> row;
+    if (statement.isSelect()) {
+        statement.open(tr, args);
+        if (statement.fetch(row))
+            statement.closeCursor();
+    } else {
+        row = statement.execute(tr, args);
+    }
+    for (QVariant& v : row) {
+        if (v.metaType() == QMetaType::fromType<BlobId>()) {
+            BlobId blob = v.value<BlobId>();
+            v = readBlob(connection, tr, blob);
+        }
+    }
+    return row;
+}
+
+} // namespace db

@@ -1,0 +1,146 @@
+#include "connection.h"
+#include "busy.h"
+
+#include "fb.h"
+#include "transaction.h"
+
+#include <algorithm>
+
+namespace db {
+
+Connection::Connection(QObject* parent, const QString& name) : QObject(parent)
+{
+    setObjectName(name);
+}
+
+Connection::~Connection()
+{
+    close();
+    for (Transaction* t : m_transactions)
+        t->m_connection = nullptr;
+}
+
+void Connection::setClientLibrary(const QString& path)
+{
+    m_clientLibrary = path;
+}
+
+void Connection::setParams(const QStringList& lines)
+{
+    m_params = lines;
+}
+
+QString Connection::param(const QString& key) const
+{
+    for (const QString& line : m_params) {
+        qsizetype eq = line.indexOf(u'=');
+        QString k = (eq < 0 ? line : line.left(eq)).trimmed();
+        if (k.compare(key, Qt::CaseInsensitive) == 0)
+            return eq < 0 ? QString() : line.mid(eq + 1);
+    }
+    return {};
+}
+
+void Connection::setParam(const QString& key, const QString& value)
+{
+    for (QString& line : m_params) {
+        qsizetype eq = line.indexOf(u'=');
+        QString k = (eq < 0 ? line : line.left(eq)).trimmed();
+        if (k.compare(key, Qt::CaseInsensitive) == 0) {
+            line = k + u'=' + value;
+            return;
+        }
+    }
+    m_params.append(key + u'=' + value);
+}
+
+QString Connection::connectionString() const
+{
+    QString database = param(QStringLiteral("Database"));
+    QString protocol = param(QStringLiteral("Protocol")).trimmed();
+    QString server = param(QStringLiteral("Server")).trimmed();
+    QString port = param(QStringLiteral("Port")).trimmed();
+    if (protocol.compare(QLatin1String("Local"), Qt::CaseInsensitive) == 0 || server.isEmpty())
+        return database;
+    if (!protocol.isEmpty() && protocol.compare(QLatin1String("TCPIP"), Qt::CaseInsensitive) != 0)
+        throw DatabaseError(QStringLiteral("Unknown Protocol \"%1\": use TCPIP or Local").arg(protocol));
+    QString host = server.contains(u':') ? u'[' + server + u']' : server;
+    return QStringLiteral("inet://") + host + (port.isEmpty() ? QString() : u':' + port) + u'/' + database;
+}
+
+void Connection::open()
+{
+    if (isOpen())
+        return;
+    if (m_params.isEmpty())
+        throw DatabaseError(
+            QStringLiteral("The connection has no parameters: DriverID and Database are needed"));
+    QString driver = param(QStringLiteral("DriverID")).trimmed();
+    if (driver.isEmpty())
+        throw DatabaseError(QStringLiteral("The connection parameters give no DriverID (FB is needed)"));
+    if (driver.compare(QLatin1String("FB"), Qt::CaseInsensitive) != 0)
+        throw DatabaseError(
+            QStringLiteral("Unknown DriverID \"%1\": only FB (Firebird) is supported").arg(driver));
+    QString target = connectionString();
+    if (param(QStringLiteral("Database")).trimmed().isEmpty())
+        throw DatabaseError(QStringLiteral("The connection parameters give no Database"));
+
+    m_client = Client::load(m_clientLibrary.isEmpty() ? QStringLiteral("libfbclient.so.2") : m_clientLibrary);
+    BusyScope busy;
+    Status status(m_client.get());
+    Firebird::IXpbBuilder* dpb =
+        m_client->util()->getXpbBuilder(status.get(), Firebird::IXpbBuilder::DPB, nullptr, 0);
+    status.check();
+    auto add = [&](unsigned char tag, const QString& value) {
+        QByteArray bytes = value.toUtf8();
+        dpb->insertString(status.get(), tag, bytes.constData());
+    };
+    // Every text of the layer travels as UTF-8, so that is the default character set.
+    QString charset = param(QStringLiteral("CharacterSet")).trimmed();
+    add(isc_dpb_lc_ctype, charset.isEmpty() ? QStringLiteral("UTF8") : charset);
+    QString user = param(QStringLiteral("User_Name"));
+    if (!user.isEmpty())
+        add(isc_dpb_user_name, user);
+    QString password = param(QStringLiteral("Password"));
+    if (!password.isEmpty())
+        add(isc_dpb_password, password);
+    QString role = param(QStringLiteral("RoleName")).trimmed();
+    if (!role.isEmpty())
+        add(isc_dpb_sql_role_name, role);
+    if (status.failed()) {
+        dpb->dispose();
+        status.check();
+    }
+    QByteArray file = target.toUtf8();
+    Firebird::IAttachment* attachment = m_client->provider()->attachDatabase(
+        status.get(), file.constData(), dpb->getBufferLength(status.get()), dpb->getBuffer(status.get()));
+    dpb->dispose();
+    status.check();
+    m_attachment = attachment;
+}
+
+void Connection::close()
+{
+    if (!m_attachment)
+        return;
+    emit aboutToClose();
+    for (Transaction* t : m_transactions)
+        t->rollbackSilently();
+    Status status(m_client.get());
+    m_attachment->detach(status.get());
+    if (status.failed())
+        m_attachment->release();
+    m_attachment = nullptr;
+}
+
+void Connection::attach(Transaction* t)
+{
+    m_transactions.push_back(t);
+}
+
+void Connection::detach(Transaction* t)
+{
+    m_transactions.erase(std::remove(m_transactions.begin(), m_transactions.end(), t), m_transactions.end());
+}
+
+} // namespace db

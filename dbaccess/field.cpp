@@ -1,0 +1,163 @@
+#include "field.h"
+
+#include "error.h"
+#include "query.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+
+namespace db {
+
+namespace {
+QLocale plainLocale()
+{
+    QLocale locale;
+    locale.setNumberOptions(QLocale::OmitGroupSeparator);
+    return locale;
+}
+
+int decimalsOf(const QString& format)
+{
+    qsizetype dot = format.indexOf(u'.');
+    return dot < 0 ? 0 : int(format.size() - dot - 1);
+}
+} // namespace
+
+QString formatValue(const FieldDef& def, const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    switch (def.type) {
+    case FieldType::Float: {
+        QLocale locale = plainLocale();
+        double v = value.toDouble();
+        if (!def.displayFormat.isEmpty())
+            return locale.toString(v, 'f', decimalsOf(def.displayFormat));
+        return locale.toString(v, 'g', QLocale::FloatingPointShortest);
+    }
+    case FieldType::Integer:
+        return QString::number(value.toLongLong());
+    case FieldType::Timestamp: {
+        QDateTime dt = value.typeId() == QMetaType::Double ? toQDateTime(value.toDouble())
+                       : value.metaType() == QMetaType::fromType<SqlTimestamp>()
+                           ? toQDateTime(value.value<SqlTimestamp>())
+                           : value.toDateTime();
+        QLocale locale;
+        QString text = locale.toString(dt.date(), QLocale::ShortFormat);
+        if (dt.time() != QTime(0, 0)) {
+            // The long time format's zone part means nothing for a wall-clock value.
+            QString format = locale.timeFormat(QLocale::LongFormat);
+            format.remove(QRegularExpression(QStringLiteral("\\s*t+\\s*"))).trimmed();
+            text += u' ' + locale.toString(dt.time(), format.trimmed());
+        }
+        return text;
+    }
+    default:
+        return value.toString();
+    }
+}
+
+const FieldDef& Field::def() const
+{
+    return m_query->fieldDef(m_index);
+}
+
+QVariant Field::value() const
+{
+    return m_query->currentValue(m_index);
+}
+
+bool Field::isNull() const
+{
+    return value().isNull();
+}
+
+int Field::asInteger() const
+{
+    return value().toInt();
+}
+
+double Field::asFloat() const
+{
+    return value().toDouble();
+}
+
+QString Field::asString() const
+{
+    QVariant v = value();
+    if (v.isNull())
+        return {};
+    if (def().type == FieldType::Float || def().type == FieldType::Timestamp)
+        return formatValue(FieldDef{def().name, def().type}, v);
+    return v.toString();
+}
+
+DateTime Field::asDateTime() const
+{
+    QVariant v = value();
+    if (v.isNull())
+        return 0;
+    if (v.typeId() == QMetaType::Double)
+        return v.toDouble();
+    if (v.metaType() == QMetaType::fromType<SqlTimestamp>())
+        return toDateTime(v.value<SqlTimestamp>());
+    return toDateTime(v.toDateTime());
+}
+
+QDateTime Field::asQDateTime() const
+{
+    return toQDateTime(asDateTime());
+}
+
+SqlTimestamp Field::asSqlTimestamp() const
+{
+    return toSqlTimestamp(asDateTime());
+}
+
+QString Field::displayText() const
+{
+    return formatValue(def(), value());
+}
+
+void Field::setValue(const QVariant& value)
+{
+    m_query->setCurrentValue(m_index, value);
+}
+
+void Field::setText(const QString& text)
+{
+    const FieldDef& d = def();
+    switch (d.type) {
+    case FieldType::Float:
+    case FieldType::Integer: {
+        QString t = text.trimmed();
+        if (t.isEmpty()) {
+            setValue(QVariant());
+            return;
+        }
+        bool ok = false;
+        if (d.type == FieldType::Float) {
+            double v = QLocale().toDouble(t, &ok);
+            if (!ok)
+                v = QLocale::c().toDouble(t, &ok);
+            if (!ok)
+                throw Error(QStringLiteral("'%1' is not a valid floating point value for field '%2'")
+                                .arg(text, d.displayLabel));
+            setValue(v);
+        } else {
+            int v = QLocale().toInt(t, &ok);
+            if (!ok)
+                v = QLocale::c().toInt(t, &ok);
+            if (!ok)
+                throw Error(QStringLiteral("'%1' is not a valid integer value for field '%2'")
+                                .arg(text, d.displayLabel));
+            setValue(v);
+        }
+        return;
+    }
+    default:
+        setValue(text);
+    }
+}
+
+} // namespace db

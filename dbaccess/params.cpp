@@ -1,0 +1,113 @@
+#include "params.h"
+
+#include "error.h"
+
+namespace db {
+
+namespace {
+bool isNameStart(QChar c)
+{
+    return c.isLetter() || c == u'_';
+}
+bool isNamePart(QChar c)
+{
+    return c.isLetterOrNumber() || c == u'_' || c == u'$';
+}
+} // namespace
+
+QString Params::parse(const QString& sql)
+{
+    std::vector<Param> old = std::move(m_params);
+    m_params.clear();
+    m_positions.clear();
+    QString out;
+    out.reserve(sql.size());
+    const qsizetype n = sql.size();
+    qsizetype i = 0;
+    while (i < n) {
+        QChar c = sql[i];
+        if (c == u'\'' || c == u'"') {
+            // A quoted text or identifier, a doubled quote standing for itself.
+            qsizetype j = i + 1;
+            while (j < n) {
+                if (sql[j] == c) {
+                    if (j + 1 < n && sql[j + 1] == c) {
+                        j += 2;
+                        continue;
+                    }
+                    break;
+                }
+                ++j;
+            }
+            j = qMin(j + 1, n);
+            out += QStringView(sql).mid(i, j - i);
+            i = j;
+        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+            qsizetype j = sql.indexOf(u'\n', i);
+            j = j < 0 ? n : j;
+            out += QStringView(sql).mid(i, j - i);
+            i = j;
+        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+            qsizetype j = sql.indexOf(QLatin1String("*/"), i + 2);
+            j = j < 0 ? n : j + 2;
+            out += QStringView(sql).mid(i, j - i);
+            i = j;
+        } else if (c == u':' && i + 1 < n && isNameStart(sql[i + 1])) {
+            qsizetype j = i + 1;
+            while (j < n && isNamePart(sql[j]))
+                ++j;
+            QString name = sql.mid(i + 1, j - i - 1);
+            int index = indexOf(name);
+            if (index < 0) {
+                Param p{name, {}};
+                for (const Param& o : old) {
+                    if (o.name.compare(name, Qt::CaseInsensitive) == 0) {
+                        p.value = o.value;
+                        break;
+                    }
+                }
+                m_params.push_back(p);
+                index = int(m_params.size()) - 1;
+            }
+            m_positions.push_back(index);
+            out += u'?';
+            i = j;
+        } else {
+            out += c;
+            ++i;
+        }
+    }
+    return out;
+}
+
+int Params::indexOf(const QString& name) const
+{
+    for (size_t i = 0; i < m_params.size(); ++i) {
+        if (m_params[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    }
+    return -1;
+}
+
+bool Params::contains(const QString& name) const
+{
+    return indexOf(name) >= 0;
+}
+
+QVariant Params::value(const QString& name) const
+{
+    int i = indexOf(name);
+    if (i < 0)
+        throw Error(QStringLiteral("Parameter '%1' not found").arg(name));
+    return m_params[size_t(i)].value;
+}
+
+void Params::setValue(const QString& name, const QVariant& value)
+{
+    int i = indexOf(name);
+    if (i < 0)
+        throw Error(QStringLiteral("Parameter '%1' not found").arg(name));
+    m_params[size_t(i)].value = value;
+}
+
+} // namespace db

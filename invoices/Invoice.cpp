@@ -90,7 +90,10 @@ void addSeparator(QToolBar* bar, const QString& name)
 {
     QAction* separator = bar->addSeparator();
     separator->setObjectName(name);
-    bar->widgetForAction(separator)->setObjectName(name);
+    QWidget* widget = bar->widgetForAction(separator);
+    widget->setObjectName(name);
+    // A widget's own style is not handed down to the widgets put into it later.
+    widget->setStyle(toolBarStyle());
 }
 
 db::FieldDef field(const QString& name, db::FieldType type, const QString& label, int size, bool required,

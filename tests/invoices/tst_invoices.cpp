@@ -1,0 +1,902 @@
+#include "catalogs/Goods.h"
+#include "dbaccess/command.h"
+#include "dbaccess/connection.h"
+#include "dbaccess/query.h"
+#include "dbaccess/querymodel.h"
+#include "dbaccess/transaction.h"
+#include "forms/application.h"
+#include "forms/controls.h"
+#include "invoices/Invoice.h"
+#include "invoices/InvoiceEditor.h"
+#include "invoices/InvoiceLineEditor.h"
+#include "startup/dMain.h"
+#include "support/datamodule.h"
+#include "support/fixture.h"
+#include "support/modal.h"
+
+#include <QAbstractButton>
+#include <QAction>
+#include <QClipboard>
+#include <QDateEdit>
+#include <QFrame>
+#include <QLocale>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimeEdit>
+#include <QToolBar>
+#include <QToolButton>
+
+using qbtest::database;
+using qbtest::triggerAction;
+using qbtest::waitForModalsDone;
+using qbtest::whenModal;
+
+namespace {
+
+void addCustomer(int id, const QString& name)
+{
+    database().exec(
+        QStringLiteral("INSERT INTO customer (customer_id, name) VALUES (%1, '%2')").arg(id).arg(name));
+}
+
+void addProduct(int id, const QString& name, double price)
+{
+    database().exec(QStringLiteral("INSERT INTO product (product_id, name, price) VALUES (%1, '%2', %3)")
+                        .arg(id)
+                        .arg(name)
+                        .arg(price, 0, 'g', 15));
+}
+
+// Invoices made here take numbers from 1000 on, clear of the generator the program draws from.
+void addInvoice(int id, int customerId, const QString& timestamp)
+{
+    database().exec(
+        QStringLiteral("INSERT INTO invoice (invoice_id, customer_id, invoice_date, total_sale, payed) "
+                       "VALUES (%1, %2, '%3', 0, 0)")
+            .arg(id)
+            .arg(customerId)
+            .arg(timestamp));
+}
+
+void addLine(int invoiceId, int productId, int quantity)
+{
+    database().exec(QStringLiteral("EXECUTE PROCEDURE sp_add_invoice_line(%1, %2, %3)")
+                        .arg(invoiceId)
+                        .arg(productId)
+                        .arg(quantity));
+}
+
+void payInvoice(int id)
+{
+    database().exec(QStringLiteral("EXECUTE PROCEDURE sp_pay_for_inovice(%1)").arg(id));
+}
+
+int lineIdOf(int invoiceId, int productId)
+{
+    return database()
+        .selectValue(QStringLiteral("SELECT invoice_line_id FROM invoice_line WHERE invoice_id = %1 AND "
+                                    "product_id = %2")
+                         .arg(invoiceId)
+                         .arg(productId))
+        .toInt();
+}
+
+int column(ui::DBGrid* grid, const QString& title)
+{
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (grid->model()->headerData(c, Qt::Horizontal).toString() == title)
+            return c;
+    return -1;
+}
+
+QStringList titles(ui::DBGrid* grid)
+{
+    QStringList result;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        result << grid->model()->headerData(c, Qt::Horizontal).toString();
+    return result;
+}
+
+QStringList columnTexts(ui::DBGrid* grid, const QString& title)
+{
+    const int c = column(grid, title);
+    QStringList result;
+    for (int r = 0; c >= 0 && r < grid->model()->rowCount(); ++r)
+        result << grid->model()->index(r, c).data().toString();
+    return result;
+}
+
+QString cell(ui::DBGrid* grid, int row, const QString& title)
+{
+    return grid->model()->index(row, column(grid, title)).data().toString();
+}
+
+QString boxText(QWidget* window)
+{
+    auto* box = qobject_cast<QMessageBox*>(window);
+    return box ? box->text()
+               : QStringLiteral("<not a message box: %1>").arg(window->metaObject()->className());
+}
+
+// Presses the button of a message box or dialog whose text, without its "&", is the one given.
+void press(QWidget* window, const QString& text)
+{
+    for (auto* button : window->findChildren<QAbstractButton*>()) {
+        if (button->text().remove(QLatin1Char('&')) == text) {
+            button->click();
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("no button \"%1\" in %2").arg(text, window->metaObject()->className())));
+}
+
+// Answers the next message box, keeping its text.
+void whenMessage(QString* text, const QString& answer)
+{
+    whenModal([text, answer](QWidget* box) {
+        *text = boxText(box);
+        press(box, answer);
+    });
+}
+
+QDateTime stored(int invoiceId)
+{
+    return database()
+        .selectValue(QStringLiteral("SELECT invoice_date FROM invoice WHERE invoice_id = %1").arg(invoiceId))
+        .toDateTime();
+}
+
+// A timestamp as the fixture reads it: a wall-clock value in Qt::UTC.
+QDateTime wallClock(const QString& text)
+{
+    const QDateTime value = QDateTime::fromString(text, QStringLiteral("yyyy-MM-dd HH:mm:ss.zzz"));
+    return QDateTime(value.date(), value.time(), Qt::UTC);
+}
+
+} // namespace
+
+class TestInvoices : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TInvoiceForm> m_form;
+
+    TInvoiceForm* openRegister()
+    {
+        m_form = std::make_unique<TInvoiceForm>();
+        m_form->show();
+        m_form->activate();
+        return m_form.get();
+    }
+
+    void setRange(QDate begin, QDate end)
+    {
+        dmMain->setBeginDate(db::encodeDate(begin.year(), begin.month(), begin.day()));
+        dmMain->setEndDate(db::encodeDate(end.year(), end.month(), end.day()));
+        dmMain->DateChangeNotify();
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(qbtest::createDataModule()); }
+
+    void cleanupTestCase()
+    {
+        m_form.reset();
+        qbtest::destroyDataModule();
+    }
+
+    void init()
+    {
+        database().reset();
+        dmMain->setBeginDate(db::encodeDate(2015, 7, 18));
+        dmMain->setEndDate(db::encodeDate(2015, 10, 16));
+        qbtest::shownMessages().clear();
+    }
+
+    void cleanup()
+    {
+        QVERIFY(waitForModalsDone(5000));
+        if (m_form)
+            QVERIFY(!m_form->trWrite->isActive());
+        m_form.reset();
+    }
+
+    void layout()
+    {
+        TInvoiceForm* f = openRegister();
+        QCOMPARE(f->windowTitle(), QStringLiteral("Invoices"));
+        QCOMPARE(f->DetailToolBar->parentWidget(), f->MasterPanel);
+        QCOMPARE(f->MasterToolBar->parentWidget(), f->DetailPanel);
+        QCOMPARE(f->MasterGrid->parentWidget(), f->MasterPanel);
+        QCOMPARE(f->DetailGrid->parentWidget(), f->DetailPanel);
+
+        const QList<std::tuple<QString, QString, int, QString>> buttons = {
+            {"DetailToolBar", "ToolButton1", 0, "Add"},        {"DetailToolBar", "ToolButton2", 31, "Edit"},
+            {"DetailToolBar", "ToolButton3", 62, "Delete"},    {"DetailToolBar", "ToolButton11", 101, "Pay"},
+            {"DetailToolBar", "ToolButton10", 132, "Refresh"}, {"DetailToolBar", "ToolButton8", 171, "Close"},
+            {"MasterToolBar", "ToolButton4", 0, "Add"},        {"MasterToolBar", "ToolButton5", 31, "Edit"},
+            {"MasterToolBar", "ToolButton6", 62, "Delete"},
+        };
+        for (const auto& [bar, name, left, hint] : buttons) {
+            auto* button = f->findChild<QToolBar*>(bar)->findChild<QToolButton*>(name);
+            QVERIFY2(button, qPrintable(name));
+            QCOMPARE(button->geometry().left(), left);
+            QCOMPARE(button->size(), QSize(31, 31));
+            QCOMPARE(button->toolTip(), hint);
+            QCOMPARE(button->iconSize(), QSize(24, 24));
+        }
+        QCOMPARE(titles(f->MasterGrid), QStringList({"Number", "Customer", "Date", "Amount", "Payed"}));
+        QCOMPARE(titles(f->DetailGrid), QStringList({"Product", "Quantity", "Price", "Total"}));
+        QCOMPARE(f->MasterPanel->height(), 193);
+    }
+
+    void display()
+    {
+        addCustomer(1, "Harbour Supplies");
+        addProduct(1, "Tea", 2.5);
+        addInvoice(1001, 1, "2015-09-10 00:00:00.000");
+        addInvoice(1002, 1, "2015-09-09 14:25:36.000");
+        addLine(1001, 1, 5);
+        TInvoiceForm* f = openRegister();
+
+        const QLocale locale;
+        QCOMPARE(cell(f->MasterGrid, 0, "Date"), locale.toString(QDate(2015, 9, 10), QLocale::ShortFormat));
+        const QString withTime = cell(f->MasterGrid, 1, "Date");
+        QVERIFY2(withTime.startsWith(locale.toString(QDate(2015, 9, 9), QLocale::ShortFormat) + " "),
+                 qPrintable(withTime));
+        QVERIFY2(withTime.contains("14:25:36"), qPrintable(withTime));
+        QVERIFY2(!withTime.contains("UTC") && !withTime.contains("GMT") && !withTime.contains("+"),
+                 qPrintable(withTime));
+        QCOMPARE(cell(f->MasterGrid, 0, "Number"), QStringLiteral("1001"));
+        QCOMPARE(cell(f->MasterGrid, 0, "Customer"), QStringLiteral("Harbour Supplies"));
+        QCOMPARE(cell(f->MasterGrid, 0, "Amount"), QStringLiteral("12.50"));
+        QCOMPARE(cell(f->MasterGrid, 0, "Payed"), QStringLiteral("No"));
+        QCOMPARE(cell(f->DetailGrid, 0, "Product"), QStringLiteral("Tea"));
+        QCOMPARE(cell(f->DetailGrid, 0, "Quantity"), QStringLiteral("5"));
+        QCOMPARE(cell(f->DetailGrid, 0, "Price"), QStringLiteral("2.50"));
+        QCOMPARE(cell(f->DetailGrid, 0, "Total"), QStringLiteral("12.50"));
+
+        // The lines follow the current invoice.
+        QVERIFY(f->qryInvoice->locate("INVOICE_ID", 1002));
+        QCOMPARE(f->DetailGrid->model()->rowCount(), 0);
+    }
+
+    void pay_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QString>("payed");
+        QTest::newRow("yes") << "Yes"
+                             << "Yes";
+        QTest::newRow("no") << "No"
+                            << "No";
+    }
+
+    void pay()
+    {
+        QFETCH(QString, answer);
+        QFETCH(QString, payed);
+        addCustomer(1, "Harbour Supplies");
+        addInvoice(1001, 1, "2015-09-10 10:00:00.000");
+        TInvoiceForm* f = openRegister();
+        QCOMPARE(cell(f->MasterGrid, 0, "Payed"), QStringLiteral("No"));
+
+        QString question;
+        whenMessage(&question, answer);
+        triggerAction(f, "actInvoicePay");
+        QVERIFY(waitForModalsDone(5000));
+        QCOMPARE(question, QStringLiteral("Do you really want to pay by invoice?"));
+        QCOMPARE(cell(f->MasterGrid, 0, "Payed"), payed);
+        QCOMPARE(database().selectValue("SELECT payed FROM invoice WHERE invoice_id = 1001").toInt(),
+                 payed == "Yes" ? 1 : 0);
+    }
+
+    // Refusals of the register's own commands: an engine error is shown, rolled back, lists kept.
+    void commandRefused_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<bool>("emptyList");
+        QTest::addColumn<QString>("question");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("pay a paid invoice")
+            << "actInvoicePay" << false << "Do you really want to pay by invoice?"
+            << "Invoice 1001 is already paid";
+        QTest::newRow("delete a paid invoice")
+            << "actDeleteInvoice" << false << "Are you sure you want to delete an invoice?"
+            << "Invoice 1001 is paid and can no longer be changed";
+        QTest::newRow("pay on an empty list")
+            << "actInvoicePay" << true << "Do you really want to pay by invoice?"
+            << "No invoice is chosen";
+        QTest::newRow("delete on an empty list")
+            << "actDeleteInvoice" << true << "Are you sure you want to delete an invoice?"
+            << "No invoice is chosen";
+        QTest::newRow("delete a line on an empty list")
+            << "actDeleteInvoiceLine" << true << "Are you sure you want to delete an invoice line?"
+            << "No invoice line is chosen";
+    }
+
+    void commandRefused()
+    {
+        QFETCH(QString, action);
+        QFETCH(bool, emptyList);
+        QFETCH(QString, question);
+        QFETCH(QString, message);
+        addCustomer(1, "Harbour Supplies");
+        addInvoice(1001, 1, "2015-09-10 10:00:00.000");
+        payInvoice(1001);
+        if (emptyList)
+            dmMain->setBeginDate(db::encodeDate(2016, 1, 1));
+        TInvoiceForm* f = openRegister();
+        QCOMPARE(f->MasterGrid->model()->rowCount(), emptyList ? 0 : 1);
+
+        QString asked, shown;
+        whenMessage(&asked, "Yes");
+        whenMessage(&shown, "OK");
+        triggerAction(f, action);
+        QVERIFY(waitForModalsDone(5000));
+        QCOMPARE(asked, question);
+        QVERIFY2(shown.contains(message), qPrintable(shown));
+        QVERIFY(!f->trWrite->isActive());
+        QCOMPARE(f->MasterGrid->model()->rowCount(), emptyList ? 0 : 1);
+        QCOMPARE(database().selectValue("SELECT COUNT(*) FROM invoice WHERE payed = 1").toInt(), 1);
+    }
+
+    void amountFollowsLines()
+    {
+        addCustomer(1, "Harbour Supplies");
+        addProduct(1, "Tea", 2.5);
+        addProduct(2, "Coffee", 12.5);
+        addInvoice(1001, 1, "2015-09-10 10:00:00.000");
+        addLine(1001, 1, 2);
+        TInvoiceForm* f = openRegister();
+        QCOMPARE(cell(f->MasterGrid, 0, "Amount"), QStringLiteral("5.00"));
+        auto amountIs = [&](const QString& shown, double kept) {
+            QCOMPARE(cell(f->MasterGrid, 0, "Amount"), shown);
+            QCOMPARE(
+                database().selectValue("SELECT total_sale FROM invoice WHERE invoice_id = 1001").toDouble(),
+                kept);
+        };
+
+        // Add: the product comes from the goods catalog in pick mode.
+        whenModal([](QWidget* window) {
+            auto* dialog = qobject_cast<TEditInvoiceLineForm*>(window);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Add invoice line"));
+            QCOMPARE(dialog->edtQuantity->text(), QStringLiteral("1"));
+            QVERIFY(dialog->edtProduct->text().isEmpty());
+            QVERIFY(dialog->edtPrice->text().isEmpty());
+            whenModal([](QWidget* picker) {
+                auto* goods = qobject_cast<TGoodsForm*>(picker);
+                QVERIFY(goods);
+                QTRY_VERIFY(goods->qryGoods->isActive());
+                QVERIFY(goods->qryGoods->locate("PRODUCT_ID", 2));
+                QTest::keyClick(goods->DBGrid, Qt::Key_Return);
+            });
+            QTest::mouseClick(dialog->edtProduct->button(), Qt::LeftButton);
+            QCOMPARE(dialog->ProductId(), 2);
+            QCOMPARE(dialog->edtProduct->text(), QStringLiteral("Coffee"));
+            QCOMPARE(dialog->edtPrice->text(), QStringLiteral("12.5"));
+            dialog->edtQuantity->selectAll();
+            QTest::keyClicks(dialog->edtQuantity, "3");
+            QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+        });
+        triggerAction(f, "actAddInvoiceLine");
+        QVERIFY(waitForModalsDone(5000));
+        amountIs("42.50", 42.5);
+        QCOMPARE(columnTexts(f->DetailGrid, "Product"), QStringList({"Tea", "Coffee"}));
+        QCOMPARE(columnTexts(f->DetailGrid, "Total"), QStringList({"5.00", "37.50"}));
+
+        // Edit: only the quantity changes.
+        QVERIFY(f->qryInvoiceLine->locate("PRODUCT_ID", 2));
+        whenModal([](QWidget* window) {
+            auto* dialog = qobject_cast<TEditInvoiceLineForm*>(window);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Edit invoice line"));
+            QCOMPARE(dialog->edtProduct->text(), QStringLiteral("Coffee"));
+            QCOMPARE(dialog->edtPrice->text(), QStringLiteral("12.5"));
+            QCOMPARE(dialog->edtQuantity->text(), QStringLiteral("3"));
+            dialog->edtQuantity->selectAll();
+            QTest::keyClicks(dialog->edtQuantity, "1");
+            QTest::keyClick(dialog->edtQuantity, Qt::Key_Return);
+        });
+        triggerAction(f, "actEditInvoiceLine");
+        QVERIFY(waitForModalsDone(5000));
+        amountIs("17.50", 17.5);
+        QCOMPARE(columnTexts(f->DetailGrid, "Quantity"), QStringList({"2", "1"}));
+
+        // Delete.
+        QVERIFY(f->qryInvoiceLine->locate("PRODUCT_ID", 2));
+        QString question;
+        whenMessage(&question, "Yes");
+        triggerAction(f, "actDeleteInvoiceLine");
+        QVERIFY(waitForModalsDone(5000));
+        QCOMPARE(question, QStringLiteral("Are you sure you want to delete an invoice line?"));
+        amountIs("5.00", 5.0);
+        QCOMPARE(columnTexts(f->DetailGrid, "Product"), QStringList({"Tea"}));
+    }
+
+    void deleteRows_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("question");
+        QTest::newRow("invoice") << "actDeleteInvoice"
+                                 << "Are you sure you want to delete an invoice?";
+        QTest::newRow("its only line") << "actDeleteInvoiceLine"
+                                       << "Are you sure you want to delete an invoice line?";
+    }
+
+    void deleteRows()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, question);
+        addCustomer(1, "Harbour Supplies");
+        addProduct(1, "Tea", 2.5);
+        addInvoice(1001, 1, "2015-09-10 10:00:00.000");
+        addInvoice(1002, 1, "2015-09-11 10:00:00.000");
+        addLine(1001, 1, 2);
+        TInvoiceForm* f = openRegister();
+        QVERIFY(f->qryInvoice->locate("INVOICE_ID", 1001));
+        QCOMPARE(f->DetailGrid->model()->rowCount(), 1);
+
+        QString asked;
+        whenMessage(&asked, "Yes");
+        triggerAction(f, action);
+        QVERIFY(waitForModalsDone(5000));
+        QCOMPARE(asked, question);
+        if (action == "actDeleteInvoice") {
+            QCOMPARE(columnTexts(f->MasterGrid, "Number"), QStringList({"1002"}));
+            QCOMPARE(database().selectValue("SELECT COUNT(*) FROM invoice WHERE invoice_id = 1001").toInt(),
+                     0);
+        } else {
+            QCOMPARE(columnTexts(f->MasterGrid, "Number"), QStringList({"1002", "1001"}));
+            QCOMPARE(f->qryInvoice->fieldByName("INVOICE_ID").asInteger(), 1001);
+            QCOMPARE(cell(f->MasterGrid, f->qryInvoice->recNo(), "Amount"), QStringLiteral("0.00"));
+            QCOMPARE(f->DetailGrid->model()->rowCount(), 0);
+            QCOMPARE(
+                database().selectValue("SELECT total_sale FROM invoice WHERE invoice_id = 1001").toDouble(),
+                0.0);
+        }
+        QCOMPARE(database().selectValue("SELECT COUNT(*) FROM invoice_line").toInt(), 0);
+    }
+
+    void ctrlDelete()
+    {
+        addCustomer(1, "Harbour Supplies");
+        addProduct(1, "Tea", 2.5);
+        addInvoice(1001, 1, "2015-09-10 10:00:00.000");
+        addLine(1001, 1, 2);
+        TInvoiceForm* f = openRegister();
+
+        // The invoice grid's own Ctrl+Delete does nothing; a modal box would fail the test.
+        QTest::keyClick(f->MasterGrid, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(f->MasterGrid->model()->rowCount(), 1);
+
+        // The line grid's goes through the delete-line command.
+        QString asked;
+        whenMessage(&asked, "No");
+        QTest::keyClick(f->DetailGrid, Qt::Key_Delete, Qt::ControlModifier);
+        QVERIFY(waitForModalsDone(5000));
+        QCOMPARE(asked, QStringLiteral("Are you sure you want to delete an invoice line?"));
+        QCOMPARE(database().selectValue("SELECT COUNT(*) FROM invoice_line").toInt(), 1);
+        whenMessage(&asked, "Yes");
+        QTest::keyClick(f->DetailGrid, Qt::Key_Delete, Qt::ControlModifier);
+        QVERIFY(waitForModalsDone(5000));
+        QCOMPARE(database().selectValue("SELECT COUNT(*) FROM invoice_line").toInt(), 0);
+        QCOMPARE(f->DetailGrid->model()->rowCount(), 0);
+    }
+
+    void range_data()
+    {
+        QTest::addColumn<QDate>("begin");
+        QTest::addColumn<QDate>("end");
+        QTest::addColumn<QStringList>("numbers");
+        QTest::newRow("september") << QDate(2015, 9, 1) << QDate(2015, 9, 30)
+                                   << QStringList({"1003", "1002"});
+        QTest::newRow("first day only") << QDate(2015, 9, 1) << QDate(2015, 9, 1) << QStringList({"1002"});
+        QTest::newRow("last day only") << QDate(2015, 9, 30) << QDate(2015, 9, 30) << QStringList({"1003"});
+        QTest::newRow("start after finish") << QDate(2015, 9, 30) << QDate(2015, 9, 1) << QStringList();
+    }
+
+    void range()
+    {
+        QFETCH(QDate, begin);
+        QFETCH(QDate, end);
+        QFETCH(QStringList, numbers);
+        addCustomer(1, "Harbour Supplies");
+        addProduct(1, "Tea", 2.5);
+        addInvoice(1001, 1, "2015-08-31 23:59:59.999");
+        addInvoice(1002, 1, "2015-09-01 00:00:00.000");
+        addInvoice(1003, 1, "2015-09-30 23:59:59.999");
+        addInvoice(1004, 1, "2015-10-01 00:00:00.000");
+        for (int id = 1001; id <= 1004; ++id)
+            addLine(id, 1, 1);
+        TInvoiceForm* f = openRegister();
+        QCOMPARE(f->MasterGrid->model()->rowCount(), 4);
+
+        setRange(begin, end);
+        QCOMPARE(columnTexts(f->MasterGrid, "Number"), numbers);
+        // The newest invoice is current, and the lines are its lines.
+        QCOMPARE(f->DetailGrid->model()->rowCount(), numbers.isEmpty() ? 0 : 1);
+        if (!numbers.isEmpty()) {
+            QCOMPARE(f->qryInvoice->recNo(), 0);
+            QCOMPARE(f->qryInvoiceLine->fieldByName("INVOICE_ID").asInteger(), numbers.first().toInt());
+        }
+    }
+
+    void dateTimeCombination_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<QString>("saved");
+        QTest::newRow("untouched") << QDate() << QTime() << "2015-09-10 14:25:36.789";
+        QTest::newRow("date changed") << QDate(2015, 9, 12) << QTime() << "2015-09-12 14:25:36.789";
+        QTest::newRow("time changed") << QDate() << QTime(9, 5, 7) << "2015-09-10 09:05:07.000";
+        QTest::newRow("both changed") << QDate(2015, 9, 12) << QTime(23, 59, 59) << "2015-09-12 23:59:59.000";
+        QTest::newRow("midnight") << QDate() << QTime(0, 0, 0) << "2015-09-10 00:00:00.000";
+    }
+
+    void dateTimeCombination()
+    {
+        QFETCH(QDate, date);
+        QFETCH(QTime, time);
+        QFETCH(QString, saved);
+        addCustomer(1, "Harbour Supplies");
+        addInvoice(1001, 1, "2015-09-10 14:25:36.789");
+        TInvoiceForm* f = openRegister();
+
+        whenModal([&](QWidget* window) {
+            auto* dialog = qobject_cast<TEditInvoiceForm*>(window);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Edit invoice"));
+            QCOMPARE(dialog->edtInvoiceDate->text(), QStringLiteral("10.09.2015"));
+            QCOMPARE(dialog->edtInvoiceTime->text(), QStringLiteral("14:25:36"));
+            QCOMPARE(dialog->edtCustomer->text(), QStringLiteral("Harbour Supplies"));
+            if (date.isValid())
+                dialog->edtInvoiceDate->setDate(date);
+            if (time.isValid())
+                dialog->edtInvoiceTime->setTime(time);
+            QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+        });
+        triggerAction(f, "actEditInvoice");
+        QVERIFY(waitForModalsDone(5000));
+        QCOMPARE(stored(1001), wallClock(saved));
+        QCOMPARE(database().selectValue("SELECT customer_id FROM invoice WHERE invoice_id = 1001").toInt(),
+                 1);
+    }
+
+    void addInvoiceThroughEditor()
+    {
+        addCustomer(1, "Harbour Supplies");
+        addCustomer(2, "Nordlicht");
+        TInvoiceForm* f = openRegister();
+        QCOMPARE(f->MasterGrid->model()->rowCount(), 0);
+        setRange(QDate::currentDate(), QDate::currentDate());
+
+        const QDateTime before = QDateTime::currentDateTime();
+        whenModal([](QWidget* window) {
+            auto* dialog = qobject_cast<TEditInvoiceForm*>(window);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Add invoice"));
+            QVERIFY(dialog->edtCustomer->text().isEmpty());
+            whenModal([](QWidget* picker) {
+                auto* customers = qobject_cast<ui::Form*>(picker);
+                QVERIFY(customers);
+                auto* query = customers->findChild<db::Query*>("qryCustomer");
+                QTRY_VERIFY(query->isActive());
+                QVERIFY(query->locate("CUSTOMER_ID", 2));
+                QTest::keyClick(customers->findChild<ui::DBGrid*>("DBGrid"), Qt::Key_Return);
+            });
+            QTest::mouseClick(dialog->edtCustomer->button(), Qt::LeftButton);
+            QCOMPARE(dialog->CustomerId(), 2);
+            QCOMPARE(dialog->edtCustomer->text(), QStringLiteral("Nordlicht"));
+            QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+        });
+        triggerAction(f, "actAddInvoice");
+        QVERIFY(waitForModalsDone(5000));
+        QCOMPARE(columnTexts(f->MasterGrid, "Customer"), QStringList({"Nordlicht"}));
+        QCOMPARE(columnTexts(f->MasterGrid, "Payed"), QStringList({"No"}));
+        const QList<QVariantList> rows =
+            database().selectRows("SELECT customer_id, invoice_date FROM invoice");
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0][0].toInt(), 2);
+        const QDateTime date = rows[0][1].toDateTime();
+        const QDateTime wall(before.date(), before.time(), Qt::UTC);
+        QVERIFY2(date >= wall.addSecs(-1) && date <= wall.addSecs(60),
+                 qPrintable(date.toString(Qt::ISODateWithMs)));
+    }
+
+    void quantityBox_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("typed");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<int>("quantity");
+        QTest::newRow("empty") << "" << false << "" << 0;
+        QTest::newRow("number") << "12" << false << "12" << 12;
+        QTest::newRow("largest") << "2147483647" << false << "2147483647" << 2147483647;
+        QTest::newRow("beyond 32 bits") << "2147483648" << false << "2147483648" << 0;
+        QTest::newRow("letters pasted") << "abc" << false << "abc" << 0;
+        QTest::newRow("letters typed") << "1a2" << true << "12" << 12;
+    }
+
+    void quantityBox()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, typed);
+        QFETCH(QString, shown);
+        QFETCH(int, quantity);
+        TInvoiceForm* f = openRegister();
+        TEditInvoiceLineForm dialog(f);
+        dialog.setInvoiceForm(f);
+        dialog.setQuantity(1);
+        QCOMPARE(dialog.Quantity(), 1);
+        dialog.edtQuantity->selectAll();
+        if (typed) {
+            QTest::keyClick(dialog.edtQuantity, Qt::Key_Backspace);
+            QTest::keyClicks(dialog.edtQuantity, text);
+        } else if (text.isEmpty()) {
+            QTest::keyClick(dialog.edtQuantity, Qt::Key_Backspace);
+        } else {
+            QGuiApplication::clipboard()->setText(text);
+            dialog.edtQuantity->paste();
+        }
+        QCOMPARE(dialog.edtQuantity->text(), shown);
+        QCOMPARE(dialog.Quantity(), quantity);
+    }
+
+    void priceText_data()
+    {
+        QTest::addColumn<double>("price");
+        QTest::addColumn<QString>("fromCatalog");
+        QTest::addColumn<QString>("fromLine");
+        QTest::newRow("whole") << 10.0 << "10"
+                               << "10";
+        QTest::newRow("one decimal") << 12.5 << "12.5"
+                                     << "12.5";
+        QTest::newRow("four decimals") << 0.1234 << "0.1234"
+                                       << "0.1234";
+        QTest::newRow("rounded to four") << 1.23456 << "1.23456"
+                                         << "1.2346";
+        QTest::newRow("fifteen digits") << 1.0 / 3.0 << "0.333333333333333"
+                                        << "0.3333";
+    }
+
+    void priceText()
+    {
+        QFETCH(double, price);
+        QFETCH(QString, fromCatalog);
+        QFETCH(QString, fromLine);
+        QCOMPARE(formatGeneral(price), fromCatalog);
+        QCOMPARE(formatGeneral(TCurrency::fromDouble(price)), fromLine);
+    }
+
+    // A refused save shows the database's message once, rolls back and keeps the dialog and its entries.
+    void invoiceEditorRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no customer") << "add"
+                                     << "No customer is chosen";
+        QTest::newRow("paid invoice") << "paid"
+                                      << "Invoice 1001 is paid and can no longer be changed";
+        QTest::newRow("another user's change") << "locked"
+                                               << "update conflicts with concurrent update";
+    }
+
+    void invoiceEditorRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        addCustomer(1, "Harbour Supplies");
+        addInvoice(1001, 1, "2015-09-10 14:25:36.789");
+        if (kind == "paid")
+            payInvoice(1001);
+        std::unique_ptr<db::Connection> other;
+        std::unique_ptr<db::Transaction> otherTransaction;
+        if (kind == "locked") {
+            other = database().connect();
+            otherTransaction = std::make_unique<db::Transaction>(nullptr, "other");
+            otherTransaction->setConnection(other.get());
+            otherTransaction->start();
+            db::Command change(nullptr, "change");
+            change.setConnection(other.get());
+            change.setTransaction(otherTransaction.get());
+            change.setSql({"EXECUTE PROCEDURE sp_edit_invoice(1001, 1, '2015-09-11 08:00:00')"});
+            change.execute();
+        }
+        TInvoiceForm* f = openRegister();
+
+        QString shown = "<none>";
+        bool keptOpen = false;
+        whenModal([&](QWidget* window) {
+            auto* dialog = qobject_cast<TEditInvoiceForm*>(window);
+            QVERIFY(dialog);
+            dialog->edtInvoiceTime->setTime(QTime(11, 11, 11));
+            whenMessage(&shown, "OK");
+            QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+            keptOpen = dialog->isVisible() && QApplication::activeModalWidget() == dialog;
+            QCOMPARE(dialog->edtInvoiceTime->time(), QTime(11, 11, 11));
+            QCOMPARE(dialog->edtCustomer->text(),
+                     kind == "add" ? QString() : QStringLiteral("Harbour Supplies"));
+            QVERIFY(!dialog->InvoiceForm()->trWrite->isActive());
+            QTest::mouseClick(dialog->BitBtn2, Qt::LeftButton);
+        });
+        triggerAction(f, kind == "add" ? "actAddInvoice" : "actEditInvoice");
+        QVERIFY(waitForModalsDone(5000));
+        QVERIFY(keptOpen);
+        QVERIFY2(shown.contains(message), qPrintable(shown));
+        if (otherTransaction)
+            otherTransaction->rollback();
+        QCOMPARE(database().selectValue("SELECT COUNT(*) FROM invoice").toInt(), 1);
+        QCOMPARE(stored(1001), wallClock("2015-09-10 14:25:36.789"));
+        QCOMPARE(columnTexts(f->MasterGrid, "Number"), QStringList({"1001"}));
+    }
+
+    void lineEditorRefused_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no product") << "add"
+                                    << "Not selected product.";
+        QTest::newRow("quantity 0") << "edit"
+                                    << "The quantity must be greater than zero";
+        QTest::newRow("invoice 0 on an empty list") << "empty"
+                                                    << "No invoice is chosen";
+    }
+
+    void lineEditorRefused()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        addCustomer(1, "Harbour Supplies");
+        addProduct(1, "Tea", 2.5);
+        addInvoice(1001, 1, "2015-09-10 10:00:00.000");
+        addLine(1001, 1, 2);
+        if (kind == "empty")
+            dmMain->setEndDate(db::encodeDate(2015, 7, 1));
+        TInvoiceForm* f = openRegister();
+
+        QString shown = "<none>";
+        bool keptOpen = false;
+        whenModal([&](QWidget* window) {
+            auto* dialog = qobject_cast<TEditInvoiceLineForm*>(window);
+            QVERIFY(dialog);
+            if (kind == "edit") {
+                // The product of an existing line is fixed: the pick button opens nothing.
+                QTest::mouseClick(dialog->edtProduct->button(), Qt::LeftButton);
+                QCOMPARE(QApplication::activeModalWidget(), dialog);
+            }
+            if (kind == "empty") {
+                QCOMPARE(dialog->InvoiceId(), 0);
+                dialog->SetProduct(1, "Tea", TCurrency::fromDouble(2.5));
+            }
+            dialog->edtQuantity->selectAll();
+            QTest::keyClicks(dialog->edtQuantity, kind == "edit" ? "0" : "5");
+            whenMessage(&shown, "OK");
+            QTest::keyClick(dialog->edtQuantity, Qt::Key_Return);
+            keptOpen = dialog->isVisible() && QApplication::activeModalWidget() == dialog;
+            QCOMPARE(dialog->edtQuantity->text(), kind == "edit" ? QStringLiteral("0") : QStringLiteral("5"));
+            QVERIFY(!dialog->InvoiceForm()->trWrite->isActive());
+            QTest::keyClick(dialog->edtQuantity, Qt::Key_Escape);
+        });
+        triggerAction(f, kind == "edit" ? "actEditInvoiceLine" : "actAddInvoiceLine");
+        QVERIFY(waitForModalsDone(5000));
+        QVERIFY(keptOpen);
+        if (kind == "add")
+            QCOMPARE(shown, message);
+        else
+            QVERIFY2(shown.contains(message), qPrintable(shown));
+        QCOMPARE(database().selectRows("SELECT quantity FROM invoice_line"), QList<QVariantList>({{2}}));
+        QCOMPARE(database().selectValue("SELECT total_sale FROM invoice").toDouble(), 5.0);
+    }
+
+    void cancelSavesNothing_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("invoice editor") << "actEditInvoice";
+        QTest::newRow("line editor") << "actEditInvoiceLine";
+    }
+
+    void cancelSavesNothing()
+    {
+        QFETCH(QString, action);
+        addCustomer(1, "Harbour Supplies");
+        addProduct(1, "Tea", 2.5);
+        addInvoice(1001, 1, "2015-09-10 10:00:00.000");
+        addLine(1001, 1, 2);
+        // Another user holds the invoice: a write from the dialog would fail and show an error box.
+        auto other = database().connect();
+        db::Transaction otherTransaction(nullptr, "other");
+        otherTransaction.setConnection(other.get());
+        otherTransaction.start();
+        db::Command change(nullptr, "change");
+        change.setConnection(other.get());
+        change.setTransaction(&otherTransaction);
+        change.setSql(
+            {"EXECUTE PROCEDURE sp_edit_invoice_line(" + QString::number(lineIdOf(1001, 1)) + ", 7)"});
+        change.execute();
+        TInvoiceForm* f = openRegister();
+
+        whenModal([](QWidget* window) {
+            if (auto* dialog = qobject_cast<TEditInvoiceForm*>(window))
+                dialog->edtInvoiceTime->setTime(QTime(11, 11, 11));
+            else if (auto* dialog = qobject_cast<TEditInvoiceLineForm*>(window))
+                dialog->edtQuantity->setText("9");
+            press(window, "Cancel");
+        });
+        triggerAction(f, action);
+        QVERIFY(waitForModalsDone(5000));
+        otherTransaction.rollback();
+        QVERIFY(!f->trWrite->isActive());
+        QVERIFY(qbtest::shownMessages().isEmpty());
+        QCOMPARE(stored(1001), wallClock("2015-09-10 10:00:00.000"));
+        QCOMPARE(database().selectValue("SELECT quantity FROM invoice_line").toInt(), 2);
+    }
+
+    // Once the commit succeeded the change is saved: a failed re-read is shown and the dialog closes,
+    // and an OK that arrives while the save runs saves nothing twice.
+    void rereadFailsAfterCommit_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::newRow("invoice editor") << "actAddInvoice";
+        QTest::newRow("line editor") << "actAddInvoiceLine";
+    }
+
+    void rereadFailsAfterCommit()
+    {
+        QFETCH(QString, action);
+        addCustomer(1, "Harbour Supplies");
+        addProduct(1, "Tea", 2.5);
+        addInvoice(1001, 1, "2015-09-10 10:00:00.000");
+        TInvoiceForm* f = openRegister();
+
+        QString shown = "<none>";
+        whenModal([&](QWidget* window) {
+            auto* form = qobject_cast<ui::Form*>(window);
+            QVERIFY(form);
+            if (auto* dialog = qobject_cast<TEditInvoiceForm*>(window))
+                dialog->SetCustomer(1, "Harbour Supplies");
+            else if (auto* dialog = qobject_cast<TEditInvoiceLineForm*>(window))
+                dialog->SetProduct(1, "Tea", TCurrency::fromDouble(2.5));
+            // The lists read in trRead; without it the re-read after the commit fails.
+            dmMain->trRead->commit();
+            whenModal([&, form](QWidget* box) {
+                shown = boxText(box);
+                form->setModalResult(ui::mrOk); // a second OK while the first save runs
+                press(box, "OK");
+            });
+            QTest::mouseClick(form->findChild<QAbstractButton*>("BitBtn1"), Qt::LeftButton);
+        });
+        triggerAction(f, action);
+        QVERIFY(waitForModalsDone(5000));
+        dmMain->trRead->start();
+        QVERIFY2(shown != "<none>", "the failed re-read was not shown");
+        QVERIFY(!f->trWrite->isActive());
+        QVERIFY(!QApplication::activeModalWidget());
+        if (action == "actAddInvoice")
+            QCOMPARE(database().selectValue("SELECT COUNT(*) FROM invoice").toInt(), 2);
+        else
+            QCOMPARE(database().selectValue("SELECT COUNT(*) FROM invoice_line").toInt(), 1);
+    }
+
+    void handlerRemovedWhenDestroyed()
+    {
+        const int before = dmMain->DateChangeHandlerCount();
+        openRegister();
+        QCOMPARE(dmMain->DateChangeHandlerCount(), before + 1);
+        m_form.reset();
+        QCOMPARE(dmMain->DateChangeHandlerCount(), before);
+        setRange(QDate(2015, 9, 1), QDate(2015, 9, 30)); // calls no destroyed window
+    }
+};
+
+int main(int argc, char** argv)
+{
+    ui::Application app(argc, argv);
+    ui::Application::setTitle(QStringLiteral("Quillbrook"));
+    TestInvoices test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_invoices.moc"

@@ -138,14 +138,6 @@ std::unique_ptr<db::Connection> sysdbaConnection(const TestDatabase& database)
     return openConnection(paramsFor(database.path, QStringLiteral("SYSDBA"), sysdbaPassword(), {}));
 }
 
-db::Transaction::Options readOptions()
-{
-    db::Transaction::Options options;
-    options.readOnly = true;
-    options.isolation = db::Transaction::Isolation::ReadCommitted;
-    return options;
-}
-
 // A plain reader over the client library, so that tests can look at any result without declaring fields.
 class RowReader
 {
@@ -188,6 +180,15 @@ public:
         }
         std::vector<unsigned char> buffer(m_metadata->getMessageLength(&m_status));
         check();
+        const unsigned type = m_statement->getType(&m_status);
+        check();
+        if (type != isc_info_sql_stmt_select && type != isc_info_sql_stmt_select_for_upd) {
+            // INSERT ... RETURNING, EXECUTE PROCEDURE with outputs: one row at most.
+            m_statement->execute(&m_status, transaction, nullptr, nullptr, m_metadata, buffer.data());
+            check();
+            rows << row(buffer.data(), count);
+            return rows;
+        }
         m_cursor = m_statement->openCursor(&m_status, transaction, nullptr, nullptr, m_metadata, 0);
         check();
         for (;;) {
@@ -195,10 +196,7 @@ public:
             check();
             if (result != Firebird::IStatus::RESULT_OK)
                 break;
-            QVariantList row;
-            for (unsigned i = 0; i < count; ++i)
-                row << column(buffer.data(), i);
-            rows << row;
+            rows << row(buffer.data(), count);
         }
         return rows;
     }
@@ -213,6 +211,14 @@ private:
         const long code = long(m_status.getErrors()[1]);
         m_status.clearException();
         throw db::DatabaseError(QString::fromUtf8(text), code);
+    }
+
+    QVariantList row(const unsigned char* buffer, unsigned count)
+    {
+        QVariantList values;
+        for (unsigned i = 0; i < count; ++i)
+            values << column(buffer, i);
+        return values;
     }
 
     QVariant column(const unsigned char* buffer, unsigned i)
@@ -392,7 +398,6 @@ QList<QVariantList> TestDatabase::selectRows(const QString& sql) const
     auto connection = sysdbaConnection(*this);
     db::Transaction transaction;
     transaction.setConnection(connection.get());
-    transaction.setOptions(readOptions());
     transaction.start();
     QList<QVariantList> rows;
     {

@@ -1,0 +1,630 @@
+// The database's contract: the procedures' effects and refusals, the invariants after each of them,
+// the role's rights, and the program's own statements running unchanged against the schema.
+
+#include "support/fixture.h"
+
+#include "dbaccess/command.h"
+#include "dbaccess/connection.h"
+#include "dbaccess/datetime.h"
+#include "dbaccess/error.h"
+#include "dbaccess/params.h"
+#include "dbaccess/transaction.h"
+
+#include <QMap>
+#include <QtTest>
+
+using qbtest::database;
+
+class TestDatabaseContract : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void procedures_data();
+    void procedures();
+    void refusals_data();
+    void refusals();
+    void catalogDeletesOfReferencedRows_data();
+    void catalogDeletesOfReferencedRows();
+    void productKeyReturnedAndKept();
+    void programStatements();
+    void roleRights_data();
+    void roleRights();
+    void roleIsNeeded();
+    void concurrentChangeFailsAtOnce();
+    void indexes();
+    void demoData();
+
+private:
+    void arrange();
+    QString expand(QString text) const;
+    // As the program's user, in a write transaction of its own that is committed or rolled back.
+    void run(const QString& sql, const QVariantMap& params = {});
+    QString errorOf(const QString& sql, const QVariantMap& params = {});
+    std::vector<QVariant> userRow(const QString& sql, const QVariantMap& params = {});
+    void verifyInvariants();
+    QList<QVariantList> snapshot() const;
+
+    std::unique_ptr<db::Connection> m_user;
+    QMap<QString, int> m_ids;
+};
+
+void TestDatabaseContract::initTestCase()
+{
+    m_user = database().connect();
+    QVERIFY(m_user->isOpen());
+}
+
+void TestDatabaseContract::cleanupTestCase()
+{
+    m_user.reset();
+}
+
+void TestDatabaseContract::init()
+{
+    database().reset();
+    arrange();
+}
+
+// Customers A and B; products P (2.5) and Q (4); an open invoice with lines P x 2 and Q x 1 (9.00)
+// and a paid invoice with the line P x 4 (10.00). Built through the program's rights and procedures.
+void TestDatabaseContract::arrange()
+{
+    m_ids.clear();
+    for (const QString& name : {QStringLiteral("A"), QStringLiteral("B")}) {
+        const int id =
+            userRow(QStringLiteral("SELECT NEXT VALUE FOR GEN_CUSTOMER_ID FROM RDB$DATABASE"))[0].toInt();
+        run(QStringLiteral("INSERT INTO customer (customer_id, name) VALUES (:id, :name)"),
+            {{"id", id}, {"name", QStringLiteral("Customer ") + name}});
+        m_ids[name] = id;
+    }
+    m_ids["P"] = userRow(QStringLiteral(
+        "INSERT INTO product (name, price) VALUES ('Tea', 2.5) RETURNING product_id"))[0]
+                     .toInt();
+    m_ids["Q"] =
+        userRow(QStringLiteral("INSERT INTO product (name, price) VALUES ('Mug', 4) RETURNING product_id"))[0]
+            .toInt();
+
+    const QString addInvoice = QStringLiteral("EXECUTE PROCEDURE sp_add_invoice(:id, :customer, :date)");
+    const QString addLine =
+        QStringLiteral("EXECUTE PROCEDURE sp_add_invoice_line(:invoice, :product, :quantity)");
+    const QString newInvoice = QStringLiteral("SELECT NEXT VALUE FOR gen_invoice_id FROM RDB$DATABASE");
+
+    m_ids["OPEN"] = userRow(newInvoice)[0].toInt();
+    run(addInvoice, {{"id", m_ids["OPEN"]},
+                     {"customer", m_ids["A"]},
+                     {"date", QVariant::fromValue(db::SqlTimestamp{2015, 8, 10, 10, 0, 0, 0})}});
+    run(addLine, {{"invoice", m_ids["OPEN"]}, {"product", m_ids["P"]}, {"quantity", 2}});
+    run(addLine, {{"invoice", m_ids["OPEN"]}, {"product", m_ids["Q"]}, {"quantity", 1}});
+
+    m_ids["PAID"] = userRow(newInvoice)[0].toInt();
+    run(addInvoice, {{"id", m_ids["PAID"]},
+                     {"customer", m_ids["A"]},
+                     {"date", QVariant::fromValue(db::SqlTimestamp{2015, 8, 12, 9, 30, 0, 0})}});
+    run(addLine, {{"invoice", m_ids["PAID"]}, {"product", m_ids["P"]}, {"quantity", 4}});
+    run(QStringLiteral("EXECUTE PROCEDURE sp_pay_for_inovice(:invoice)"), {{"invoice", m_ids["PAID"]}});
+
+    m_ids["LINE"] = database()
+                        .selectValue(expand("SELECT invoice_line_id FROM invoice_line "
+                                            "WHERE invoice_id = ${OPEN} AND product_id = ${P}"))
+                        .toInt();
+    m_ids["LINE_Q"] = database()
+                          .selectValue(expand("SELECT invoice_line_id FROM invoice_line "
+                                              "WHERE invoice_id = ${OPEN} AND product_id = ${Q}"))
+                          .toInt();
+    m_ids["PAID_LINE"] =
+        database()
+            .selectValue(expand("SELECT invoice_line_id FROM invoice_line WHERE invoice_id = ${PAID}"))
+            .toInt();
+    m_ids["MISSING"] = 987654;
+    QCOMPARE(database()
+                 .selectValue(expand("SELECT total_sale FROM invoice WHERE invoice_id = ${OPEN}"))
+                 .toDouble(),
+             9.0);
+}
+
+QString TestDatabaseContract::expand(QString text) const
+{
+    for (auto it = m_ids.begin(); it != m_ids.end(); ++it)
+        text.replace(QStringLiteral("${%1}").arg(it.key()), QString::number(it.value()));
+    return text;
+}
+
+void TestDatabaseContract::run(const QString& sql, const QVariantMap& params)
+{
+    db::Transaction transaction;
+    transaction.setConnection(m_user.get());
+    transaction.start();
+    try {
+        db::Command command;
+        command.setConnection(m_user.get());
+        command.setTransaction(&transaction);
+        command.setSql(sql.split(QLatin1Char('\n')));
+        for (auto it = params.begin(); it != params.end(); ++it)
+            command.setParam(it.key(), it.value());
+        command.execute();
+        transaction.commit();
+    } catch (...) {
+        if (transaction.isActive())
+            transaction.rollback();
+        throw;
+    }
+}
+
+QString TestDatabaseContract::errorOf(const QString& sql, const QVariantMap& params)
+{
+    try {
+        run(sql, params);
+    } catch (const db::Error& e) {
+        return e.message();
+    }
+    return {};
+}
+
+std::vector<QVariant> TestDatabaseContract::userRow(const QString& sql, const QVariantMap& params)
+{
+    db::Params names;
+    const QString text = names.parse(sql);
+    std::vector<QVariant> args;
+    for (int index : names.positions()) {
+        QVariant value;
+        for (auto it = params.begin(); it != params.end(); ++it) {
+            if (it.key().compare(names.at(index).name, Qt::CaseInsensitive) == 0)
+                value = it.value();
+        }
+        args.push_back(value);
+    }
+    db::Transaction transaction;
+    transaction.setConnection(m_user.get());
+    transaction.start();
+    std::vector<QVariant> row = db::selectRow(m_user.get(), &transaction, text, args);
+    transaction.commit();
+    return row;
+}
+
+void TestDatabaseContract::verifyInvariants()
+{
+    QCOMPARE(database()
+                 .selectValue("SELECT COUNT(*) FROM invoice i WHERE total_sale IS NULL OR ABS(total_sale - "
+                              "(SELECT COALESCE(SUM(l.quantity * l.sale_price), 0) FROM invoice_line l "
+                              "WHERE l.invoice_id = i.invoice_id)) > 1e-9")
+                 .toInt(),
+             0);
+    QCOMPARE(database().selectValue("SELECT COUNT(*) FROM invoice_line WHERE quantity <= 0").toInt(), 0);
+    QCOMPARE(database()
+                 .selectValue("SELECT COUNT(*) FROM invoice WHERE payed IS NULL OR payed NOT IN (0, 1)")
+                 .toInt(),
+             0);
+}
+
+QList<QVariantList> TestDatabaseContract::snapshot() const
+{
+    return database().selectRows(
+               "SELECT invoice_id, customer_id, invoice_date, total_sale, payed FROM invoice "
+               "ORDER BY invoice_id") +
+           database().selectRows("SELECT invoice_line_id, invoice_id, product_id, quantity, sale_price "
+                                 "FROM invoice_line ORDER BY invoice_line_id") +
+           database().selectRows("SELECT product_id, name, price FROM product ORDER BY product_id");
+}
+
+void TestDatabaseContract::procedures_data()
+{
+    QTest::addColumn<QStringList>("calls");
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<QString>("expected");
+    QTest::addColumn<double>("openTotal"); // the open invoice's amount afterwards; -1 when it is gone
+
+    QTest::newRow("add invoice: unpaid, amount 0, no lines")
+        << QStringList{"EXECUTE PROCEDURE sp_add_invoice(NEXT VALUE FOR gen_invoice_id, ${B}, "
+                       "'2015-09-01 12:30:00.123')"}
+        << "SELECT IIF(payed = 1, 'Yes', 'No') || '|' || total_sale || '|' || CAST(invoice_date AS "
+           "VARCHAR(24)) "
+           "|| '|' || (SELECT COUNT(*) FROM invoice_line l WHERE l.invoice_id = i.invoice_id) "
+           "FROM invoice i WHERE customer_id = ${B}"
+        << "No |0.000000000000000|2015-09-01 12:30:00.1230|0" << 9.0;
+    QTest::newRow("edit invoice: customer and date replaced, lines kept")
+        << QStringList{"EXECUTE PROCEDURE sp_edit_invoice(${OPEN}, ${B}, '2015-10-16 23:59:59.999')"}
+        << "SELECT customer_id || '|' || CAST(invoice_date AS VARCHAR(24)) || '|' || "
+           "(SELECT COUNT(*) FROM invoice_line WHERE invoice_id = ${OPEN}) FROM invoice WHERE invoice_id = "
+           "${OPEN}"
+        << "${B}|2015-10-16 23:59:59.9990|2" << 9.0;
+    QTest::newRow("delete invoice: its lines go with it")
+        << QStringList{"EXECUTE PROCEDURE sp_delete_invoice(${OPEN})"}
+        << "SELECT (SELECT COUNT(*) FROM invoice WHERE invoice_id = ${OPEN}) || '|' || "
+           "(SELECT COUNT(*) FROM invoice_line WHERE invoice_id = ${OPEN}) FROM RDB$DATABASE"
+        << "0|0" << -1.0;
+    QTest::newRow("add line: sale price is the product's price")
+        << QStringList{"EXECUTE PROCEDURE sp_add_invoice_line(${OPEN}, ${Q}, 3)"}
+        << "SELECT COUNT(*) FROM invoice_line WHERE invoice_id = ${OPEN} AND product_id = ${Q} AND quantity "
+           "= 3 "
+           "AND sale_price = 4"
+        << "1" << 21.0;
+    QTest::newRow("add line: a later price change leaves the line's price")
+        << QStringList{"UPDATE product SET price = 7 WHERE product_id = ${P}",
+                       "EXECUTE PROCEDURE sp_edit_invoice_line(${LINE}, 3)"}
+        << "SELECT sale_price FROM invoice_line WHERE invoice_line_id = ${LINE}"
+        << "2.5" << 11.5;
+    QTest::newRow("edit line: quantity replaced, product and price kept")
+        << QStringList{"EXECUTE PROCEDURE sp_edit_invoice_line(${LINE}, 5)"}
+        << "SELECT quantity || '|' || product_id || '|' || sale_price FROM invoice_line "
+           "WHERE invoice_line_id = ${LINE}"
+        << "5|${P}|2.500000000000000" << 16.5;
+    QTest::newRow("delete line") << QStringList{"EXECUTE PROCEDURE sp_delete_invoice_line(${LINE})"}
+                                 << "SELECT COUNT(*) FROM invoice_line WHERE invoice_line_id = ${LINE}"
+                                 << "0" << 4.0;
+    QTest::newRow("delete every line: amount 0")
+        << QStringList{"EXECUTE PROCEDURE sp_delete_invoice_line(${LINE})",
+                       "EXECUTE PROCEDURE sp_delete_invoice_line(${LINE_Q})"}
+        << "SELECT COUNT(*) FROM invoice_line WHERE invoice_id = ${OPEN}"
+        << "0" << 0.0;
+    QTest::newRow("pay: Payed reads Yes, amount kept")
+        << QStringList{"EXECUTE PROCEDURE sp_pay_for_inovice(${OPEN})"}
+        << "SELECT IIF(payed = 1, 'Yes', 'No') FROM invoice WHERE invoice_id = ${OPEN}"
+        << "Yes" << 9.0;
+}
+
+void TestDatabaseContract::procedures()
+{
+    QFETCH(QStringList, calls);
+    QFETCH(QString, check);
+    QFETCH(QString, expected);
+    QFETCH(double, openTotal);
+
+    for (const QString& call : calls)
+        run(expand(call));
+
+    QCOMPARE(database().selectValue(expand(check)).toString(), expand(expected));
+    const QVariant total =
+        database().selectValue(expand("SELECT total_sale FROM invoice WHERE invoice_id = ${OPEN}"));
+    if (openTotal < 0)
+        QVERIFY(total.isNull());
+    else
+        QCOMPARE(total.toDouble(), openTotal);
+    verifyInvariants();
+}
+
+void TestDatabaseContract::refusals_data()
+{
+    QTest::addColumn<QString>("call");
+    QTest::addColumn<QString>("message");
+
+    const QString noCustomer = "No customer is chosen";
+    const QString noInvoice = "No invoice is chosen";
+    const QString noLine = "No invoice line is chosen";
+    const QString paid = "Invoice ${PAID} is paid and can no longer be changed";
+    const QString quantity = "The quantity must be greater than zero";
+
+    QTest::newRow("add invoice, customer 0")
+        << "EXECUTE PROCEDURE sp_add_invoice(NEXT VALUE FOR gen_invoice_id, 0, '2015-08-01')" << noCustomer;
+    QTest::newRow("add invoice, no customer")
+        << "EXECUTE PROCEDURE sp_add_invoice(NEXT VALUE FOR gen_invoice_id, NULL, '2015-08-01')"
+        << noCustomer;
+    QTest::newRow("add invoice, missing customer")
+        << "EXECUTE PROCEDURE sp_add_invoice(NEXT VALUE FOR gen_invoice_id, ${MISSING}, '2015-08-01')"
+        << "Customer ${MISSING} does not exist";
+    QTest::newRow("edit invoice 0") << "EXECUTE PROCEDURE sp_edit_invoice(0, ${A}, '2015-08-01')"
+                                    << noInvoice;
+    QTest::newRow("edit missing invoice")
+        << "EXECUTE PROCEDURE sp_edit_invoice(${MISSING}, ${A}, '2015-08-01')"
+        << "Invoice ${MISSING} does not exist";
+    QTest::newRow("edit invoice, customer 0")
+        << "EXECUTE PROCEDURE sp_edit_invoice(${OPEN}, 0, '2015-08-01')" << noCustomer;
+    QTest::newRow("edit paid invoice")
+        << "EXECUTE PROCEDURE sp_edit_invoice(${PAID}, ${B}, '2015-08-01')" << paid;
+    QTest::newRow("delete invoice 0") << "EXECUTE PROCEDURE sp_delete_invoice(0)" << noInvoice;
+    QTest::newRow("delete paid invoice") << "EXECUTE PROCEDURE sp_delete_invoice(${PAID})" << paid;
+    QTest::newRow("add line to invoice 0")
+        << "EXECUTE PROCEDURE sp_add_invoice_line(0, ${P}, 1)" << noInvoice;
+    QTest::newRow("add line to paid invoice")
+        << "EXECUTE PROCEDURE sp_add_invoice_line(${PAID}, ${P}, 1)" << paid;
+    QTest::newRow("add line, product 0") << "EXECUTE PROCEDURE sp_add_invoice_line(${OPEN}, 0, 1)"
+                                         << "No product is chosen";
+    QTest::newRow("add line, missing product")
+        << "EXECUTE PROCEDURE sp_add_invoice_line(${OPEN}, ${MISSING}, 1)"
+        << "Product ${MISSING} does not exist";
+    QTest::newRow("add line, quantity 0")
+        << "EXECUTE PROCEDURE sp_add_invoice_line(${OPEN}, ${P}, 0)" << quantity;
+    QTest::newRow("add line, quantity negative")
+        << "EXECUTE PROCEDURE sp_add_invoice_line(${OPEN}, ${P}, -3)" << quantity;
+    QTest::newRow("add line, no quantity")
+        << "EXECUTE PROCEDURE sp_add_invoice_line(${OPEN}, ${P}, NULL)" << quantity;
+    QTest::newRow("edit line 0") << "EXECUTE PROCEDURE sp_edit_invoice_line(0, 1)" << noLine;
+    QTest::newRow("edit missing line") << "EXECUTE PROCEDURE sp_edit_invoice_line(${MISSING}, 1)"
+                                       << "Invoice line ${MISSING} does not exist";
+    QTest::newRow("edit line, quantity 0")
+        << "EXECUTE PROCEDURE sp_edit_invoice_line(${LINE}, 0)" << quantity;
+    QTest::newRow("edit line of paid invoice")
+        << "EXECUTE PROCEDURE sp_edit_invoice_line(${PAID_LINE}, 9)" << paid;
+    QTest::newRow("delete line 0") << "EXECUTE PROCEDURE sp_delete_invoice_line(0)" << noLine;
+    QTest::newRow("delete line of paid invoice")
+        << "EXECUTE PROCEDURE sp_delete_invoice_line(${PAID_LINE})" << paid;
+    QTest::newRow("pay invoice 0") << "EXECUTE PROCEDURE sp_pay_for_inovice(0)" << noInvoice;
+    QTest::newRow("pay missing invoice") << "EXECUTE PROCEDURE sp_pay_for_inovice(${MISSING})"
+                                         << "Invoice ${MISSING} does not exist";
+    QTest::newRow("pay twice") << "EXECUTE PROCEDURE sp_pay_for_inovice(${PAID})"
+                               << "Invoice ${PAID} is already paid";
+}
+
+void TestDatabaseContract::refusals()
+{
+    QFETCH(QString, call);
+    QFETCH(QString, message);
+
+    const QList<QVariantList> before = snapshot();
+    const QString error = errorOf(expand(call));
+    QVERIFY2(error.contains(expand(message)), qPrintable(error));
+    QCOMPARE(snapshot(), before);
+    verifyInvariants();
+}
+
+void TestDatabaseContract::catalogDeletesOfReferencedRows_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("table");
+    QTest::newRow("customer with invoices") << "DELETE FROM customer WHERE (customer_id = ${A})"
+                                            << "customer";
+    QTest::newRow("product on invoice lines") << "DELETE FROM PRODUCT WHERE PRODUCT_ID = ${P}"
+                                              << "product";
+}
+
+void TestDatabaseContract::catalogDeletesOfReferencedRows()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, table);
+    const int rows = database().selectValue("SELECT COUNT(*) FROM " + table).toInt();
+    const QString error = errorOf(expand(statement));
+    QVERIFY2(error.contains("FOREIGN KEY"), qPrintable(error));
+    QCOMPARE(database().selectValue("SELECT COUNT(*) FROM " + table).toInt(), rows);
+}
+
+void TestDatabaseContract::productKeyReturnedAndKept()
+{
+    const QString insert = "INSERT INTO PRODUCT\n(NAME, PRICE, DESCRIPTION)\n"
+                           "VALUES (:NEW_NAME, :NEW_PRICE, :NEW_DESCRIPTION)\nRETURNING PRODUCT_ID";
+    const std::vector<QVariant> returned = userRow(
+        insert, {{"NEW_NAME", QStringLiteral("Чай")}, {"NEW_PRICE", 1.25}, {"NEW_DESCRIPTION", QString()}});
+    QCOMPARE(returned.size(), size_t(1));
+    const int id = returned[0].toInt();
+    QVERIFY(id > m_ids["Q"]);
+
+    run("UPDATE PRODUCT\nSET PRODUCT_ID = :NEW_PRODUCT_ID, NAME = :NEW_NAME, PRICE = :NEW_PRICE, \n"
+        "  DESCRIPTION = :NEW_DESCRIPTION\nWHERE PRODUCT_ID = :OLD_PRODUCT_ID",
+        {{"NEW_PRODUCT_ID", id},
+         {"NEW_NAME", QStringLiteral("Чай зелёный")},
+         {"NEW_PRICE", 1.5},
+         {"NEW_DESCRIPTION", QStringLiteral("Первая строка\nSecond line")},
+         {"OLD_PRODUCT_ID", id}});
+    const QList<QVariantList> rows = database().selectRows(
+        QStringLiteral("SELECT name, price, description FROM product WHERE product_id = %1").arg(id));
+    QCOMPARE(rows, (QList<QVariantList>{
+                       {QStringLiteral("Чай зелёный"), 1.5, QStringLiteral("Первая строка\nSecond line")}}));
+}
+
+// The statements as the windows send them, with typed parameters, as the program's user.
+void TestDatabaseContract::programStatements()
+{
+    const int customer = userRow("SELECT NEXT VALUE FOR GEN_CUSTOMER_ID FROM RDB$DATABASE")[0].toInt();
+    run("INSERT INTO customer (customer_id,\n                      name,\n                      address,\n"
+        "                      zipcode,\n                      phone)\nVALUES (:new_customer_id,\n"
+        "        :new_name,\n        :new_address,\n        :new_zipcode,\n        :new_phone)",
+        {{"new_customer_id", customer},
+         {"new_name", QStringLiteral("Zoë's \"Corner\"; Ltd")},
+         {"new_address", QVariant()},
+         {"new_zipcode", QStringLiteral("AB1")},
+         {"new_phone", QVariant()}});
+    run("UPDATE customer\nSET name = :new_name,\n    address = :new_address,\n    zipcode = :new_zipcode,\n"
+        "    phone = :new_phone\nWHERE (customer_id = :old_customer_id)",
+        {{"new_name", QStringLiteral("Zoë")},
+         {"new_address", QStringLiteral("1 Long Road")},
+         {"new_zipcode", QStringLiteral("ZZ9")},
+         {"new_phone", QStringLiteral("0123456789012")},
+         {"old_customer_id", customer}});
+    QCOMPARE(database().selectRows(
+                 QStringLiteral("SELECT name, address, zipcode, phone FROM customer WHERE customer_id = %1")
+                     .arg(customer)),
+             (QList<QVariantList>{{QStringLiteral("Zoë"), QStringLiteral("1 Long Road"),
+                                   QStringLiteral("ZZ9"), QStringLiteral("0123456789012")}}));
+
+    const auto when = QVariant::fromValue(db::SqlTimestamp{2015, 10, 16, 23, 59, 59, 999});
+    run("EXECUTE PROCEDURE sp_add_invoice(\n  NEXT VALUE FOR gen_invoice_id, \n  :CUSTOMER_ID, \n  "
+        ":INVOICE_DATE\n)",
+        {{"CUSTOMER_ID", customer}, {"INVOICE_DATE", when}});
+    const int invoice =
+        database()
+            .selectValue(
+                QStringLiteral("SELECT invoice_id FROM invoice WHERE customer_id = %1").arg(customer))
+            .toInt();
+    run("EXECUTE PROCEDURE sp_add_invoice_line(\n  :invoice_id, \n  :product_id, \n  :quantity\n)",
+        {{"INVOICE_ID", invoice}, {"PRODUCT_ID", m_ids["Q"]}, {"QUANTITY", 2}});
+    const int line =
+        database()
+            .selectValue(
+                QStringLiteral("SELECT invoice_line_id FROM invoice_line WHERE invoice_id = %1").arg(invoice))
+            .toInt();
+    run("EXECUTE PROCEDURE sp_edit_invoice_line(\n  :invoice_line_id,\n  :quantity\n)",
+        {{"INVOICE_LINE_ID", line}, {"QUANTITY", 7}});
+    run("EXECUTE PROCEDURE sp_edit_invoice(\n  :INVOICE_ID, \n  :CUSTOMER_ID, \n  :INVOICE_DATE\n)",
+        {{"INVOICE_ID", invoice},
+         {"CUSTOMER_ID", customer},
+         {"INVOICE_DATE", QVariant::fromValue(db::SqlTimestamp{2015, 7, 18, 0, 0, 0, 0})}});
+
+    // The register's list: newest first within the range, both ends included.
+    const QString invoices =
+        "SELECT\n  invoice.invoice_id AS invoice_id,\n  invoice.customer_id AS customer_id,\n"
+        "  customer.NAME AS customer_name,\n  invoice.invoice_date AS invoice_date,\n"
+        "  invoice.total_sale AS total_sale,\n  IIF(invoice.payed=1, 'Yes', 'No') AS payed \n"
+        "FROM\n  invoice\n  JOIN customer ON customer.customer_id = invoice.customer_id \n"
+        "WHERE invoice.invoice_date BETWEEN :date_begin AND :date_end\n"
+        "ORDER BY invoice.invoice_date DESC";
+    const QVariantMap range{
+        {"DATE_BEGIN", QVariant::fromValue(db::SqlTimestamp{2015, 7, 18, 0, 0, 0, 0})},
+        {"DATE_END", QVariant::fromValue(db::SqlTimestamp{2015, 10, 16, 23, 59, 59, 999})}};
+    std::vector<QVariant> newest = userRow(invoices, range);
+    QCOMPARE(newest.at(0).toInt(), m_ids["PAID"]);
+    QCOMPARE(newest.at(5).toString(), QStringLiteral("Yes"));
+    QCOMPARE(
+        database()
+            .selectValue(QStringLiteral("SELECT total_sale FROM invoice WHERE invoice_id = %1").arg(invoice))
+            .toDouble(),
+        28.0);
+
+    const QString lines =
+        "SELECT\n    invoice_line.invoice_line_id AS invoice_line_id,\n"
+        "    invoice_line.invoice_id AS invoice_id,\n    invoice_line.product_id AS product_id,\n"
+        "    product.name AS productname,\n    invoice_line.quantity AS quantity,\n"
+        "    invoice_line.sale_price AS sale_price,\n"
+        "    invoice_line.quantity * invoice_line.sale_price AS total\nFROM\n    invoice_line\n"
+        "JOIN product ON product.product_id = invoice_line.product_id\n"
+        "WHERE invoice_line.invoice_id = :invoice_id";
+    const std::vector<QVariant> lineRow = userRow(lines, {{"invoice_id", invoice}});
+    QCOMPARE(lineRow.at(3).toString(), QStringLiteral("Mug"));
+    QCOMPARE(lineRow.at(6).toDouble(), 28.0);
+
+    run("EXECUTE PROCEDURE sp_delete_invoice_line(:invoice_line_id)", {{"INVOICE_LINE_ID", line}});
+    run("EXECUTE PROCEDURE sp_pay_for_inovice(:invoice_id)", {{"INVOICE_ID", invoice}});
+    QCOMPARE(errorOf("EXECUTE PROCEDURE sp_delete_invoice(:INVOICE_ID)", {{"INVOICE_ID", invoice}})
+                 .contains(QStringLiteral("Invoice %1 is paid").arg(invoice)),
+             true);
+    run("EXECUTE PROCEDURE sp_delete_invoice(:INVOICE_ID)", {{"INVOICE_ID", m_ids["OPEN"]}});
+    run("DELETE FROM customer\nWHERE (customer_id = :old_customer_id)\n", {{"old_customer_id", m_ids["B"]}});
+    verifyInvariants();
+}
+
+void TestDatabaseContract::roleRights_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<bool>("allowed");
+
+    for (const char* table : {"customer", "product", "invoice", "invoice_line"})
+        QTest::addRow("read %s", table) << QStringLiteral("SELECT COUNT(*) FROM %1").arg(table) << true;
+    QTest::newRow("change customer") << "UPDATE customer SET phone = '1' WHERE customer_id = ${A}" << true;
+    QTest::newRow("change product") << "UPDATE product SET price = 3 WHERE product_id = ${Q}" << true;
+    QTest::newRow("delete unused product") << "DELETE FROM product WHERE product_id = ${Q} AND 1 = 0" << true;
+    QTest::newRow("customer generator") << "SELECT NEXT VALUE FOR GEN_CUSTOMER_ID FROM RDB$DATABASE" << true;
+    QTest::newRow("invoice generator") << "SELECT NEXT VALUE FOR gen_invoice_id FROM RDB$DATABASE" << true;
+
+    QTest::newRow("insert invoice") << "INSERT INTO invoice (invoice_id, customer_id) VALUES (777, ${A})"
+                                    << false;
+    QTest::newRow("pay by update") << "UPDATE invoice SET payed = 1 WHERE invoice_id = ${OPEN}" << false;
+    QTest::newRow("delete invoice") << "DELETE FROM invoice WHERE invoice_id = ${OPEN}" << false;
+    QTest::newRow("insert line") << "INSERT INTO invoice_line (invoice_id, product_id, quantity, sale_price) "
+                                    "VALUES (${OPEN}, ${P}, 1, 0)"
+                                 << false;
+    QTest::newRow("change line price") << "UPDATE invoice_line SET sale_price = 0" << false;
+    QTest::newRow("delete line") << "DELETE FROM invoice_line" << false;
+    QTest::newRow("inner procedure") << "EXECUTE PROCEDURE sp_update_invoice_total(${OPEN})" << false;
+    QTest::newRow("drop table") << "DROP TABLE invoice_line" << false;
+    QTest::newRow("create table") << "CREATE TABLE scratch (i INTEGER)" << false;
+    QTest::newRow("restart generator") << "ALTER SEQUENCE gen_invoice_id RESTART WITH 0" << false;
+}
+
+void TestDatabaseContract::roleRights()
+{
+    QFETCH(QString, statement);
+    QFETCH(bool, allowed);
+    const QList<QVariantList> before = snapshot();
+    const QString error = errorOf(expand(statement));
+    if (allowed) {
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+    } else {
+        QVERIFY2(error.contains("no permission") || error.contains("no privilege"), qPrintable(error));
+        QCOMPARE(snapshot(), before);
+    }
+}
+
+// Firebird 3 gives a user the rights of a role only when the connection names it (RoleName).
+void TestDatabaseContract::roleIsNeeded()
+{
+    QCOMPARE(userRow("SELECT CURRENT_ROLE FROM RDB$DATABASE")[0].toString().trimmed(),
+             QStringLiteral("QUILLBROOK"));
+
+    QStringList params = database().connectionParams();
+    params.removeIf([](const QString& line) { return line.startsWith(QLatin1String("RoleName=")); });
+    db::Connection plain;
+    plain.setClientLibrary(qbtest::clientLibraryPath());
+    plain.setParams(params);
+    plain.open();
+    db::Transaction transaction;
+    transaction.setConnection(&plain);
+    transaction.start();
+    try {
+        db::selectRow(&plain, &transaction, "SELECT COUNT(*) FROM customer");
+        QFAIL("a user without the role read the customers");
+    } catch (const db::DatabaseError& e) {
+        QVERIFY2(e.message().contains("no permission"), qPrintable(e.message()));
+    }
+}
+
+// Write transactions do not wait: paying an invoice whose line another user is changing fails at once.
+void TestDatabaseContract::concurrentChangeFailsAtOnce()
+{
+    auto other = database().connect();
+    db::Transaction otherWrite;
+    otherWrite.setConnection(other.get());
+    otherWrite.start();
+    db::Command addLine;
+    addLine.setConnection(other.get());
+    addLine.setTransaction(&otherWrite);
+    addLine.setSql({expand("EXECUTE PROCEDURE sp_add_invoice_line(${OPEN}, ${P}, 1)")});
+    addLine.execute();
+
+    const QString error = errorOf(expand("EXECUTE PROCEDURE sp_pay_for_inovice(${OPEN})"));
+    QVERIFY2(error.contains("update conflicts with concurrent update") || error.contains("deadlock"),
+             qPrintable(error));
+    otherWrite.commit();
+    QCOMPARE(database()
+                 .selectValue(expand("SELECT total_sale FROM invoice WHERE invoice_id = ${OPEN}"))
+                 .toDouble(),
+             11.5);
+    QCOMPARE(database().selectValue(expand("SELECT payed FROM invoice WHERE invoice_id = ${OPEN}")).toInt(),
+             0);
+    verifyInvariants();
+}
+
+void TestDatabaseContract::indexes()
+{
+    const QList<QVariantList> rows = database().selectRows(
+        "SELECT TRIM(i.rdb$relation_name), TRIM(s.rdb$field_name), COALESCE(i.rdb$index_type, 0) "
+        "FROM rdb$indices i JOIN rdb$index_segments s ON s.rdb$index_name = i.rdb$index_name "
+        "WHERE i.rdb$foreign_key IS NULL AND COALESCE(i.rdb$system_flag, 0) = 0 "
+        "AND i.rdb$index_name NOT STARTING WITH 'RDB$PRIMARY' AND i.rdb$index_name NOT STARTING WITH 'PK_'");
+    QVERIFY(rows.contains(QVariantList{"CUSTOMER", "NAME", 0}));
+    QVERIFY(rows.contains(QVariantList{"PRODUCT", "NAME", 0}));
+    QVERIFY(rows.contains(QVariantList{"INVOICE", "INVOICE_DATE", 0}));
+    QVERIFY(rows.contains(QVariantList{"INVOICE", "INVOICE_DATE", 1}));
+}
+
+void TestDatabaseContract::demoData()
+{
+    database().reset();
+    database().loadDemoData();
+
+    QVERIFY(database().selectValue("SELECT COUNT(*) FROM customer").toInt() >= 5);
+    QVERIFY(database().selectValue("SELECT COUNT(*) FROM product WHERE description IS NOT NULL").toInt() >=
+            5);
+    QVERIFY(database().selectValue("SELECT COUNT(*) FROM invoice WHERE payed = 1").toInt() >= 2);
+    QVERIFY(database().selectValue("SELECT COUNT(*) FROM invoice WHERE payed = 0").toInt() >= 2);
+    QCOMPARE(database()
+                 .selectValue("SELECT COUNT(*) FROM invoice WHERE invoice_date NOT BETWEEN "
+                              "'2015-07-18 00:00:00' AND '2015-10-16 23:59:59.999' OR invoice_date IS NULL")
+                 .toInt(),
+             0);
+    QVERIFY(database().selectValue("SELECT COUNT(*) FROM invoice_line").toInt() >= 10);
+    QCOMPARE(
+        database()
+            .selectValue("SELECT COUNT(*) FROM invoice_line l JOIN product p ON p.product_id = l.product_id "
+                         "WHERE l.sale_price <> p.price")
+            .toInt(),
+        0);
+    QVERIFY(
+        database().selectValue("SELECT COUNT(*) FROM product WHERE name = 'Мёд гречишный, 500 г'").toInt() ==
+        1);
+    verifyInvariants();
+}
+
+QTEST_GUILESS_MAIN(TestDatabaseContract)
+#include "test_database.moc"

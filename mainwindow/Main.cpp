@@ -1,0 +1,328 @@
+#include "Main.h"
+
+#include "dbaccess/datetime.h"
+#include "forms/application.h"
+#include "forms/form.h"
+#include "startup/RangeDateEditor.h"
+#include "startup/dMain.h"
+
+#include <QDateEdit>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMouseEvent>
+#include <QScreen>
+#include <QStatusBar>
+#include <QVBoxLayout>
+#include <memory>
+
+#if defined(QB_HAVE_CUSTOMERS) && __has_include("catalogs/Customers.h")
+#include "catalogs/Customers.h"
+using CustomerFormClass = TCustomerForm;
+#else
+#include "Placeholders.h"
+using CustomerFormClass = TCustomerPlaceholderForm;
+#endif
+#if defined(QB_HAVE_GOODS) && __has_include("catalogs/Goods.h")
+#include "catalogs/Goods.h"
+using GoodsFormClass = TGoodsForm;
+#else
+#include "Placeholders.h"
+using GoodsFormClass = TGoodsPlaceholderForm;
+#endif
+#if defined(QB_HAVE_INVOICES) && __has_include("invoices/Invoice.h")
+#include "invoices/Invoice.h"
+using InvoiceFormClass = TInvoiceForm;
+#else
+#include "Placeholders.h"
+using InvoiceFormClass = TInvoicePlaceholderForm;
+#endif
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+QFont programFont()
+{
+    QFont font(QStringLiteral("Tahoma"));
+    font.setPixelSize(11);
+    return font;
+}
+
+template <typename Handler> void connectClick(QAction* action, TMainForm* form, Handler handler)
+{
+    QObject::connect(action, &QAction::triggered, form,
+                     [form, action, handler] { ui::guarded([&] { (form->*handler)(action); }); });
+}
+
+} // namespace
+
+bool TClassFrom::isClassOf(const QObject* window) const
+{
+    return window && std::type_index(typeid(*window)) == type;
+}
+
+TMdiTabStrip::TMdiTabStrip(QWidget* parent) : QTabBar(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setExpanding(false);
+    setDrawBase(true);
+    setShape(QTabBar::RoundedNorth);
+    setUsesScrollButtons(true);
+}
+
+void TMdiTabStrip::selectTab(int index)
+{
+    if (index == currentIndex() && !m_unselected)
+        return;
+    m_unselected = false;
+    bool allowChange = true;
+    if (onChange)
+        onChange(this, index, allowChange);
+    if (allowChange) {
+        setCurrentIndex(index);
+        update();
+    }
+}
+
+int TMdiTabStrip::appendTab(const QString& text, QObject* window)
+{
+    // Qt makes the first tab of an empty bar the current one by itself; to the strip it is not
+    // selected until selectTab() has run the change handler for it.
+    m_unselected = currentIndex() < 0;
+    const int index = addTab(text);
+    setTabData(index, QVariant::fromValue(window));
+    return index;
+}
+
+QSize TMdiTabStrip::tabSizeHint(int index) const
+{
+    return {QTabBar::tabSizeHint(index).width(), height()};
+}
+
+void TMdiTabStrip::mousePressEvent(QMouseEvent* event)
+{
+    if (event->button() == Qt::LeftButton) {
+        const int index = tabAt(event->position().toPoint());
+        if (index >= 0) {
+            ui::guarded([&] { selectTab(index); });
+            event->accept();
+            return;
+        }
+    }
+    QTabBar::mousePressEvent(event);
+}
+
+void TMdiTabStrip::wheelEvent(QWheelEvent* event)
+{
+    event->ignore();
+}
+
+TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("MainForm"));
+    setWindowTitle(QStringLiteral("Example"));
+    setFont(programFont());
+
+    MainMenu = new QMenuBar(this);
+    MainMenu->setObjectName(QStringLiteral("MainMenu"));
+    setMenuBar(MainMenu);
+    auto addMenu = [this](QMenu*& menu, const QString& name, const QString& caption) {
+        menu = MainMenu->addMenu(caption);
+        menu->setObjectName(name);
+        menu->menuAction()->setObjectName(name);
+    };
+    auto addItem = [](QMenu* menu, const QString& name, const QString& caption) {
+        QAction* item = menu->addAction(caption);
+        item->setObjectName(name);
+        return item;
+    };
+    addMenu(miCatalogs, QStringLiteral("miCatalogs"), QStringLiteral("Catalogs"));
+    miCustomers = addItem(miCatalogs, QStringLiteral("miCustomers"), QStringLiteral("Customers"));
+    miGoods = addItem(miCatalogs, QStringLiteral("miGoods"), QStringLiteral("Goods"));
+    addMenu(miRegisters, QStringLiteral("miRegisters"), QStringLiteral("Registers"));
+    miInvoice = addItem(miRegisters, QStringLiteral("miInvoice"), QStringLiteral("Invoices"));
+    addMenu(miSettings, QStringLiteral("miSettings"), QStringLiteral("Settings"));
+    miDateRange =
+        addItem(miSettings, QStringLiteral("miDateRange"), QStringLiteral("Operating range of dates"));
+    connectClick(miCustomers, this, &TMainForm::miCustomersClick);
+    connectClick(miGoods, this, &TMainForm::miGoodsClick);
+    connectClick(miInvoice, this, &TMainForm::miInvoiceClick);
+    connectClick(miDateRange, this, &TMainForm::miDateRangeClick);
+
+    auto* client = new QWidget(this);
+    client->setObjectName(QStringLiteral("ClientArea"));
+    auto* layout = new QVBoxLayout(client);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    mdiChildrenTabs = new TMdiTabStrip(client);
+    mdiChildrenTabs->setObjectName(QStringLiteral("mdiChildrenTabs"));
+    mdiChildrenTabs->setFont(programFont());
+    mdiChildrenTabs->setFixedHeight(21);
+    mdiChildrenTabs->onChange = [this](QObject* sender, int newTab, bool& allowChange) {
+        mdiChildrenTabsChange(sender, newTab, allowChange);
+    };
+    layout->addWidget(mdiChildrenTabs);
+
+    MDIClient = new QMdiArea(client);
+    MDIClient->setObjectName(QStringLiteral("MDIClient"));
+    MDIClient->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+    MDIClient->setActivationOrder(QMdiArea::ActivationHistoryOrder);
+    MDIClient->setFrameShape(QFrame::NoFrame);
+    layout->addWidget(MDIClient, 1);
+    connect(MDIClient, &QMdiArea::subWindowActivated, this, &TMainForm::subWindowActivated);
+    setCentralWidget(client);
+
+    StatusBar = new QStatusBar(this);
+    StatusBar->setObjectName(QStringLiteral("StatusBar"));
+    StatusBar->setFixedHeight(19);
+    auto* panel = new QLabel(StatusBar);
+    panel->setObjectName(QStringLiteral("StatusBarPanel0"));
+    panel->setFixedWidth(300);
+    StatusBar->addWidget(panel);
+    setStatusBar(StatusBar);
+
+    resize(984, 641 + MainMenu->sizeHint().height());
+}
+
+TMainForm::~TMainForm()
+{
+    // The children go first, while the main window and dmMain are still whole; the area must not
+    // report their removal to a window that is being torn down.
+    disconnect(MDIClient, nullptr, this, nullptr);
+    mdiChildrenTabs->onChange = nullptr;
+    for (QMdiSubWindow* sub : MDIClient->subWindowList())
+        delete sub;
+    if (MainForm == this)
+        MainForm = nullptr;
+}
+
+void TMainForm::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (!m_centred && screen()) {
+        m_centred = true;
+        const QRect area = screen()->availableGeometry();
+        const QRect frame = frameGeometry();
+        move(area.center() - QPoint(frame.width() / 2, frame.height() / 2));
+    }
+}
+
+ui::Form* TMainForm::tabWindow(int index) const
+{
+    return static_cast<ui::Form*>(mdiChildrenTabs->tabData(index).value<QObject*>());
+}
+
+void TMainForm::CreateMDIChildForm(const TClassFrom& AFormType)
+{
+    for (int i = 0; i < mdiChildrenTabs->count(); ++i) {
+        if (AFormType.isClassOf(tabWindow(i))) {
+            mdiChildrenTabs->selectTab(i);
+            return;
+        }
+    }
+
+    ui::Form* form = AFormType.create(this);
+    form->setHosted(true);
+    QMdiSubWindow* sub = MDIClient->addSubWindow(form, Qt::FramelessWindowHint);
+    sub->setObjectName(form->objectName() + QStringLiteral("Host"));
+    sub->setSystemMenu(nullptr);
+    sub->showMaximized();
+    form->setCloseHandler(
+        [this](ui::Form* sender, ui::CloseAction& action) { MDIFormClose(sender, action); });
+    connect(form, &ui::Form::freed, this, [sub] {
+        sub->hide();
+        sub->deleteLater();
+    });
+
+    // A window destroyed in some other way must not leave its tab behind.
+    connect(form, &QObject::destroyed, mdiChildrenTabs, [this](QObject* gone) {
+        for (int t = 0; t < mdiChildrenTabs->count(); ++t) {
+            if (mdiChildrenTabs->tabData(t).value<QObject*>() == gone) {
+                mdiChildrenTabs->removeTab(t);
+                return;
+            }
+        }
+    });
+
+    mdiChildrenTabs->selectTab(mdiChildrenTabs->appendTab(form->windowTitle(), form));
+    mdiChildrenTabs->update();
+}
+
+void TMainForm::mdiChildrenTabsChange(QObject*, int NewTab, bool&)
+{
+    ui::Form* form = tabWindow(NewTab);
+    if (!form)
+        return;
+    auto* sub = qobject_cast<QMdiSubWindow*>(form->parentWidget());
+    if (!sub)
+        return;
+    sub->show();
+    MDIClient->setActiveSubWindow(sub);
+    sub->raise();
+    sub->showMaximized();
+}
+
+void TMainForm::MDIFormClose(QObject* Sender, ui::CloseAction& Action)
+{
+    int i = -1;
+    for (int t = 0; t < mdiChildrenTabs->count(); ++t) {
+        if (tabWindow(t) == Sender) {
+            i = t;
+            break;
+        }
+    }
+    if (i >= 0) {
+        if (i > 0)
+            mdiChildrenTabs->selectTab(i - 1);
+        else if (i < mdiChildrenTabs->count() - 1)
+            mdiChildrenTabs->selectTab(i + 1);
+        mdiChildrenTabs->removeTab(i);
+        mdiChildrenTabs->update();
+    }
+    Action = ui::CloseAction::Free;
+}
+
+void TMainForm::subWindowActivated(QMdiSubWindow* window)
+{
+    // The area reports every change of its active child, and nullptr when the main window loses
+    // the focus; the child's activation handler runs once per change.
+    if (!window || window == m_activeChild)
+        return;
+    m_activeChild = window;
+    if (auto* form = qobject_cast<ui::Form*>(window->widget()))
+        form->activate();
+}
+
+void TMainForm::miCustomersClick(QObject*)
+{
+    CreateMDIChildForm(TClassFrom::of<CustomerFormClass>());
+}
+
+void TMainForm::miGoodsClick(QObject*)
+{
+    CreateMDIChildForm(TClassFrom::of<GoodsFormClass>());
+}
+
+void TMainForm::miInvoiceClick(QObject*)
+{
+    CreateMDIChildForm(TClassFrom::of<InvoiceFormClass>());
+}
+
+void TMainForm::miDateRangeClick(QObject*)
+{
+    auto form = std::make_unique<TDateRangeForm>(this);
+    form->edtDateBegin->setDate(db::toQDateTime(dmMain->BeginDate()).date());
+    form->edtDateEnd->setDate(db::toQDateTime(dmMain->EndDate()).date());
+    if (form->showModal() == ui::mrOk) {
+        const auto pickerValue = [](const QDateEdit* picker) {
+            return db::toDateTime(QDateTime(picker->date(), picker->time(), Qt::UTC));
+        };
+        dmMain->setBeginDate(pickerValue(form->edtDateBegin));
+        dmMain->setEndDate(pickerValue(form->edtDateEnd));
+        dmMain->DateChangeNotify();
+    }
+}

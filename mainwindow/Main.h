@@ -1,0 +1,97 @@
+#pragma once
+
+#include <QMainWindow>
+#include <QPointer>
+#include <QTabBar>
+#include <functional>
+#include <typeindex>
+
+class QAction;
+class QMdiArea;
+class QMdiSubWindow;
+class QMenu;
+class QStatusBar;
+
+namespace ui {
+class Form;
+enum class CloseAction;
+} // namespace ui
+
+// A class of child window: creates a window of that class given its owner.
+struct TClassFrom
+{
+    std::type_index type = std::type_index(typeid(void));
+    QString className;
+    std::function<ui::Form*(QWidget* owner)> create;
+
+    template <typename T> static TClassFrom of()
+    {
+        return {std::type_index(typeid(T)), QString::fromLatin1(T::staticMetaObject.className()),
+                [](QWidget* owner) -> ui::Form* { return new T(owner); }};
+    }
+    bool isClassOf(const QObject* window) const;
+};
+
+// The strip of soft tabs over the child windows. Its selection moves only through selectTab(), which
+// asks onChange first; selecting the selected tab does nothing. A click on a tab selects it the
+// same way.
+class TMdiTabStrip : public QTabBar
+{
+    Q_OBJECT
+public:
+    explicit TMdiTabStrip(QWidget* parent = nullptr);
+    void selectTab(int index);
+    int appendTab(const QString& text, QObject* window); // the new tab's index; selects nothing
+    std::function<void(QObject* Sender, int NewTab, bool& AllowChange)> onChange;
+
+protected:
+    QSize tabSizeHint(int index) const override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+
+private:
+    bool m_unselected = false;
+};
+
+// The main window: the menu, the tab strip over the child windows and the status bar.
+class TMainForm : public QMainWindow
+{
+    Q_OBJECT
+public:
+    explicit TMainForm(QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    void CreateMDIChildForm(const TClassFrom& AFormType);
+    void MDIFormClose(QObject* Sender, ui::CloseAction& Action);
+
+    QMenuBar* MainMenu;
+    QMenu* miCatalogs;
+    QAction* miCustomers;
+    QAction* miGoods;
+    QMenu* miRegisters;
+    QAction* miInvoice;
+    QMenu* miSettings;
+    QAction* miDateRange;
+    TMdiTabStrip* mdiChildrenTabs;
+    QMdiArea* MDIClient;
+    QStatusBar* StatusBar;
+
+    // The child window of a tab, or nullptr.
+    ui::Form* tabWindow(int index) const;
+
+private:
+    void miCustomersClick(QObject* Sender);
+    void miGoodsClick(QObject* Sender);
+    void miInvoiceClick(QObject* Sender);
+    void miDateRangeClick(QObject* Sender);
+    void mdiChildrenTabsChange(QObject* Sender, int NewTab, bool& AllowChange);
+    void subWindowActivated(QMdiSubWindow* window);
+
+    QPointer<QMdiSubWindow> m_activeChild;
+    bool m_centred = false;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+};
+
+extern TMainForm* MainForm;

@@ -1,0 +1,95 @@
+#include "LoginPrompt.h"
+
+#include "DialogParts.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProxyStyle>
+#include <QPushButton>
+
+namespace {
+
+// Qt's styles mask a password with a dot of their own choosing; the program shows "*".
+class AsteriskStyle : public QProxyStyle
+{
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        if (hint == SH_LineEdit_PasswordMaskDelay)
+            return 0;
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+constexpr int EditLeft = 16;
+constexpr int EditRightMargin = 20;
+
+QLineEdit* labeledEdit(QWidget* parent, const QString& name, const QString& caption, int top, QLabel*& label)
+{
+    auto* edit = new QLineEdit(parent);
+    edit->setObjectName(name);
+    edit->setGeometry(EditLeft, top, 283, 21);
+    edit->setMaxLength(31);
+    label = new QLabel(caption, parent);
+    label->setObjectName(name + QStringLiteral("Label"));
+    label->setBuddy(edit);
+    label->adjustSize();
+    label->move(EditLeft, top - label->height() - 3);
+    return edit;
+}
+
+} // namespace
+
+TLoginPromptForm::TLoginPromptForm(QWidget* owner) : ui::Form(owner)
+{
+    setObjectName(QStringLiteral("LoginPromptForm"));
+    setWindowTitle(QStringLiteral("Login"));
+    dialogparts::makeFixedDialog(this, 319, 182);
+
+    Panel1 = dialogparts::bottomPanel(this, QStringLiteral("Panel1"), 41);
+    BitBtn1 = dialogparts::okButton(Panel1, QStringLiteral("BitBtn1"), 128, 8);
+    BitBtn2 = dialogparts::cancelButton(Panel1, QStringLiteral("BitBtn2"), 224, 8);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { setModalResult(ui::mrOk); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { setModalResult(ui::mrCancel); });
+
+    edtUser = labeledEdit(this, QStringLiteral("edtUser"), QStringLiteral("User name"), 32, edtUserLabel);
+    edtPassword =
+        labeledEdit(this, QStringLiteral("edtPassword"), QStringLiteral("Password"), 80, edtPasswordLabel);
+    auto* asterisk = new AsteriskStyle;
+    asterisk->setParent(edtPassword);
+    edtPassword->setStyle(asterisk);
+    edtPassword->setEchoMode(QLineEdit::Password);
+
+    setTabOrder(BitBtn1, BitBtn2);
+    setTabOrder(BitBtn2, edtUser);
+    setTabOrder(edtUser, edtPassword);
+    BitBtn1->setFocus();
+}
+
+QString TLoginPromptForm::UserName() const
+{
+    return edtUser->text();
+}
+
+void TLoginPromptForm::setUserName(const QString& value)
+{
+    edtUser->setText(value);
+}
+
+QString TLoginPromptForm::Password() const
+{
+    return edtPassword->text();
+}
+
+void TLoginPromptForm::resizeEvent(QResizeEvent* event)
+{
+    ui::Form::resizeEvent(event);
+    // The edits follow the right edge of the dialog.
+    for (QLineEdit* edit : {edtUser, edtPassword})
+        edit->resize(width() - EditLeft - EditRightMargin, edit->height());
+    Panel1->setGeometry(0, height() - Panel1->height(), width(), Panel1->height());
+}

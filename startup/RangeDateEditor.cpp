@@ -1,0 +1,68 @@
+#include "RangeDateEditor.h"
+
+#include "DialogParts.h"
+
+#include <QDateEdit>
+#include <QFrame>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <algorithm>
+
+namespace {
+
+constexpr int PickerLeft = 24;
+constexpr int PickerRightMargin = 26;
+
+QLabel* label(QWidget* parent, const QString& name, const QString& text, int top, int width)
+{
+    auto* l = new QLabel(text, parent);
+    l->setObjectName(name);
+    l->setGeometry(PickerLeft, top, std::max(width, l->sizeHint().width()), 13);
+    return l;
+}
+
+QDateEdit* picker(QWidget* parent, const QString& name, int top)
+{
+    auto* p = new QDateEdit(parent);
+    p->setObjectName(name);
+    p->setGeometry(PickerLeft, top, 285, 21);
+    p->setCalendarPopup(true);
+    p->setDisplayFormat(QLocale().dateFormat(QLocale::ShortFormat));
+    return p;
+}
+
+} // namespace
+
+TDateRangeForm::TDateRangeForm(QWidget* owner) : ui::Form(owner)
+{
+    setObjectName(QStringLiteral("DateRangeForm"));
+    setWindowTitle(QStringLiteral("Operating range of dates"));
+    dialogparts::makeFixedDialog(this, 335, 203);
+
+    Label1 = label(this, QStringLiteral("Label1"), QStringLiteral("Start date"), 13, 49);
+    edtDateBegin = picker(this, QStringLiteral("edtDateBegin"), 32);
+    Label2 = label(this, QStringLiteral("Label2"), QStringLiteral("Finish date"), 67, 52);
+    edtDateEnd = picker(this, QStringLiteral("edtDateEnd"), 86);
+    Label1->setBuddy(edtDateBegin);
+    Label2->setBuddy(edtDateEnd);
+
+    Panel1 = dialogparts::bottomPanel(this, QStringLiteral("Panel1"), 41);
+    BitBtn1 = dialogparts::okButton(Panel1, QStringLiteral("BitBtn1"), 112, 8);
+    BitBtn2 = dialogparts::cancelButton(Panel1, QStringLiteral("BitBtn2"), 224, 8);
+    connect(BitBtn1, &QPushButton::clicked, this, [this] { setModalResult(ui::mrOk); });
+    connect(BitBtn2, &QPushButton::clicked, this, [this] { setModalResult(ui::mrCancel); });
+
+    setTabOrder(edtDateBegin, edtDateEnd);
+    setTabOrder(edtDateEnd, BitBtn1);
+    setTabOrder(BitBtn1, BitBtn2);
+    edtDateBegin->setFocus();
+}
+
+void TDateRangeForm::resizeEvent(QResizeEvent* event)
+{
+    ui::Form::resizeEvent(event);
+    for (QDateEdit* p : {edtDateBegin, edtDateEnd})
+        p->resize(width() - PickerLeft - PickerRightMargin, p->height());
+    Panel1->setGeometry(0, height() - Panel1->height(), width(), Panel1->height());
+}

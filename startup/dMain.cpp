@@ -1,0 +1,166 @@
+#include "dMain.h"
+
+#include "ConnectionSettings.h"
+#include "LoginPrompt.h"
+#include "dbaccess/connection.h"
+#include "dbaccess/transaction.h"
+#include "forms/application.h"
+#include "forms/controls.h"
+
+#include <QCoreApplication>
+#include <algorithm>
+#include <memory>
+
+TdmMain* dmMain = nullptr;
+
+TdmMain::TdmMain(QObject* owner) : QObject(owner)
+{
+    setObjectName(QStringLiteral("dmMain"));
+    dmMain = this;
+
+    FDConnection = new db::Connection(this, QStringLiteral("FDConnection"));
+    trRead = new db::Transaction(this, QStringLiteral("trRead"));
+    trRead->setConnection(FDConnection);
+    db::Transaction::Options readOptions;
+    readOptions.readOnly = true;
+    readOptions.isolation = db::Transaction::Isolation::ReadCommitted;
+    readOptions.wait = false;
+    trRead->setOptions(readOptions);
+    FDPhysFBDriverLink = new TFDPhysFBDriverLink(this);
+    FDPhysFBDriverLink->setObjectName(QStringLiteral("FDPhysFBDriverLink"));
+    FDGUIxWaitCursor = new QObject(this);
+    FDGUIxWaitCursor->setObjectName(QStringLiteral("FDGUIxWaitCursor"));
+    ui::installWaitCursor();
+    ImageList = new ui::ImageList(this, QStringLiteral("ImageList"), ui::ImageList::Commands);
+
+    try {
+        DataModuleCreate();
+    } catch (const std::exception& e) {
+        // The program never goes on without a connection and an active trRead.
+        m_terminated = true;
+        ui::showError(e);
+    }
+}
+
+TdmMain::~TdmMain()
+{
+    DataModuleDestroy();
+    delete trRead;
+    trRead = nullptr;
+    delete FDConnection;
+    FDConnection = nullptr;
+    if (dmMain == this)
+        dmMain = nullptr;
+}
+
+void TdmMain::DataModuleCreate()
+{
+    FDateChangeHandlers = new std::vector<TNotifyEvent>();
+
+    const db::DateTime pivot = db::encodeDate(2015, 10, 1);
+    FBeginDate = pivot - 75;
+    FEndDate = pivot + 15 + db::encodeTime(23, 59, 59, 999);
+
+    const QString dir = QCoreApplication::applicationDirPath();
+    FDPhysFBDriverLink->VendorLib = dir + QStringLiteral("/fbclient/libfbclient.so");
+    FDConnection->setClientLibrary(FDPhysFBDriverLink->VendorLib);
+
+    FDConnection->setParams(
+        ReadIniSection(dir + QStringLiteral("/config.ini"), QStringLiteral("connection")));
+
+    Login();
+    if (!FDConnection->isOpen()) {
+        m_terminated = true;
+        return;
+    }
+
+    trRead->start();
+}
+
+void TdmMain::Login()
+{
+    int attempts = 0;
+    auto dialog = std::make_unique<TLoginPromptForm>();
+    while (attempts < 3 && !FDConnection->isOpen()) {
+        try {
+            if (dialog->showModal() == ui::mrOk) {
+                if (!dialog->UserName().isEmpty())
+                    FDConnection->setParam(QStringLiteral("User_Name"), dialog->UserName());
+                if (!dialog->Password().isEmpty())
+                    FDConnection->setParam(QStringLiteral("Password"), dialog->Password());
+                FDConnection->open();
+            } else {
+                attempts = 3;
+            }
+        } catch (const std::exception& e) {
+            ++attempts;
+            ui::showError(e);
+        }
+    }
+}
+
+void TdmMain::DataModuleDestroy()
+{
+    delete FDateChangeHandlers;
+    FDateChangeHandlers = nullptr;
+    try {
+        if (trRead->isActive())
+            trRead->commit();
+    } catch (const std::exception& e) {
+        ui::showError(e);
+    }
+    FDConnection->close();
+}
+
+void TdmMain::setBeginDate(db::DateTime value)
+{
+    FBeginDate = db::dateOf(value);
+}
+
+void TdmMain::setEndDate(db::DateTime value)
+{
+    FEndDate = db::dateOf(value) + db::encodeTime(23, 59, 59, 999);
+}
+
+db::SqlTimestamp TdmMain::BeginDateSt() const
+{
+    return db::toSqlTimestamp(FBeginDate);
+}
+
+db::SqlTimestamp TdmMain::EndDateSt() const
+{
+    return db::toSqlTimestamp(FEndDate);
+}
+
+void TdmMain::AddDateChangeHandler(const TNotifyEvent& AEventHandler)
+{
+    if (!FDateChangeHandlers)
+        return;
+    FDateChangeHandlers->push_back(AEventHandler);
+}
+
+void TdmMain::RemoveDateChangeHandler(const TNotifyEvent& AEventHandler)
+{
+    if (!FDateChangeHandlers)
+        return;
+    auto it = std::find(FDateChangeHandlers->begin(), FDateChangeHandlers->end(), AEventHandler);
+    if (it != FDateChangeHandlers->end())
+        FDateChangeHandlers->erase(it);
+}
+
+void TdmMain::DateChangeNotify()
+{
+    if (!FDateChangeHandlers)
+        return;
+    const std::size_t count = FDateChangeHandlers->size();
+    for (std::size_t i = 0; i < count && i < FDateChangeHandlers->size(); ++i) {
+        // A copy: the handler's own entry must outlive its call even if the list changes meanwhile.
+        const TNotifyEvent handler = (*FDateChangeHandlers)[i];
+        handler(this);
+    }
+}
+
+int TdmMain::DateChangeHandlerCount() const
+{
+    return FDateChangeHandlers ? static_cast<int>(FDateChangeHandlers->size()) : 0;
+}

@@ -1,0 +1,531 @@
+#include "app/Quillbrook.h"
+#include "dbaccess/connection.h"
+#include "dbaccess/error.h"
+#include "dbaccess/transaction.h"
+#include "forms/application.h"
+#include "forms/controls.h"
+#include "forms/form.h"
+#include "mainwindow/Main.h"
+#include "startup/LoginPrompt.h"
+#include "startup/dMain.h"
+#include "support/datamodule.h"
+#include "support/fixture.h"
+#include "support/modal.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+#include <memory>
+
+using namespace qbtest;
+
+namespace {
+
+QStringList g_output; // everything the program wrote through Qt's message handler
+
+void recordOutput(QtMsgType, const QMessageLogContext&, const QString& message)
+{
+    g_output << message;
+    fprintf(stderr, "%s\n", qPrintable(message));
+}
+
+// One press of the login dialog: a null text leaves the field as it is, an empty one clears it.
+struct Attempt
+{
+    QString user;
+    QString password;
+    bool ok = true;
+};
+
+int g_prompts = 0;
+QStringList g_usersShown; // the user name the dialog showed at each prompt
+QStringList g_usersSet;   // the connection's User_Name at each prompt
+
+void queueAttempt(const Attempt& attempt)
+{
+    whenModal([attempt](QWidget* window) {
+        auto* dialog = qobject_cast<TLoginPromptForm*>(window);
+        QVERIFY2(dialog, "a login dialog was expected");
+        ++g_prompts;
+        g_usersShown << dialog->edtUser->text();
+        g_usersSet << (dmMain ? dmMain->FDConnection->param(QStringLiteral("User_Name"))
+                              : QStringLiteral("?"));
+        if (!attempt.user.isNull()) {
+            dialog->edtUser->clear();
+            QTest::keyClicks(dialog->edtUser, attempt.user);
+        }
+        if (!attempt.password.isNull()) {
+            dialog->edtPassword->clear();
+            QTest::keyClicks(dialog->edtPassword, attempt.password);
+        }
+        clickButton(dialog, attempt.ok ? QStringLiteral("BitBtn1") : QStringLiteral("BitBtn2"));
+    });
+}
+
+QStringList paramsWith(const QStringList& changes, const QStringList& dropped = {})
+{
+    QStringList lines;
+    for (const QString& line : database().connectionParams()) {
+        const QString key = line.section(QLatin1Char('='), 0, 0);
+        if (!dropped.contains(key, Qt::CaseInsensitive))
+            lines << line;
+    }
+    for (const QString& change : changes) {
+        const QString key = change.section(QLatin1Char('='), 0, 0);
+        bool replaced = false;
+        for (QString& line : lines) {
+            if (line.section(QLatin1Char('='), 0, 0).compare(key, Qt::CaseInsensitive) == 0) {
+                line = change;
+                replaced = true;
+            }
+        }
+        if (!replaced)
+            lines << change;
+    }
+    return lines;
+}
+
+void writeConnection(const QStringList& lines)
+{
+    writeConfigIni(QStringLiteral("[connection]\n") + lines.join(QLatin1Char('\n')) + QLatin1Char('\n'));
+}
+
+// A child window that records whether the data module was still whole when it was destroyed.
+bool g_probeSawDataModule = false;
+bool g_probeDestroyed = false;
+class TProbeForm : public ui::Form
+{
+    Q_OBJECT
+public:
+    explicit TProbeForm(QWidget* owner) : ui::Form(owner) { setWindowTitle(QStringLiteral("Probe")); }
+    ~TProbeForm() override
+    {
+        g_probeDestroyed = true;
+        g_probeSawDataModule = dmMain && dmMain->FDConnection->isOpen() && dmMain->trRead->isActive();
+    }
+};
+
+} // namespace
+
+class TestStartup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void cleanupTestCase();
+
+    void missingClientLibraryCountsAnAttempt();
+    void loginDialogLooks();
+    void cancelEndsAtOnce();
+    void threeFailuresWithoutSettingsFile();
+    void twoFailuresThenSuccess();
+    void emptyFieldsKeepTheFileCredentials();
+    void previousUserNameIsSentAgain();
+    void badInputGivesOneBox_data();
+    void badInputGivesOneBox();
+    void entryPointEndsWithoutMainWindowOnCancel();
+    void entryPointRunsTheMainWindow();
+
+    void initialRange();
+    void rangeRounding_data();
+    void rangeRounding();
+    void handlerList_data();
+    void handlerList();
+
+private:
+    std::unique_ptr<TdmMain> login(const QList<Attempt>& attempts, int boxes);
+};
+
+void TestStartup::initTestCase()
+{
+    qInstallMessageHandler(recordOutput);
+    database(); // made before the first test so that its set-up does not count against one
+}
+
+void TestStartup::init()
+{
+    shownMessages().clear();
+    g_prompts = 0;
+    g_usersShown.clear();
+    g_usersSet.clear();
+}
+
+void TestStartup::cleanup()
+{
+    QVERIFY(waitForModalsDone());
+    destroyDataModule();
+}
+
+void TestStartup::cleanupTestCase()
+{
+    removeConfigIni();
+    for (const QString& line : g_output)
+        QVERIFY2(!line.contains(database().password), "the password reached the program's output");
+    for (const QString& text : shownMessages())
+        QVERIFY2(!text.contains(database().password), "the password was shown");
+}
+
+// Queues the attempts with an error box answered after each failing one, then creates the data module.
+std::unique_ptr<TdmMain> TestStartup::login(const QList<Attempt>& attempts, int boxes)
+{
+    int failing = boxes;
+    for (const Attempt& attempt : attempts) {
+        queueAttempt(attempt);
+        if (attempt.ok && failing-- > 0)
+            answerMessageBox(QMessageBox::Ok);
+    }
+    auto dm = std::unique_ptr<TdmMain>(new TdmMain(nullptr));
+    [&] { QVERIFY(waitForModalsDone()); }();
+    return dm;
+}
+
+void TestStartup::missingClientLibraryCountsAnAttempt()
+{
+    // First of all: the client library has not been loaded in this process yet.
+    writeConnection(database().connectionParams());
+    const QString link = clientLibraryPath();
+    const QString aside = link + QStringLiteral(".aside");
+    QVERIFY(QFile::rename(link, aside));
+    auto dm = login({{}, {QString(), QString(), false}}, 1);
+    QVERIFY(QFile::rename(aside, link));
+    QCOMPARE(g_prompts, 2);
+    QCOMPARE(shownMessages().size(), 1);
+    QVERIFY(!shownMessages().first().isEmpty());
+    QVERIFY(dm->Terminated());
+    QVERIFY(!dm->FDConnection->isOpen());
+}
+
+void TestStartup::loginDialogLooks()
+{
+    writeConnection(database().connectionParams());
+    whenModal([](QWidget* window) {
+        auto* dialog = qobject_cast<TLoginPromptForm*>(window);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Login"));
+        QCOMPARE(dialog->size(), QSize(319, 182));
+        QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
+        QVERIFY(!(dialog->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
+        QCOMPARE(dialog->font().pixelSize(), 11);
+        QCOMPARE(dialog->Panel1->geometry(), QRect(0, 141, 319, 41));
+        QCOMPARE(dialog->BitBtn1->geometry(), QRect(128, 8, 75, 25));
+        QCOMPARE(dialog->BitBtn2->geometry(), QRect(224, 8, 75, 25));
+        QCOMPARE(dialog->BitBtn1->text(), QStringLiteral("OK"));
+        QCOMPARE(dialog->BitBtn2->text(), QStringLiteral("Cancel"));
+        QVERIFY(dialog->BitBtn1->isDefault());
+        QVERIFY(!dialog->BitBtn1->icon().isNull());
+        QCOMPARE(dialog->edtUser->geometry(), QRect(16, 32, 283, 21));
+        QCOMPARE(dialog->edtPassword->geometry(), QRect(16, 80, 283, 21));
+        QCOMPARE(dialog->edtUserLabel->text(), QStringLiteral("User name"));
+        QCOMPARE(dialog->edtPasswordLabel->text(), QStringLiteral("Password"));
+        QVERIFY(dialog->edtUserLabel->geometry().bottom() < dialog->edtUser->y());
+        QVERIFY(dialog->edtPasswordLabel->geometry().bottom() < dialog->edtPassword->y());
+        QVERIFY(dialog->UserName().isEmpty());
+        QVERIFY(dialog->Password().isEmpty());
+
+        QCOMPARE(dialog->focusWidget(), dialog->BitBtn1);
+        const auto next = [](QWidget* w) {
+            do
+                w = w->nextInFocusChain();
+            while (w->focusPolicy() == Qt::NoFocus);
+            return w;
+        };
+        QCOMPARE(next(dialog->BitBtn1), dialog->BitBtn2);
+        QCOMPARE(next(dialog->BitBtn2), dialog->edtUser);
+        QCOMPARE(next(dialog->edtUser), dialog->edtPassword);
+        QCOMPARE(next(dialog->edtPassword), dialog->BitBtn1);
+
+        const QString longText(40, QLatin1Char('u'));
+        QTest::keyClicks(dialog->edtUser, longText);
+        QTest::keyClicks(dialog->edtPassword, QStringLiteral(" pass word ") + longText);
+        QCOMPARE(dialog->UserName(), QString(31, QLatin1Char('u')));
+        QCOMPARE(dialog->Password().size(), 31);
+        QVERIFY(dialog->Password().startsWith(QStringLiteral(" pass word ")));
+        QCOMPARE(dialog->edtPassword->displayText(), QString(31, QLatin1Char('*')));
+        QTest::keyClick(dialog, Qt::Key_Escape);
+    });
+    auto dm = std::make_unique<TdmMain>(nullptr);
+    QVERIFY(waitForModalsDone());
+    QVERIFY(dm->Terminated());
+    QVERIFY(shownMessages().isEmpty());
+}
+
+void TestStartup::cancelEndsAtOnce()
+{
+    writeConnection(database().connectionParams());
+    auto dm = login({{QString(), QString(), false}}, 0);
+    QCOMPARE(g_prompts, 1);
+    QVERIFY(shownMessages().isEmpty());
+    QVERIFY(dm->Terminated());
+    QVERIFY(!dm->FDConnection->isOpen());
+    QVERIFY(!dm->trRead->isActive());
+}
+
+void TestStartup::threeFailuresWithoutSettingsFile()
+{
+    removeConfigIni();
+    auto dm = login({{database().user, database().password}, {}, {}}, 3);
+    QCOMPARE(g_prompts, 3);
+    QCOMPARE(shownMessages().size(), 3);
+    QVERIFY(dm->Terminated());
+    QVERIFY(!dm->FDConnection->isOpen());
+}
+
+void TestStartup::twoFailuresThenSuccess()
+{
+    writeConnection(paramsWith({QStringLiteral("Password=wrong")}));
+    auto dm = login({{}, {QString(), QStringLiteral("still wrong")}, {QString(), database().password}}, 2);
+    QCOMPARE(g_prompts, 3);
+    QCOMPARE(shownMessages().size(), 2);
+    QVERIFY(!dm->Terminated());
+    QVERIFY(dm->FDConnection->isOpen());
+    QVERIFY(dm->trRead->isActive());
+    QVERIFY(dm->trRead->options().readOnly);
+    QCOMPARE(dm->trRead->options().isolation, db::Transaction::Isolation::ReadCommitted);
+    QVERIFY(!dm->trRead->options().wait);
+    QCOMPARE(dmMain, dm.get());
+}
+
+void TestStartup::emptyFieldsKeepTheFileCredentials()
+{
+    writeConnection(database().connectionParams());
+    auto dm = login({{}}, 0);
+    QVERIFY(!dm->Terminated());
+    QVERIFY(dm->trRead->isActive());
+    QCOMPARE(dm->FDConnection->param(QStringLiteral("User_Name")), database().user);
+    QVERIFY(shownMessages().isEmpty());
+}
+
+void TestStartup::previousUserNameIsSentAgain()
+{
+    writeConnection(paramsWith({}, {QStringLiteral("User_Name"), QStringLiteral("Password")}));
+    auto dm = login({{QStringLiteral("NOSUCHUSER"), database().password},
+                     {QStringLiteral(""), QString()},
+                     {database().user, QString()}},
+                    2);
+    QCOMPARE(g_prompts, 3);
+    QCOMPARE(g_usersShown, (QStringList{QString(), QStringLiteral("NOSUCHUSER"), QString()}));
+    QCOMPARE(g_usersSet,
+             (QStringList{QString(), QStringLiteral("NOSUCHUSER"), QStringLiteral("NOSUCHUSER")}));
+    QCOMPARE(shownMessages().size(), 2);
+    QVERIFY(!dm->Terminated());
+    QVERIFY(dm->FDConnection->isOpen());
+    QCOMPARE(dm->FDConnection->param(QStringLiteral("User_Name")), database().user);
+}
+
+void TestStartup::badInputGivesOneBox_data()
+{
+    QTest::addColumn<QByteArray>("file");
+
+    const auto section = [](const QStringList& lines) {
+        return QStringLiteral("[connection]\n%1\n").arg(lines.join(QLatin1Char('\n'))).toUtf8();
+    };
+    QByteArray huge("[connection]\n");
+    huge += QByteArray(3 * 1024 * 1024, '\x01');
+    QTest::newRow("empty file") << QByteArray();
+    QTest::newRow("binary file") << QByteArray("\x7f"
+                                               "ELF\x02\x01\x01\x00\x00\xff\xfe=\x00\n\xc3\x28",
+                                               16);
+    QTest::newRow("huge file") << huge;
+    QTest::newRow("lines without equals sign") << QByteArray("[connection]\nDriverID FB\nServer\n");
+    QTest::newRow("wrong password") << section(paramsWith({QStringLiteral("Password=wrong")}));
+    QTest::newRow("unknown user") << section(paramsWith({QStringLiteral("User_Name=NOSUCHUSER")}));
+    QTest::newRow("unreachable server")
+        << section(paramsWith({QStringLiteral("Server=127.0.0.1"), QStringLiteral("Port=1")}));
+    QTest::newRow("unknown database")
+        << section(paramsWith({QStringLiteral("Database=/tmp/quillbrook-tests/no-such-database.fdb")}));
+    QTest::newRow("unknown driver") << section(paramsWith({QStringLiteral("DriverID=XX")}));
+}
+
+void TestStartup::badInputGivesOneBox()
+{
+    QFETCH(QByteArray, file);
+    QFile ini(QCoreApplication::applicationDirPath() + QStringLiteral("/config.ini"));
+    QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(file);
+    ini.close();
+
+    auto dm = login({{}, {QString(), QString(), false}}, 1);
+    QCOMPARE(g_prompts, 2);
+    QCOMPARE(shownMessages().size(), 1);
+    QVERIFY(shownMessages().first().size() > 1);
+    QVERIFY(dm->Terminated());
+}
+
+void TestStartup::entryPointEndsWithoutMainWindowOnCancel()
+{
+    writeConnection(database().connectionParams());
+    queueAttempt({QString(), QString(), false});
+    bool mainWindowSeen = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] { mainWindowSeen = mainWindowSeen || MainForm; });
+    watch.start(1);
+    QCOMPARE(RunQuillbrook(*qobject_cast<ui::Application*>(qApp)), 0);
+    QVERIFY(!mainWindowSeen);
+    QVERIFY(!MainForm);
+    QVERIFY(!dmMain);
+    QCOMPARE(g_prompts, 1);
+    QVERIFY(shownMessages().isEmpty());
+}
+
+void TestStartup::entryPointRunsTheMainWindow()
+{
+    writeConnection(database().connectionParams());
+    queueAttempt({});
+    g_probeDestroyed = false;
+    g_probeSawDataModule = false;
+    bool connectedWhenShown = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] {
+        if (!MainForm || !MainForm->isVisible())
+            return;
+        watch.stop();
+        connectedWhenShown = dmMain->FDConnection->isOpen() && dmMain->trRead->isActive();
+        MainForm->CreateMDIChildForm(TClassFrom::of<TProbeForm>());
+        MainForm->close();
+        QCoreApplication::quit();
+    });
+    watch.start(1);
+    QCOMPARE(RunQuillbrook(*qobject_cast<ui::Application*>(qApp)), 0);
+    QVERIFY(connectedWhenShown);
+    QVERIFY(g_probeDestroyed);
+    QVERIFY(g_probeSawDataModule);
+    QVERIFY(!MainForm);
+    QVERIFY(!dmMain);
+}
+
+void TestStartup::initialRange()
+{
+    TdmMain* dm = createDataModule();
+    QCOMPARE(dm->BeginDate(), db::encodeDate(2015, 7, 18));
+    QCOMPARE(dm->EndDate(), db::encodeDate(2015, 10, 16) + db::encodeTime(23, 59, 59, 999));
+    QCOMPARE(dm->BeginDateSt(), (db::SqlTimestamp{2015, 7, 18, 0, 0, 0, 0}));
+    QCOMPARE(dm->EndDateSt(), (db::SqlTimestamp{2015, 10, 16, 23, 59, 59, 999}));
+    QCOMPARE(dm->DateChangeHandlerCount(), 0);
+    QCOMPARE(dm->ImageList->count(), 6);
+    QCOMPARE(dm->ImageList->size(), QSize(24, 24));
+    QCOMPARE(dm->FDPhysFBDriverLink->VendorLib, clientLibraryPath());
+}
+
+void TestStartup::rangeRounding_data()
+{
+    QTest::addColumn<db::DateTime>("value");
+    QTest::addColumn<db::SqlTimestamp>("begin");
+    QTest::addColumn<db::SqlTimestamp>("end");
+
+    const auto at = [](int y, int m, int d, int h, int mi, int s, int ms) {
+        return db::encodeDate(y, m, d) + db::encodeTime(h, mi, s, ms);
+    };
+    QTest::newRow("midnight") << at(2016, 2, 29, 0, 0, 0, 0) << db::SqlTimestamp{2016, 2, 29, 0, 0, 0, 0}
+                              << db::SqlTimestamp{2016, 2, 29, 23, 59, 59, 999};
+    QTest::newRow("noon") << at(2015, 12, 31, 12, 0, 0, 0) << db::SqlTimestamp{2015, 12, 31, 0, 0, 0, 0}
+                          << db::SqlTimestamp{2015, 12, 31, 23, 59, 59, 999};
+    QTest::newRow("last millisecond")
+        << at(2015, 7, 1, 23, 59, 59, 999) << db::SqlTimestamp{2015, 7, 1, 0, 0, 0, 0}
+        << db::SqlTimestamp{2015, 7, 1, 23, 59, 59, 999};
+    QTest::newRow("first millisecond")
+        << at(2000, 1, 1, 0, 0, 0, 1) << db::SqlTimestamp{2000, 1, 1, 0, 0, 0, 0}
+        << db::SqlTimestamp{2000, 1, 1, 23, 59, 59, 999};
+}
+
+void TestStartup::rangeRounding()
+{
+    QFETCH(db::DateTime, value);
+    QFETCH(db::SqlTimestamp, begin);
+    QFETCH(db::SqlTimestamp, end);
+    TdmMain* dm = createDataModule();
+    dm->setBeginDate(value);
+    dm->setEndDate(value);
+    QCOMPARE(dm->BeginDateSt(), begin);
+    QCOMPARE(dm->EndDateSt(), end);
+    QCOMPARE(dm->BeginDate(), db::dateOf(value));
+    QCOMPARE(dm->EndDate(), db::dateOf(value) + db::encodeTime(23, 59, 59, 999));
+}
+
+namespace {
+
+struct Listener : QObject
+{
+    Listener(QString n, QStringList* l) : name(std::move(n)), log(l) {}
+    QString name;
+    QStringList* log;
+    void A(QObject* sender) { log->append(name + (sender == dmMain ? "A" : "A?")); }
+    void B(QObject* sender) { log->append(name + (sender == dmMain ? "B" : "B?")); }
+    void F(QObject*)
+    {
+        log->append(name + "F");
+        throw db::Error(QStringLiteral("The handler failed"));
+    }
+};
+
+} // namespace
+
+void TestStartup::handlerList_data()
+{
+    QTest::addColumn<QString>("steps");
+    QTest::addColumn<QString>("calls");
+    QTest::addColumn<int>("remaining");
+    QTest::addColumn<bool>("fails");
+
+    QTest::newRow("none") << ""
+                          << "" << 0 << false;
+    QTest::newRow("registration order") << "+xA +yA +xB"
+                                        << "xA yA xB" << 3 << false;
+    QTest::newRow("added twice, called twice") << "+xA +xA"
+                                               << "xA xA" << 2 << false;
+    QTest::newRow("removed once of twice") << "+xA +yA +xA -xA"
+                                           << "yA xA" << 2 << false;
+    QTest::newRow("removing an absent one") << "+xA -yA -xB"
+                                            << "xA" << 1 << false;
+    QTest::newRow("other procedure, same object") << "+xA +xB -xB"
+                                                  << "xA" << 1 << false;
+    QTest::newRow("an error stops the rest") << "+xA +xF +yA"
+                                             << "xA xF" << 3 << true;
+}
+
+void TestStartup::handlerList()
+{
+    QFETCH(QString, steps);
+    QFETCH(QString, calls);
+    QFETCH(int, remaining);
+    QFETCH(bool, fails);
+    TdmMain* dm = createDataModule();
+    QStringList log;
+    Listener x(QStringLiteral("x"), &log), y(QStringLiteral("y"), &log);
+    for (const QString& step : steps.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        Listener* who = step[1] == QLatin1Char('x') ? &x : &y;
+        auto method = step[2] == QLatin1Char('A')   ? &Listener::A
+                      : step[2] == QLatin1Char('B') ? &Listener::B
+                                                    : &Listener::F;
+        if (step[0] == QLatin1Char('+'))
+            dm->AddDateChangeHandler(TNotifyEvent::bind(who, method));
+        else
+            dm->RemoveDateChangeHandler(TNotifyEvent::bind(who, method));
+    }
+    QCOMPARE(dm->DateChangeHandlerCount(), remaining);
+    bool failed = false;
+    try {
+        dm->DateChangeNotify();
+    } catch (const db::Error&) {
+        failed = true;
+    }
+    QCOMPARE(failed, fails);
+    QCOMPARE(log.join(QLatin1Char(' ')), calls);
+}
+
+int main(int argc, char** argv)
+{
+    ui::Application application(argc, argv);
+    ui::Application::setTitle(QStringLiteral("Quillbrook"));
+    TestStartup test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "test_startup.moc"

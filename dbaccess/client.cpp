@@ -14,7 +14,8 @@ using GetMaster = Firebird::IMaster* (*)();
 std::shared_ptr<Client> Client::load(const QString& path)
 {
     // A client library stays loaded for the whole run: unloading it under live handles is unsafe.
-    static QHash<QString, std::shared_ptr<Client>> loaded;
+    // Never destroyed: the library's own exit handlers may run before static destructors.
+    static auto& loaded = *new QHash<QString, std::shared_ptr<Client>>;
     auto it = loaded.constFind(path);
     if (it != loaded.constEnd())
         return *it;

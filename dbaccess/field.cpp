@@ -47,7 +47,7 @@ QString formatValue(const FieldDef& def, const QVariant& value)
         if (dt.time() != QTime(0, 0)) {
             // The long time format's zone part means nothing for a wall-clock value.
             QString format = locale.timeFormat(QLocale::LongFormat);
-            format.remove(QRegularExpression(QStringLiteral("\\s*t+\\s*"))).trimmed();
+            format.remove(QRegularExpression(QStringLiteral("\\s*t+\\s*")));
             text += u' ' + locale.toString(dt.time(), format.trimmed());
         }
         return text;
@@ -87,8 +87,11 @@ QString Field::asString() const
     QVariant v = value();
     if (v.isNull())
         return {};
-    if (def().type == FieldType::Float || def().type == FieldType::Timestamp)
-        return formatValue(FieldDef{def().name, def().type}, v);
+    if (def().type == FieldType::Float || def().type == FieldType::Timestamp) {
+        FieldDef plain;
+        plain.type = def().type;
+        return formatValue(plain, v);
+    }
     return v.toString();
 }
 

@@ -160,6 +160,10 @@ struct Query::Impl
         case FieldType::FixedChar:
             return trimRight(raw.toString());
         case FieldType::Timestamp:
+            if (raw.typeId() == QMetaType::QDate)
+                return QDateTime(raw.toDate(), QTime(0, 0), Qt::UTC);
+            if (raw.typeId() == QMetaType::QTime)
+                return QDateTime(QDate(1899, 12, 30), raw.toTime(), Qt::UTC);
             return raw;
         }
         return raw;

@@ -423,8 +423,13 @@ std::vector<QVariant> Statement::decode() const
                 util->decodeTime(get<ISC_TIME>(m_outBuffer, c.offset + sizeof(ISC_DATE)), &h, &mi, &s, &frac);
             else if (c.type == SQL_TYPE_TIME)
                 util->decodeTime(get<ISC_TIME>(m_outBuffer, c.offset), &h, &mi, &s, &frac);
-            row.emplace_back(QDateTime(QDate(int(y), int(mo), int(d)),
-                                       QTime(int(h), int(mi), int(s), int(frac / 10)), Qt::UTC));
+            if (c.type == SQL_TYPE_DATE)
+                row.emplace_back(QDate(int(y), int(mo), int(d)));
+            else if (c.type == SQL_TYPE_TIME)
+                row.emplace_back(QTime(int(h), int(mi), int(s), int(frac / 10)));
+            else
+                row.emplace_back(QDateTime(QDate(int(y), int(mo), int(d)),
+                                           QTime(int(h), int(mi), int(s), int(frac / 10)), Qt::UTC));
             break;
         }
         case SQL_BOOLEAN:

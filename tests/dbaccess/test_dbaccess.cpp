@@ -1,0 +1,686 @@
+#include "dbaccess/command.h"
+#include "dbaccess/connection.h"
+#include "dbaccess/error.h"
+#include "dbaccess/query.h"
+#include "dbaccess/querymodel.h"
+#include "dbaccess/transaction.h"
+#include "support/fixture.h"
+
+#include <QSignalSpy>
+#include <QtTest>
+
+using namespace db;
+
+namespace {
+
+const QStringList customerSql = {"SELECT",       "    customer_id,", "    name,",
+                                 "    address,", "    zipcode,",     "    phone",
+                                 "FROM",         "    customer",     "ORDER BY name"};
+
+FieldDef fieldOf(const QString& name, FieldType type, const QString& label, bool required = false,
+                 bool key = false)
+{
+    FieldDef f;
+    f.name = name;
+    f.type = type;
+    f.displayLabel = label;
+    f.required = required;
+    f.key = key;
+    f.visible = !key;
+    return f;
+}
+
+// Runs one statement with parameters in a write transaction of its own on the given connection.
+void run(Connection* connection, const QString& sql, const QVariantMap& values = {})
+{
+    Transaction tr(nullptr, "trRun");
+    tr.setConnection(connection);
+    tr.start();
+    Command cmd(nullptr, "qryRun");
+    cmd.setConnection(connection);
+    cmd.setTransaction(&tr);
+    cmd.setSql({sql});
+    for (auto it = values.begin(); it != values.end(); ++it)
+        cmd.setParam(it.key(), it.value());
+    cmd.execute();
+    tr.commit();
+}
+
+} // namespace
+
+class TestDbAccess : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<Connection> m_connection;
+    Transaction* m_read = nullptr;
+    Transaction* m_write = nullptr;
+
+    std::unique_ptr<Query> customers()
+    {
+        auto q = std::make_unique<Query>(nullptr, "qryCustomer");
+        q->setConnection(m_connection.get());
+        q->setTransaction(m_read);
+        q->setUpdateTransaction(m_write);
+        q->setSql(customerSql);
+        FieldDef zip = fieldOf("ZIPCODE", FieldType::FixedChar, "Zip code");
+        q->setFields({fieldOf("CUSTOMER_ID", FieldType::Integer, "Id", false, true),
+                      fieldOf("NAME", FieldType::String, "Name", true),
+                      fieldOf("ADDRESS", FieldType::String, "Address"), zip,
+                      fieldOf("PHONE", FieldType::String, "Phone")});
+        q->setUpdateSql(
+            {{"INSERT INTO customer (customer_id, name, address, zipcode, phone)",
+              "VALUES (:new_customer_id, :new_name, :new_address, :new_zipcode, :new_phone)"},
+             {"UPDATE customer", "SET name = :new_name, address = :new_address, zipcode = :new_zipcode,",
+              "    phone = :new_phone", "WHERE customer_id = :old_customer_id"},
+             {"DELETE FROM customer", "WHERE customer_id = :old_customer_id"}});
+        q->setGenerator("CUSTOMER_ID", "GEN_CUSTOMER_ID");
+        return q;
+    }
+
+    std::unique_ptr<Query> goods()
+    {
+        auto q = std::make_unique<Query>(nullptr, "qryGoods");
+        q->setConnection(m_connection.get());
+        q->setTransaction(m_read);
+        q->setUpdateTransaction(m_write);
+        q->setSql({"SELECT", "    product_id,", "    name,", "    price,", "    description", "FROM",
+                   "    product", "ORDER BY name"});
+        FieldDef id = fieldOf("PRODUCT_ID", FieldType::Integer, "Id", false, true);
+        id.readOnly = true;
+        FieldDef price = fieldOf("PRICE", FieldType::Float, "Price", true);
+        price.displayFormat = "0.00";
+        q->setFields({id, fieldOf("NAME", FieldType::String, "Name", true), price,
+                      fieldOf("DESCRIPTION", FieldType::Memo, "Description")});
+        q->setUpdateSql(
+            {{"INSERT INTO PRODUCT", "(NAME, PRICE, DESCRIPTION)",
+              "VALUES (:NEW_NAME, :NEW_PRICE, :NEW_DESCRIPTION)", "RETURNING PRODUCT_ID"},
+             {"UPDATE PRODUCT", "SET PRODUCT_ID = :NEW_PRODUCT_ID, NAME = :NEW_NAME, PRICE = :NEW_PRICE, ",
+              "  DESCRIPTION = :NEW_DESCRIPTION", "WHERE PRODUCT_ID = :OLD_PRODUCT_ID"},
+             {"DELETE FROM PRODUCT", "WHERE PRODUCT_ID = :OLD_PRODUCT_ID"}});
+        q->setCheckRequired(false);
+        return q;
+    }
+
+    std::unique_ptr<Query> items(const QStringList& sql = {"SELECT id, name FROM dbt_item ORDER BY id"})
+    {
+        auto q = std::make_unique<Query>(nullptr, "qryItem");
+        q->setConnection(m_connection.get());
+        q->setTransaction(m_read);
+        q->setSql(sql);
+        return q;
+    }
+
+    void addCustomers(const QStringList& names)
+    {
+        int id = 1;
+        for (const QString& name : names)
+            qbtest::database().exec(
+                QString("INSERT INTO customer (customer_id, name) VALUES (%1, '%2')").arg(id++).arg(name));
+    }
+
+    QVariant generatorValue()
+    {
+        return qbtest::database().selectValue("SELECT GEN_ID(gen_customer_id, 0) FROM RDB$DATABASE");
+    }
+
+private slots:
+    void initTestCase()
+    {
+        const qbtest::TestDatabase& db = qbtest::database();
+        db.exec("CREATE TABLE dbt_item (id INTEGER NOT NULL PRIMARY KEY, name VARCHAR(60), stamp TIMESTAMP, "
+                "memo BLOB SUB_TYPE TEXT, code CHAR(10), amount DOUBLE PRECISION, master_id INTEGER)");
+        db.exec("GRANT ALL ON dbt_item TO PUBLIC");
+        m_connection = db.connect();
+        QVERIFY(m_connection->isOpen());
+        m_read = new Transaction(m_connection.get(), "trRead");
+        m_read->setConnection(m_connection.get());
+        m_read->setOptions({true, Transaction::Isolation::ReadCommitted, false});
+        m_read->start();
+        m_write = new Transaction(m_connection.get(), "trWrite");
+        m_write->setConnection(m_connection.get());
+        m_write->setOptions({false, Transaction::Isolation::Snapshot, false});
+    }
+
+    void init()
+    {
+        if (m_write->isActive())
+            m_write->rollback();
+        qbtest::database().reset();
+        qbtest::database().exec("DELETE FROM dbt_item");
+    }
+
+    void cleanupTestCase()
+    {
+        m_connection->close();
+        QVERIFY(!m_read->isActive());
+    }
+
+    void fetchesOnDemandInBlocksOf50()
+    {
+        qbtest::database().exec(
+            "INSERT INTO dbt_item (id, name) WITH RECURSIVE n (i) AS (SELECT 1 FROM rdb$database "
+            "UNION ALL SELECT i + 1 FROM n WHERE i < 120) SELECT i, 'item ' || i FROM n");
+        auto q = items();
+        QueryModel model(q.get());
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        q->open();
+        QCOMPARE(q->recordCount(), 50);
+        QCOMPARE(model.rowCount(), 50);
+        QVERIFY(q->canFetchMore());
+        QVERIFY(model.canFetchMore({}));
+        model.fetchMore({});
+        QCOMPARE(q->recordCount(), 100);
+        QCOMPARE(inserted.count(), 1);
+        QCOMPARE(inserted.at(0).at(1).toInt(), 50);
+        QCOMPARE(inserted.at(0).at(2).toInt(), 99);
+        q->fetchMore();
+        QCOMPARE(q->recordCount(), 120);
+        QCOMPARE(model.rowCount(), 120);
+        QVERIFY(!q->canFetchMore());
+        QCOMPARE(model.data(model.index(119, 1)).toString(), QString("item 120"));
+        QCOMPARE(q->value(119, 0).toInt(), 120);
+    }
+
+    void readCommittedSeesAnotherCommit()
+    {
+        auto count = [&] {
+            return selectRow(m_connection.get(), m_read, "SELECT COUNT(*) FROM dbt_item").at(0).toInt();
+        };
+        QCOMPARE(count(), 0);
+        auto other = qbtest::database().connect();
+        run(other.get(), "INSERT INTO dbt_item (id, name) VALUES (1, 'other')");
+        QCOMPARE(count(), 1);
+    }
+
+    void noWaitWriteFailsOnUncommittedChange()
+    {
+        qbtest::database().exec("INSERT INTO dbt_item (id, name) VALUES (1, 'first')");
+        auto other = qbtest::database().connect();
+        Transaction otherTr;
+        otherTr.setConnection(other.get());
+        otherTr.start();
+        Command change;
+        change.setTransaction(&otherTr);
+        change.setSql({"UPDATE dbt_item SET name = 'theirs' WHERE id = 1"});
+        change.execute();
+
+        m_write->start();
+        Command mine(nullptr, "qryMine");
+        mine.setConnection(m_connection.get());
+        mine.setTransaction(m_write);
+        mine.setSql({"UPDATE dbt_item SET name = 'mine' WHERE id = :id"});
+        mine.setParam("ID", 1);
+        QElapsedTimer timer;
+        timer.start();
+        try {
+            mine.execute();
+            QFAIL("the update did not fail");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains("update conflicts with concurrent update"),
+                     qPrintable(e.message()));
+            QVERIFY(e.code() != 0);
+        }
+        m_write->rollback();
+        otherTr.rollback();
+        QCOMPARE(qbtest::database().selectValue("SELECT name FROM dbt_item WHERE id = 1").toString(),
+                 QString("first"));
+    }
+
+    void parametersByName_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("param");
+        QTest::addColumn<int>("paramCount");
+        QTest::addColumn<QStringList>("names");
+        QTest::newRow("lower in text, upper set") << "SELECT name FROM dbt_item WHERE id = :id ORDER BY id"
+                                                  << "ID" << 1 << QStringList{"two"};
+        QTest::newRow("upper in text, lower set") << "SELECT name FROM dbt_item WHERE id = :ID ORDER BY id"
+                                                  << "id" << 1 << QStringList{"two"};
+        QTest::newRow("used twice") << "SELECT name FROM dbt_item WHERE id = :Id OR id = :iD + 1 ORDER BY id"
+                                    << "id" << 1 << QStringList{"two", "three"};
+        QTest::newRow("inside quotes and comments") << "SELECT name FROM dbt_item /* :no */ WHERE name <> "
+                                                       "':nor' AND id = :id -- :neither\nORDER BY id"
+                                                    << "ID" << 1 << QStringList{"two"};
+    }
+
+    void parametersByName()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, param);
+        QFETCH(int, paramCount);
+        QFETCH(QStringList, names);
+        qbtest::database().exec("INSERT INTO dbt_item (id, name) VALUES (1, 'one')");
+        qbtest::database().exec("INSERT INTO dbt_item (id, name) VALUES (2, 'two')");
+        qbtest::database().exec("INSERT INTO dbt_item (id, name) VALUES (3, 'three')");
+        auto q = items({sql});
+        QCOMPARE(q->params().count(), paramCount);
+        q->setParam(param, 2);
+        q->open();
+        QStringList got;
+        for (int r = 0; r < q->recordCount(); ++r)
+            got << q->value(r, 0).toString();
+        QCOMPARE(got, names);
+    }
+
+    void valuesRoundTrip_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QDateTime>("stamp");
+        QTest::addColumn<QString>("memo");
+        QTest::newRow("non-Latin letters") << QString::fromUtf8("Ærøskøbing Ελληνικά Москва 東京")
+                                           << QDateTime(QDate(2015, 7, 18), QTime(9, 5, 7, 123), Qt::UTC)
+                                           << QString::fromUtf8("Описание\nс новой строкой");
+        QTest::newRow("quotes and semicolons")
+            << "O'Brien \"quoted\"; DROP TABLE dbt_item; --"
+            << QDateTime(QDate(2015, 10, 16), QTime(23, 59, 59, 999), Qt::UTC) << "a;b;'c'";
+        QTest::newRow("long blob") << "x" << QDateTime(QDate(1999, 12, 31), QTime(0, 0, 0, 1), Qt::UTC)
+                                   << QString(100000, QChar(0x00E9));
+    }
+
+    void valuesRoundTrip()
+    {
+        QFETCH(QString, text);
+        QFETCH(QDateTime, stamp);
+        QFETCH(QString, memo);
+        run(m_connection.get(),
+            "INSERT INTO dbt_item (id, name, stamp, memo) VALUES (:id, :name, :stamp, :memo)",
+            {{"id", 7}, {"name", text}, {"stamp", stamp}, {"memo", memo}});
+        QList<QVariantList> held = qbtest::database().selectRows("SELECT name, stamp, memo FROM dbt_item");
+        QCOMPARE(held.size(), 1);
+        QCOMPARE(held[0][0].toString(), text);
+        QCOMPARE(held[0][1].toDateTime(), stamp);
+        QCOMPARE(held[0][2].toString(), memo);
+
+        auto q = items({"SELECT id, name, stamp, memo FROM dbt_item WHERE stamp = :stamp"});
+        q->setFields({fieldOf("ID", FieldType::Integer, "Id"), fieldOf("NAME", FieldType::String, "Name"),
+                      fieldOf("STAMP", FieldType::Timestamp, "Stamp"),
+                      fieldOf("MEMO", FieldType::Memo, "Memo")});
+        q->setParam("STAMP", QVariant::fromValue(toSqlTimestamp(stamp)));
+        q->open();
+        QCOMPARE(q->recordCount(), 1);
+        QCOMPARE(q->fieldByName("NAME").asString(), text);
+        QCOMPARE(q->fieldByName("STAMP").asQDateTime(), stamp);
+        QCOMPARE(q->fieldByName("STAMP").asSqlTimestamp(), toSqlTimestamp(stamp));
+        QCOMPARE(q->fieldByName("MEMO").asString(), memo);
+    }
+
+    void engineErrorCarriesServerMessage()
+    {
+        m_write->start();
+        Command cmd(nullptr, "qryBad");
+        cmd.setTransaction(m_write);
+        cmd.setSql({"INSERT INTO no_such_table (id) VALUES (1)"});
+        try {
+            cmd.execute();
+            QFAIL("no error");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains("Table unknown"), qPrintable(e.message()));
+            QVERIFY2(e.message().contains("NO_SUCH_TABLE"), qPrintable(e.message()));
+            QCOMPARE(e.sqlState(), QString("42S02"));
+        }
+        m_write->rollback();
+    }
+
+    void writingNeedsActiveTransaction()
+    {
+        Command cmd(nullptr, "qryX");
+        cmd.setTransaction(m_write);
+        cmd.setSql({"DELETE FROM dbt_item"});
+        try {
+            cmd.execute();
+            QFAIL("no error");
+        } catch (const DatabaseError&) {
+            QFAIL("a layer error was expected");
+        } catch (const Error& e) {
+            QCOMPARE(e.message(), QString("trWrite: Transaction is not active"));
+        }
+    }
+
+    void cachedInsertDrawsGeneratorOnlyOnApply()
+    {
+        auto q = customers();
+        q->open();
+        QVERIFY(q->isEmpty());
+        QVariant before = generatorValue();
+        q->setCachedUpdates(true);
+        q->insert();
+        QCOMPARE(q->state(), Query::State::Insert);
+        q->fieldByName("NAME").setValue(QString::fromUtf8("Ünïcode; 'Ltd'"));
+        q->post();
+        QCOMPARE(q->state(), Query::State::Browse);
+        QVERIFY(q->updatesPending());
+        QCOMPARE(generatorValue(), before);
+        QVERIFY(q->fieldByName("CUSTOMER_ID").isNull());
+
+        m_write->start();
+        QCOMPARE(q->applyUpdates(-1), 0);
+        q->commitUpdates();
+        m_write->commit();
+        q->setCachedUpdates(false);
+        QCOMPARE(generatorValue().toLongLong(), before.toLongLong() + 1);
+        QCOMPARE(q->fieldByName("CUSTOMER_ID").asInteger(), int(before.toLongLong() + 1));
+        QVERIFY(!q->updatesPending());
+        QList<QVariantList> held =
+            qbtest::database().selectRows("SELECT customer_id, name, address FROM customer");
+        QCOMPARE(held.size(), 1);
+        QCOMPARE(held[0][0].toInt(), q->fieldByName("CUSTOMER_ID").asInteger());
+        QCOMPARE(held[0][1].toString(), QString::fromUtf8("Ünïcode; 'Ltd'"));
+        QVERIFY(held[0][2].isNull());
+    }
+
+    void cachedEditAndCancel()
+    {
+        addCustomers({"Alpha", "Beta"});
+        auto q = customers();
+        q->open();
+        q->setCachedUpdates(true);
+        q->setRecNo(1);
+        q->edit();
+        q->fieldByName("NAME").setValue("Gamma");
+        q->fieldByName("ZIPCODE").setValue("12345   ");
+        q->post();
+        QCOMPARE(q->rowStatus(1), Query::RowStatus::Modified);
+        QCOMPARE(q->fieldByName("ZIPCODE").asString(), QString("12345"));
+        q->cancelUpdates();
+        QCOMPARE(q->fieldByName("NAME").asString(), QString("Beta"));
+        QVERIFY(!q->updatesPending());
+
+        q->edit();
+        q->fieldByName("NAME").setValue("Gamma");
+        q->post();
+        m_write->start();
+        QCOMPARE(q->applyUpdates(), 0);
+        q->commitUpdates();
+        m_write->commit();
+        q->setCachedUpdates(false);
+        QCOMPARE(qbtest::database().selectValue("SELECT name FROM customer WHERE customer_id = 2").toString(),
+                 QString("Gamma"));
+        QCOMPARE(q->recordCount(), 2);
+    }
+
+    void cancelledInsertDisappears()
+    {
+        addCustomers({"Alpha"});
+        auto q = customers();
+        q->open();
+        q->setCachedUpdates(true);
+        q->insert();
+        QCOMPARE(q->recordCount(), 2);
+        QCOMPARE(q->recNo(), 0);
+        q->cancel();
+        QCOMPARE(q->recordCount(), 1);
+        QCOMPARE(q->fieldByName("NAME").asString(), QString("Alpha"));
+    }
+
+    void refusedApplyKeepsRowPosted()
+    {
+        auto q = goods();
+        q->open();
+        q->setCachedUpdates(true);
+        q->insert();
+        q->post(); // the goods list checks nothing itself
+        m_write->start();
+        QCOMPARE(q->applyUpdates(-1), 1);
+        QVERIFY2(q->currentRowError().contains("NAME"), qPrintable(q->currentRowError()));
+        m_write->rollback();
+        try {
+            q->post();
+            QFAIL("no error");
+        } catch (const Error& e) {
+            QCOMPARE(e.message(), QString("qryGoods: Dataset not in edit or insert mode"));
+        }
+        QVERIFY(q->updatesPending());
+        q->edit();
+        q->fieldByName("NAME").setValue("Bolt");
+        q->fieldByName("PRICE").setText("12.5");
+        q->post();
+        m_write->start();
+        QCOMPARE(q->applyUpdates(-1), 0);
+        q->commitUpdates();
+        m_write->commit();
+        QCOMPARE(q->fieldByName("PRICE").displayText(), QString("12.50"));
+    }
+
+    void returningKeyGoesIntoRow()
+    {
+        auto q = goods();
+        q->open();
+        q->setCachedUpdates(true);
+        q->insert();
+        q->fieldByName("NAME").setValue("Nut");
+        q->fieldByName("PRICE").setValue(3.25);
+        q->fieldByName("DESCRIPTION").setValue("Line one\nline two");
+        q->post();
+        m_write->start();
+        QCOMPARE(q->applyUpdates(-1), 0);
+        q->commitUpdates();
+        m_write->commit();
+        QVariant key = qbtest::database().selectValue("SELECT product_id FROM product WHERE name = 'Nut'");
+        QVERIFY(!key.isNull());
+        QCOMPARE(q->fieldByName("PRODUCT_ID").asInteger(), key.toInt());
+        QCOMPARE(qbtest::database().selectValue("SELECT description FROM product").toString(),
+                 QString("Line one\nline two"));
+
+        // A modify sends the key to itself and the description as read.
+        q->setCachedUpdates(true);
+        q->edit();
+        q->fieldByName("PRICE").setValue(4.0);
+        q->post();
+        m_write->start();
+        QCOMPARE(q->applyUpdates(-1), 0);
+        q->commitUpdates();
+        m_write->commit();
+        QCOMPARE(qbtest::database().selectValue("SELECT price FROM product").toDouble(), 4.0);
+        QCOMPARE(qbtest::database().selectValue("SELECT description FROM product").toString(),
+                 QString("Line one\nline two"));
+    }
+
+    void requiredFieldCheckedAtPost()
+    {
+        auto q = customers();
+        q->open();
+        QVariant before = generatorValue();
+        q->setCachedUpdates(true);
+        q->edit(); // on an empty list this inserts
+        QCOMPARE(q->state(), Query::State::Insert);
+        try {
+            q->post();
+            QFAIL("no error");
+        } catch (const Error& e) {
+            QCOMPARE(e.message(), QString("Field 'Name' must have a value"));
+        }
+        QCOMPARE(q->state(), Query::State::Insert);
+        q->fieldByName("NAME").setText("");
+        q->post(); // an erased text is not a missing value
+        QCOMPARE(generatorValue(), before);
+        q->cancelUpdates();
+        QVERIFY(q->isEmpty());
+    }
+
+    void deleteOnEmptyList()
+    {
+        auto q = customers();
+        q->open();
+        m_write->start();
+        try {
+            q->deleteRecord();
+            QFAIL("no error");
+        } catch (const Error& e) {
+            QCOMPARE(e.message(), QString("qryCustomer: Cannot perform this operation on an empty dataset"));
+        }
+        m_write->rollback();
+    }
+
+    void deleteWritesAtOnce()
+    {
+        addCustomers({"Alpha", "Beta", "Gamma"});
+        auto q = customers();
+        q->open();
+        q->setRecNo(1);
+        try {
+            q->deleteRecord();
+            QFAIL("no error");
+        } catch (const Error& e) {
+            QCOMPARE(e.message(), QString("trWrite: Transaction is not active"));
+        }
+        QCOMPARE(q->recordCount(), 3);
+        m_write->start();
+        q->deleteRecord();
+        m_write->commit();
+        QCOMPARE(q->recordCount(), 2);
+        QCOMPARE(q->recNo(), 1);
+        QCOMPARE(q->fieldByName("NAME").asString(), QString("Gamma"));
+        QCOMPARE(qbtest::database().selectValue("SELECT COUNT(*) FROM customer WHERE name = 'Beta'").toInt(),
+                 0);
+    }
+
+    void refreshKeepsPosition_data()
+    {
+        QTest::addColumn<int>("row");
+        QTest::addColumn<QString>("otherSql");
+        QTest::addColumn<int>("expectedRow");
+        QTest::addColumn<QString>("expectedName");
+        QTest::newRow("key kept when rows come before")
+            << 1 << "INSERT INTO customer VALUES (9, 'Aaron', NULL, NULL, NULL)" << 2 << "Beta";
+        QTest::newRow("deleted row: same row number")
+            << 1 << "DELETE FROM customer WHERE name = 'Beta'" << 1 << "Gamma";
+        QTest::newRow("deleted last row: last row")
+            << 2 << "DELETE FROM customer WHERE name = 'Gamma'" << 1 << "Beta";
+    }
+
+    void refreshKeepsPosition()
+    {
+        QFETCH(int, row);
+        QFETCH(QString, otherSql);
+        QFETCH(int, expectedRow);
+        QFETCH(QString, expectedName);
+        addCustomers({"Alpha", "Beta", "Gamma"});
+        auto q = customers();
+        q->open();
+        q->setRecNo(row);
+        auto other = qbtest::database().connect();
+        run(other.get(), otherSql);
+        q->refresh();
+        QCOMPARE(q->recNo(), expectedRow);
+        QCOMPARE(q->fieldByName("NAME").asString(), expectedName);
+    }
+
+    void detailFollowsMaster()
+    {
+        addCustomers({"Alpha", "Beta"});
+        qbtest::database().exec("INSERT INTO dbt_item (id, name, master_id) VALUES (1, 'a1', 1)");
+        qbtest::database().exec("INSERT INTO dbt_item (id, name, master_id) VALUES (2, 'a2', 1)");
+        qbtest::database().exec("INSERT INTO dbt_item (id, name, master_id) VALUES (3, 'b1', 2)");
+        auto master = customers();
+        auto detail = items({"SELECT id, name FROM dbt_item WHERE master_id = :customer_id ORDER BY id"});
+        detail->setMaster(master.get(), {"CUSTOMER_ID"});
+        master->open();
+        detail->open();
+        QCOMPARE(detail->recordCount(), 2);
+        master->setRecNo(1);
+        QCOMPARE(detail->recordCount(), 1);
+        QCOMPARE(detail->fieldByName("NAME").asString(), QString("b1"));
+        qbtest::database().exec("INSERT INTO dbt_item (id, name, master_id) VALUES (4, 'b2', 2)");
+        master->refresh();
+        QCOMPARE(detail->recordCount(), 2);
+        master->close();
+        QCOMPARE(detail->recordCount(), 0);
+        QCOMPARE(detail->param("CUSTOMER_ID"), QVariant());
+    }
+
+    void fixedCharTrimmed()
+    {
+        qbtest::database().exec("INSERT INTO dbt_item (id, code) VALUES (1, 'ab')");
+        auto q = items({"SELECT id, code FROM dbt_item"});
+        q->setFields(
+            {fieldOf("ID", FieldType::Integer, "Id"), fieldOf("CODE", FieldType::FixedChar, "Code")});
+        q->open();
+        QCOMPARE(q->fieldByName("CODE").asString(), QString("ab"));
+        auto raw = selectRow(m_connection.get(), m_read, "SELECT code FROM dbt_item");
+        QCOMPARE(raw.at(0).toString(), QString("ab        "));
+    }
+
+    void floatText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("number") << "12.5"
+                                << ""
+                                << "12.50";
+        QTest::newRow("exponent") << "1e2"
+                                  << ""
+                                  << "100.00";
+        QTest::newRow("empty is null") << ""
+                                       << ""
+                                       << "";
+        QTest::newRow("letters") << "12x"
+                                 << "'12x' is not a valid floating point value for field 'Price'"
+                                 << "";
+        QTest::newRow("two points") << "1.2.3"
+                                    << "'1.2.3' is not a valid floating point value for field 'Price'"
+                                    << "";
+    }
+
+    void floatText()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, error);
+        QFETCH(QString, shown);
+        auto q = goods();
+        q->open();
+        q->insert();
+        try {
+            q->fieldByName("PRICE").setText(text);
+            QVERIFY2(error.isEmpty(), "no error");
+            QCOMPARE(q->fieldByName("PRICE").displayText(), shown);
+        } catch (const Error& e) {
+            QCOMPARE(e.message(), error);
+        }
+        q->cancel();
+    }
+
+    void connectionFailures_data()
+    {
+        QTest::addColumn<QStringList>("params");
+        QTest::addColumn<QString>("library");
+        QTest::addColumn<QString>("expected");
+        QStringList good = qbtest::database().connectionParams();
+        QStringList wrongDriver = good;
+        wrongDriver.replaceInStrings(QRegularExpression("^DriverID=.*$"), "DriverID=IB");
+        QTest::newRow("missing client library") << good << "/nonexistent/fbclient/libfbclient.so"
+                                                << "Cannot load the Firebird client library "
+                                                   "\"/nonexistent/fbclient/libfbclient.so\": ";
+        QTest::newRow("unknown driver") << wrongDriver << QString() << "Unknown DriverID \"IB\"";
+        QTest::newRow("empty parameter list")
+            << QStringList() << QString() << "The connection has no parameters";
+        QStringList badPassword = good;
+        badPassword.replaceInStrings(QRegularExpression("^Password=.*$"), "Password=wrong-secret");
+        QTest::newRow("wrong password")
+            << badPassword << QString() << "Your user name and password are not defined";
+    }
+
+    void connectionFailures()
+    {
+        QFETCH(QStringList, params);
+        QFETCH(QString, library);
+        QFETCH(QString, expected);
+        Connection c;
+        c.setClientLibrary(library.isEmpty() ? qbtest::clientLibraryPath() : library);
+        c.setParams(params);
+        try {
+            c.open();
+            QFAIL("opened");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains(expected), qPrintable(e.message()));
+            QVERIFY(!e.message().contains("wrong-secret"));
+            QVERIFY(!e.message().contains(qbtest::database().password));
+        }
+        QVERIFY(!c.isOpen());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestDbAccess)
+#include "test_dbaccess.moc"

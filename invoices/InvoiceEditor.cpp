@@ -130,13 +130,14 @@ void TEditInvoiceForm::edtCustomerRightButtonClick(QObject*)
 
 void TEditInvoiceForm::FormClose(QObject*, ui::CloseAction& Action)
 {
-    if (modalResult() != ui::mrOk)
-        return;
-    // Enter or a click that reaches the dialog while its save runs must not save a second time.
+    // OK, Enter or Esc reaching the dialog while its save runs neither saves a second time nor
+    // closes the dialog under the running save.
     if (m_saving) {
         Action = ui::CloseAction::None;
         return;
     }
+    if (modalResult() != ui::mrOk)
+        return;
     QScopedValueRollback saving(m_saving, true);
     bool committed = false;
     try {

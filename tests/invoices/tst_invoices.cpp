@@ -713,7 +713,11 @@ private slots:
             auto* dialog = qobject_cast<TEditInvoiceForm*>(window);
             QVERIFY(dialog);
             dialog->edtInvoiceTime->setTime(QTime(11, 11, 11));
-            whenMessage(&shown, "OK");
+            whenModal([&, dialog](QWidget* box) {
+                shown = boxText(box);
+                dialog->setModalResult(ui::mrCancel); // Esc while the save runs
+                press(box, "OK");
+            });
             QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
             keptOpen = dialog->isVisible() && QApplication::activeModalWidget() == dialog;
             QCOMPARE(dialog->edtInvoiceTime->time(), QTime(11, 11, 11));
@@ -878,6 +882,24 @@ private slots:
             QCOMPARE(database().selectValue("SELECT COUNT(*) FROM invoice").toInt(), 2);
         else
             QCOMPARE(database().selectValue("SELECT COUNT(*) FROM invoice_line").toInt(), 1);
+    }
+
+    void refreshAndActivation()
+    {
+        addCustomer(1, "Harbour Supplies");
+        addInvoice(1001, 1, "2015-09-10 10:00:00.000");
+        TInvoiceForm* f = openRegister();
+        addInvoice(1002, 1, "2015-09-11 10:00:00.000");
+        f->activate();
+        QCOMPARE(columnTexts(f->MasterGrid, "Number"), QStringList({"1001"}));
+        triggerAction(f, "actRefresh");
+        QCOMPARE(columnTexts(f->MasterGrid, "Number"), QStringList({"1002", "1001"}));
+        QCOMPARE(f->qryInvoice->fieldByName("INVOICE_ID").asInteger(), 1001);
+
+        triggerAction(f, "actExit");
+        QVERIFY(!f->qryInvoice->isActive());
+        QVERIFY(!f->qryInvoiceLine->isActive());
+        QVERIFY(!f->isVisible());
     }
 
     void handlerRemovedWhenDestroyed()

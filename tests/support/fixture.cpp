@@ -39,12 +39,14 @@ QString sqlLiteral(const QString& text)
 
 QString sysdbaPassword()
 {
-    const QByteArray fromEnvironment = qgetenv("ISC_PASSWORD");
-    if (!fromEnvironment.isEmpty())
-        return QString::fromUtf8(fromEnvironment);
+    for (const char* variable : {"QB_SYSDBA_PASSWORD", "ISC_PASSWORD"}) {
+        const QByteArray fromEnvironment = qgetenv(variable);
+        if (!fromEnvironment.isEmpty())
+            return QString::fromUtf8(fromEnvironment);
+    }
     QFile file(SysdbaPasswordFile);
     if (!file.open(QIODevice::ReadOnly))
-        qFatal("qbtest: cannot read %s (set ISC_PASSWORD to the SYSDBA password instead)",
+        qFatal("qbtest: cannot read %s (set QB_SYSDBA_PASSWORD to the SYSDBA password instead)",
                qPrintable(SysdbaPasswordFile));
     QTextStream in(&file);
     while (!in.atEnd()) {

@@ -2,12 +2,15 @@
 
 #include "forms/application.h"
 #include "forms/form.h"
+#include "invoices/Invoice.h"
 
 #include <QFont>
 #include <QFrame>
 #include <QLabel>
 #include <QPushButton>
+#include <QScopedValueRollback>
 #include <QStyle>
+#include <exception>
 
 // Pieces shared by the two invoice dialogs, which are laid out in pixels as they were drawn.
 namespace invoicedialog {
@@ -54,6 +57,30 @@ inline QFrame* buttonPanel(ui::Form* dialog, QPushButton*& ok, QPushButton*& can
 inline void placeButtonPanel(ui::Form* dialog, QFrame* panel)
 {
     panel->setGeometry(0, dialog->height() - 41, dialog->width(), 41);
+}
+
+// The close handling of both dialogs: with the result OK, save through the register and re-read its
+// lists. A failed save is shown and refuses the close, keeping the entries; once the commit succeeded
+// the change is saved, so a failed re-read is shown and the dialog closes all the same. OK, Enter or
+// Esc reaching the dialog while its save runs neither saves twice nor closes it under the save.
+inline void saveOnClose(ui::Form* dialog, TInvoiceForm* invoiceForm, bool& saving, ui::CloseAction& action,
+                        const std::function<void()>& write, const QList<db::Query*>& reread)
+{
+    if (saving) {
+        action = ui::CloseAction::None;
+        return;
+    }
+    if (dialog->modalResult() != ui::mrOk)
+        return;
+    QScopedValueRollback busy(saving, true);
+    bool committed = false;
+    try {
+        invoiceForm->WriteChange(write, reread, &committed);
+    } catch (const std::exception& e) {
+        ui::showError(e);
+        if (!committed)
+            action = ui::CloseAction::None;
+    }
 }
 
 } // namespace invoicedialog

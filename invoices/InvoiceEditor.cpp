@@ -130,38 +130,20 @@ void TEditInvoiceForm::edtCustomerRightButtonClick(QObject*)
 
 void TEditInvoiceForm::FormClose(QObject*, ui::CloseAction& Action)
 {
-    // OK, Enter or Esc reaching the dialog while its save runs neither saves a second time nor
-    // closes the dialog under the running save.
-    if (m_saving) {
-        Action = ui::CloseAction::None;
-        return;
-    }
-    if (modalResult() != ui::mrOk)
-        return;
-    QScopedValueRollback saving(m_saving, true);
-    bool committed = false;
-    try {
-        FInvoiceForm->WriteChange(
-            [this] {
-                const QVariant date = QVariant::fromValue(db::toSqlTimestamp(FInvoiceDate));
-                if (FEditMode == emInvoiceAdd) {
-                    db::Command* command = FInvoiceForm->qryAddInvoice;
-                    command->setParam(QStringLiteral("CUSTOMER_ID"), FCustomerId);
-                    command->setParam(QStringLiteral("INVOICE_DATE"), date);
-                    command->execute();
-                } else {
-                    db::Command* command = FInvoiceForm->qryEditInvoice;
-                    command->setParam(QStringLiteral("INVOICE_ID"), FInvoiceId);
-                    command->setParam(QStringLiteral("CUSTOMER_ID"), FCustomerId);
-                    command->setParam(QStringLiteral("INVOICE_DATE"), date);
-                    command->execute();
-                }
-            },
-            {FInvoiceForm->qryInvoice}, &committed);
-    } catch (const std::exception& e) {
-        ui::showError(e);
-        // Once committed the invoice is saved: a second OK would save it again.
-        if (!committed)
-            Action = ui::CloseAction::None;
-    }
+    const auto write = [this] {
+        const QVariant date = QVariant::fromValue(db::toSqlTimestamp(FInvoiceDate));
+        if (FEditMode == emInvoiceAdd) {
+            db::Command* command = FInvoiceForm->qryAddInvoice;
+            command->setParam(QStringLiteral("CUSTOMER_ID"), FCustomerId);
+            command->setParam(QStringLiteral("INVOICE_DATE"), date);
+            command->execute();
+        } else {
+            db::Command* command = FInvoiceForm->qryEditInvoice;
+            command->setParam(QStringLiteral("INVOICE_ID"), FInvoiceId);
+            command->setParam(QStringLiteral("CUSTOMER_ID"), FCustomerId);
+            command->setParam(QStringLiteral("INVOICE_DATE"), date);
+            command->execute();
+        }
+    };
+    invoicedialog::saveOnClose(this, FInvoiceForm, m_saving, Action, write, {FInvoiceForm->qryInvoice});
 }

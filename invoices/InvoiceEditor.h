@@ -68,5 +68,5 @@ private:
     db::DateTime FInvoiceDate = 0;
 
     bool m_filling = false; // the setter fills the pickers
-    bool m_saving = false;  // a save runs: a second close request waits for it
+    bool m_saving = false;  // a save runs: a close request meanwhile is refused
 };

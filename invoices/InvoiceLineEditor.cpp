@@ -10,7 +10,6 @@
 #include "invoices/Invoice.h"
 
 #include <QLocale>
-#include <QScopedValueRollback>
 #include <cmath>
 #include <memory>
 
@@ -135,39 +134,22 @@ void TEditInvoiceLineForm::edtProductRightButtonClick(QObject*)
 
 void TEditInvoiceLineForm::FormClose(QObject*, ui::CloseAction& Action)
 {
-    // OK, Enter or Esc reaching the dialog while its save runs neither saves a second time nor
-    // closes the dialog under the running save.
-    if (m_saving) {
-        Action = ui::CloseAction::None;
-        return;
-    }
-    if (modalResult() != ui::mrOk)
-        return;
-    QScopedValueRollback saving(m_saving, true);
-    bool committed = false;
-    try {
-        FInvoiceForm->WriteChange(
-            [this] {
-                if (FEditMode == emInvoiceLineAdd) {
-                    db::Command* command = FInvoiceForm->qryAddInvoiceLine;
-                    command->setParam(QStringLiteral("INVOICE_ID"), FInvoiceId);
-                    if (FProductId == 0)
-                        throw db::Error(QStringLiteral("Not selected product"));
-                    command->setParam(QStringLiteral("PRODUCT_ID"), FProductId);
-                    command->setParam(QStringLiteral("QUANTITY"), FQuantity);
-                    command->execute();
-                } else {
-                    db::Command* command = FInvoiceForm->qryEditInvoiceLine;
-                    command->setParam(QStringLiteral("INVOICE_LINE_ID"), FInvoiceLineId);
-                    command->setParam(QStringLiteral("QUANTITY"), FQuantity);
-                    command->execute();
-                }
-            },
-            {FInvoiceForm->qryInvoice, FInvoiceForm->qryInvoiceLine}, &committed);
-    } catch (const std::exception& e) {
-        ui::showError(e);
-        // Once committed the line is saved: a second OK would add it again.
-        if (!committed)
-            Action = ui::CloseAction::None;
-    }
+    const auto write = [this] {
+        if (FEditMode == emInvoiceLineAdd) {
+            db::Command* command = FInvoiceForm->qryAddInvoiceLine;
+            command->setParam(QStringLiteral("INVOICE_ID"), FInvoiceId);
+            if (FProductId == 0)
+                throw db::Error(QStringLiteral("Not selected product"));
+            command->setParam(QStringLiteral("PRODUCT_ID"), FProductId);
+            command->setParam(QStringLiteral("QUANTITY"), FQuantity);
+            command->execute();
+        } else {
+            db::Command* command = FInvoiceForm->qryEditInvoiceLine;
+            command->setParam(QStringLiteral("INVOICE_LINE_ID"), FInvoiceLineId);
+            command->setParam(QStringLiteral("QUANTITY"), FQuantity);
+            command->execute();
+        }
+    };
+    invoicedialog::saveOnClose(this, FInvoiceForm, m_saving, Action, write,
+                               {FInvoiceForm->qryInvoice, FInvoiceForm->qryInvoiceLine});
 }

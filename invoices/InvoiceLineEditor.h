@@ -84,5 +84,5 @@ private:
     int FProductId = 0;
     int FQuantity = 0;
 
-    bool m_saving = false; // a save runs: a second close request waits for it
+    bool m_saving = false; // a save runs: a close request meanwhile is refused
 };

@@ -26,9 +26,32 @@ bool userLeft(const QFocusEvent* event)
     return event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
 }
 
-bool isPrintable(const QString& text)
+// A key that types a character, not a shortcut such as Ctrl+A or Ctrl+V.
+bool typesCharacter(const QKeyEvent* event)
 {
-    return !text.isEmpty() && text.front().isPrint();
+    const QString text = event->text();
+    return !text.isEmpty() && text.front().isPrint() &&
+           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
+}
+
+// The text goes into the field when the user leaves the box. A refusal is shown once the focus has
+// settled, and the focus comes back to the box.
+void writeOnLeaving(QWidget* box, FieldLink& link)
+{
+    try {
+        link.write();
+    } catch (const std::exception& e) {
+        const QString message = innermostMessage(e);
+        QPointer<QWidget> target(box);
+        QMetaObject::invokeMethod(
+            box,
+            [target, message] {
+                showError(message);
+                if (target)
+                    target->setFocus(Qt::OtherFocusReason);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 } // namespace
@@ -85,7 +108,7 @@ void DBEdit::setNumeric(bool on)
 
 void DBEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (m_numeric && isPrintable(event->text())) {
+    if (m_numeric && typesCharacter(event)) {
         const QString decimal = QLocale().decimalPoint();
         for (const QChar c : event->text()) {
             const bool allowed = (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'E' ||
@@ -104,7 +127,7 @@ void DBEdit::focusOutEvent(QFocusEvent* event)
 {
     QLineEdit::focusOutEvent(event);
     if (userLeft(event) && m_link->field.isModified())
-        guarded([this] { m_link->field.write(); });
+        writeOnLeaving(this, m_link->field);
 }
 
 // --- DBMemo
@@ -186,7 +209,7 @@ void DBMemo::focusOutEvent(QFocusEvent* event)
 {
     QPlainTextEdit::focusOutEvent(event);
     if (userLeft(event) && m_link->field.isModified())
-        guarded([this] { m_link->field.write(); });
+        writeOnLeaving(this, m_link->field);
 }
 
 // --- DBGrid
@@ -308,6 +331,14 @@ void DBGrid::setDataSource(DataSource* source)
     QItemSelectionModel* oldSelection = selectionModel();
     if (query) {
         m_model = new db::QueryModel(query, this);
+        // The view moves its current index itself while rows come and go; those moves are no choice
+        // of the user's and must not move the query. These run before the view's own slots.
+        auto changing = [this] { m_modelChanging = true; };
+        m_connections.push_back(connect(m_model, &QAbstractItemModel::rowsAboutToBeInserted, this, changing));
+        m_connections.push_back(connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this, changing));
+        m_connections.push_back(connect(m_model, &QAbstractItemModel::modelAboutToBeReset, this, changing));
+        m_connections.push_back(
+            connect(m_model, &QAbstractItemModel::layoutAboutToBeChanged, this, changing));
         setModel(m_model);
     } else {
         setModel(nullptr);
@@ -321,6 +352,13 @@ void DBGrid::setDataSource(DataSource* source)
     if (!query)
         return;
 
+    auto changed = [this] {
+        m_modelChanging = false;
+        syncFromQuery();
+    };
+    m_connections.push_back(connect(m_model, &QAbstractItemModel::rowsInserted, this, changed));
+    m_connections.push_back(connect(m_model, &QAbstractItemModel::rowsRemoved, this, changed));
+    m_connections.push_back(connect(m_model, &QAbstractItemModel::layoutChanged, this, changed));
     auto sync = [this] { syncFromQuery(); };
     m_connections.push_back(connect(query, &db::Query::currentChanged, this, sync));
     m_connections.push_back(connect(query, &db::Query::reset, this, sync));
@@ -329,6 +367,7 @@ void DBGrid::setDataSource(DataSource* source)
     m_connections.push_back(connect(query, &db::Query::rowRemoved, this, sync));
     m_connections.push_back(connect(query, &db::Query::stateChanged, this, sync));
     m_connections.push_back(connect(m_model, &QAbstractItemModel::modelReset, this, [this] {
+        m_modelChanging = false;
         applyColumnWidths();
         syncFromQuery();
     }));
@@ -336,7 +375,7 @@ void DBGrid::setDataSource(DataSource* source)
         connect(m_model, &QAbstractItemModel::columnsInserted, this, [this] { applyColumnWidths(); }));
     m_connections.push_back(connect(selectionModel(), &QItemSelectionModel::currentRowChanged, this,
                                     [this](const QModelIndex& current) {
-                                        if (!m_syncing && current.isValid())
+                                        if (!m_syncing && !m_modelChanging && current.isValid())
                                             currentRowChangedByView(current.row());
                                     }));
     applyColumnWidths();
@@ -472,7 +511,7 @@ DigitsEdit::DigitsEdit(QWidget* parent, const QString& name) : QLineEdit(parent)
 
 void DigitsEdit::keyPressEvent(QKeyEvent* event)
 {
-    if (isPrintable(event->text())) {
+    if (typesCharacter(event)) {
         for (const QChar c : event->text()) {
             if (c < u'0' || c > u'9') {
                 QApplication::beep();

@@ -109,6 +109,7 @@ private:
     std::vector<QMetaObject::Connection> m_connections;
     int m_appliedColumns = -1;
     bool m_syncing = false;
+    bool m_modelChanging = false;
 };
 
 // A read-only box with a picture button at its right end.

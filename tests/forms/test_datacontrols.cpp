@@ -3,11 +3,11 @@
 #include "dbaccess/query.h"
 #include "dbaccess/querymodel.h"
 #include "dbaccess/transaction.h"
-#include "fixture.h"
 #include "forms/application.h"
 #include "forms/controls.h"
 #include "forms/form.h"
-#include "modal.h"
+#include "support/fixture.h"
+#include "support/modal.h"
 
 #include <QHeaderView>
 #include <QLineEdit>

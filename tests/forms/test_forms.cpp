@@ -2,7 +2,7 @@
 #include "forms/application.h"
 #include "forms/controls.h"
 #include "forms/form.h"
-#include "modal.h"
+#include "support/modal.h"
 
 #include <QAbstractButton>
 #include <QAction>

@@ -9,7 +9,6 @@
 
 #include <QAction>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -45,8 +44,7 @@ bool isPlainEnter(int key, Qt::KeyboardModifiers shift)
 {
     // The keypad's Enter carries KeypadModifier, which is no key held down.
     return (key == Qt::Key_Return || key == Qt::Key_Enter) &&
-           (shift & ~Qt::KeyboardModifiers(Qt::KeypadModifier)) == Qt::NoModifier &&
-           QGuiApplication::mouseButtons() == Qt::NoButton;
+           (shift & ~Qt::KeyboardModifiers(Qt::KeypadModifier)) == Qt::NoModifier;
 }
 
 } // namespace

@@ -1,0 +1,882 @@
+#include "catalogs/CustomerEditor.h"
+#include "catalogs/Customers.h"
+#include "catalogs/Goods.h"
+#include "catalogs/GoodsEditor.h"
+#include "dbaccess/command.h"
+#include "dbaccess/connection.h"
+#include "dbaccess/query.h"
+#include "dbaccess/transaction.h"
+#include "forms/application.h"
+#include "forms/controls.h"
+#include "startup/dMain.h"
+#include "support/datamodule.h"
+#include "support/fixture.h"
+#include "support/modal.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QPushButton>
+#include <QSplitter>
+#include <QTest>
+#include <QToolBar>
+#include <memory>
+
+using qbtest::database;
+
+namespace {
+
+QVariant customerGenerator()
+{
+    return database().selectValue(QStringLiteral("SELECT GEN_ID(gen_customer_id, 0) FROM rdb$database"));
+}
+
+void seedCustomers(const QStringList& names)
+{
+    for (int i = 0; i < names.size(); ++i)
+        database().exec(
+            QStringLiteral("INSERT INTO customer (customer_id, name, phone) VALUES (%1, '%2', '111')")
+                .arg(i + 1)
+                .arg(names[i]));
+}
+
+// The database assigns the keys: look them up by name.
+void seedGoods(const QStringList& names)
+{
+    for (int i = 0; i < names.size(); ++i)
+        database().exec(QStringLiteral("INSERT INTO product (name, price, description) "
+                                       "VALUES ('%1', %2, 'About %1')")
+                            .arg(names[i])
+                            .arg(i + 1));
+}
+
+std::unique_ptr<TCatalogForm> createCatalog(const QString& kind)
+{
+    if (kind == QLatin1String("goods"))
+        return std::make_unique<TGoodsForm>(nullptr);
+    return std::make_unique<TCustomerForm>(nullptr);
+}
+
+// A catalog window on its own, shown and activated as the main window does with a child.
+std::unique_ptr<TCatalogForm> openCatalog(const QString& kind)
+{
+    auto window = createCatalog(kind);
+    window->show();
+    window->FormActivate(window.get());
+    return window;
+}
+
+// Types like a keyboard, also letters beyond Latin-1 (QTest::keyClicks takes Latin-1 only).
+void typeText(QWidget* widget, const QString& text)
+{
+    for (const QChar ch : text) {
+        if (ch.unicode() < 128)
+            QTest::keyClick(widget, ch.toLatin1());
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
+    }
+}
+
+void typeInto(QWidget* dialog, const char* box, const QString& text)
+{
+    auto* widget = dialog->findChild<QWidget*>(QString::fromLatin1(box));
+    QVERIFY2(widget, box);
+    widget->setFocus();
+    typeText(widget, text);
+}
+
+QString cell(ui::DBGrid* grid, int row, int column)
+{
+    return grid->model()->data(grid->model()->index(row, column)).toString();
+}
+
+void clickCurrentRow(ui::DBGrid* grid, bool doubleClick)
+{
+    const QRect rect =
+        grid->visualRect(grid->currentIndex().isValid() ? grid->currentIndex() : grid->model()->index(0, 0));
+    if (doubleClick)
+        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, rect.center());
+    else
+        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rect.center());
+}
+
+void checkIdle(TCatalogForm* window)
+{
+    QCOMPARE(window->ListQuery()->state(), db::Query::State::Browse);
+    QVERIFY(!window->ListQuery()->cachedUpdates());
+    QVERIFY(!window->trWrite->isActive());
+}
+
+} // namespace
+
+class TestCatalogs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        database();
+        QVERIFY(qbtest::createDataModule());
+    }
+    void cleanupTestCase() { qbtest::destroyDataModule(); }
+    void init()
+    {
+        database().reset();
+        qbtest::shownMessages().clear();
+        qbtest::shownCaptions().clear();
+    }
+    void cleanup() { QVERIFY(qbtest::waitForModalsDone()); }
+
+    void windowLayout_data();
+    void windowLayout();
+    void addCustomer_data();
+    void addCustomer();
+    void requiredName();
+    void refusedSaveKeepsValues();
+    void conflictWithOtherUser();
+    void cancelEditor_data();
+    void cancelEditor();
+    void memoKeysStayInBox();
+    void editOnEmptyList();
+    void deleteRecord_data();
+    void deleteRecord();
+    void deleteOnEmptyList_data();
+    void deleteOnEmptyList();
+    void gridCtrlDelete_data();
+    void gridCtrlDelete();
+    void refreshAfterOtherUser_data();
+    void refreshAfterOtherUser();
+    void gridKeys_data();
+    void gridKeys();
+    void pickMode_data();
+    void pickMode();
+    void pickVisibleRefused();
+    void addGoodsAndPickAtOnce_data();
+    void addGoodsAndPickAtOnce();
+    void priceNotNumber();
+    void goodsRefusedByDatabase();
+    void descriptionPane();
+};
+
+void TestCatalogs::windowLayout_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<QStringList>("titles");
+    QTest::newRow("customers") << "customers"
+                               << "Customers" << QSize(648, 359)
+                               << QStringList{"btnAddRecord", "btnEditRecord", "btnDeleteRecord",
+                                              "ToolButton3", "ToolButton2"}
+                               << QStringList{"Name", "Address", "Zip code", "Phone"};
+    QTest::newRow("goods") << "goods"
+                           << "Goods" << QSize(560, 388)
+                           << QStringList{"ToolButton1", "ToolButton2", "ToolButton3", "ToolButton7",
+                                          "ToolButton5"}
+                           << QStringList{"Name", "Price"};
+}
+
+void TestCatalogs::windowLayout()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, caption);
+    QFETCH(QSize, size);
+    QFETCH(QStringList, buttons);
+    QFETCH(QStringList, titles);
+    auto window = openCatalog(kind);
+    QCOMPARE(window->windowTitle(), caption);
+    QCOMPARE(window->size(), size);
+    const QStringList actions{"actAddRecord", "actEditRecord", "actDeleteRecord", "actRefresh", "actExit"};
+    const QStringList texts{"Add", "Edit", "Delete", "Refresh", "Close"};
+    const int lefts[] = {0, 31, 62, 101, 140};
+    for (int i = 0; i < 5; ++i) {
+        auto* action = window->findChild<QAction*>(actions[i]);
+        QVERIFY(action);
+        QCOMPARE(action->parent()->objectName(), QStringLiteral("ActionList"));
+        QCOMPARE(action->text(), texts[i]);
+        QCOMPARE(action->toolTip(), texts[i]);
+        QVERIFY(action->shortcut().isEmpty());
+        auto* button = window->ToolBar1->findChild<QWidget*>(buttons[i]);
+        QVERIFY2(button, qPrintable(buttons[i]));
+        QCOMPARE(window->ToolBar1->widgetForAction(action), button);
+        QCOMPARE(button->geometry(), QRect(lefts[i], button->y(), 31, 31));
+    }
+    QCOMPARE(window->ToolBar1->height(), 35);
+    QCOMPARE(window->DBGrid->mapTo(window.get(), QPoint(0, 0)).y(), 35);
+    QCOMPARE(window->DBGrid->model()->columnCount(), titles.size());
+    for (int i = 0; i < titles.size(); ++i)
+        QCOMPARE(window->DBGrid->model()->headerData(i, Qt::Horizontal).toString(), titles[i]);
+    QCOMPARE(window->focusWidget(), window->DBGrid);
+}
+
+void TestCatalogs::addCustomer_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("address");
+    QTest::addColumn<QString>("zip");
+    QTest::addColumn<QString>("phone");
+    QTest::addColumn<QVariant>("storedZip");
+    QTest::newRow("all boxes") << "Harbour Supplies" << QStringList{"1 Dock Road", "Portsmouth"} << "PO1 2AB"
+                               << "02392000000" << QVariant("PO1 2AB");
+    QTest::newRow("quotes and semicolons, name only")
+        << "O'Brien \"Best\"; DROP TABLE customer; --" << QStringList{} << ""
+        << "" << QVariant();
+    QTest::newRow("non-Latin, zip with blanks")
+        << "Žluťoučký kůň Ωμέγα Москва 東京" << QStringList{"ул. Ленина, 1"} << "123   "
+        << "+7 495" << QVariant("123");
+}
+
+void TestCatalogs::addCustomer()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, address);
+    QFETCH(QString, zip);
+    QFETCH(QString, phone);
+    QFETCH(QVariant, storedZip);
+    const int before = customerGenerator().toInt();
+    auto window = openCatalog("customers");
+    auto* customers = static_cast<TCustomerForm*>(window.get());
+    qbtest::whenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<TEditCustomerForm*>(w);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Add customer"));
+        QCOMPARE(dialog->CustomerForm(), customers);
+        QCOMPARE(dialog->focusWidget(), dialog->BitBtn1);
+        typeInto(dialog, "DBEdit3", name);
+        if (!address.isEmpty()) {
+            dialog->DBMemo1->setFocus();
+            for (int i = 0; i < address.size(); ++i) {
+                if (i > 0)
+                    QTest::keyClick(dialog->DBMemo1, Qt::Key_Return);
+                typeText(dialog->DBMemo1, address[i]);
+            }
+        }
+        typeInto(dialog, "DBEdit2", zip);
+        typeInto(dialog, "DBEdit1", phone);
+        QCOMPARE(customerGenerator().toInt(), before);
+        QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+    });
+    qbtest::triggerAction(window.get(), "actAddRecord");
+    QVERIFY(qbtest::waitForModalsDone());
+    QCOMPARE(qbtest::shownMessages(), QStringList());
+
+    const auto rows =
+        database().selectRows("SELECT customer_id, name, address, zipcode, phone FROM customer");
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(customerGenerator().toInt(), before + 1);
+    QCOMPARE(rows[0][0].toInt(), before + 1);
+    QCOMPARE(rows[0][1].toString(), name);
+    QCOMPARE(rows[0][2], address.isEmpty() ? QVariant() : QVariant(address.join('\n')));
+    QCOMPARE(rows[0][3], storedZip);
+    QCOMPARE(rows[0][4], phone.isEmpty() ? QVariant() : QVariant(phone));
+
+    // The saved row carries its key at once, for a pick.
+    QCOMPARE(customers->qryCustomer->fieldByName("CUSTOMER_ID").asInteger(), before + 1);
+    QCOMPARE(customers->qryCustomer->fieldByName("ZIPCODE").asString(), storedZip.toString());
+    QCOMPARE(cell(window->DBGrid, 0, 0), name);
+    QCOMPARE(cell(window->DBGrid, 0, 2), storedZip.toString());
+    checkIdle(window.get());
+}
+
+void TestCatalogs::requiredName()
+{
+    const QVariant before = customerGenerator();
+    auto window = openCatalog("customers");
+    qbtest::whenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<TEditCustomerForm*>(w);
+        QVERIFY(dialog);
+        typeInto(dialog, "DBEdit1", "555");
+        QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->focusWidget(), dialog->DBEdit3);
+        QCOMPARE(dialog->DBEdit1->text(), QStringLiteral("555"));
+        QCOMPARE(window->ListQuery()->state(), db::Query::State::Insert);
+        QTest::mouseClick(dialog->BitBtn2, Qt::LeftButton);
+    });
+    qbtest::answerMessageBox(QMessageBox::Ok);
+    qbtest::triggerAction(window.get(), "actAddRecord");
+    QVERIFY(qbtest::waitForModalsDone());
+    QCOMPARE(qbtest::shownMessages(), QStringList{"Field 'Name' must have a value."});
+    QCOMPARE(customerGenerator(), before);
+    QCOMPARE(database().selectValue("SELECT COUNT(*) FROM customer").toInt(), 0);
+    QVERIFY(window->ListQuery()->isEmpty());
+    checkIdle(window.get());
+}
+
+void TestCatalogs::refusedSaveKeepsValues()
+{
+    // The address box has no limit of its own; the database refuses more than its column holds.
+    const QString address(260, QLatin1Char('x'));
+    auto window = openCatalog("customers");
+    qbtest::whenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<TEditCustomerForm*>(w);
+        QVERIFY(dialog);
+        typeInto(dialog, "DBEdit3", "Long Address Ltd");
+        typeInto(dialog, "DBMemo1", address);
+        QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton); // refused by the database
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->DBEdit3->text(), QStringLiteral("Long Address Ltd"));
+        QCOMPARE(dialog->DBMemo1->toPlainText(), address);
+        QVERIFY(window->ListQuery()->cachedUpdates());
+        QVERIFY(!window->trWrite->isActive());
+        QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton); // the row is posted already
+        QVERIFY(dialog->isVisible());
+        QTest::mouseClick(dialog->BitBtn2, Qt::LeftButton);
+    });
+    qbtest::answerMessageBox(QMessageBox::Ok);
+    qbtest::answerMessageBox(QMessageBox::Ok);
+    qbtest::triggerAction(window.get(), "actAddRecord");
+    QVERIFY(qbtest::waitForModalsDone());
+    const QStringList messages = qbtest::shownMessages();
+    QCOMPARE(messages.size(), 2);
+    QVERIFY2(messages[0].contains("truncation"), qPrintable(messages[0]));
+    QCOMPARE(messages[1], QStringLiteral("qryCustomer: Dataset not in edit or insert mode."));
+    QCOMPARE(database().selectValue("SELECT COUNT(*) FROM customer").toInt(), 0);
+    QVERIFY(window->ListQuery()->isEmpty());
+    checkIdle(window.get());
+}
+
+void TestCatalogs::conflictWithOtherUser()
+{
+    seedCustomers({"Alpha"});
+    auto window = openCatalog("customers");
+    auto other = database().connect();
+    db::Transaction otherTransaction(nullptr, "otherTransaction");
+    otherTransaction.setConnection(other.get());
+    otherTransaction.start();
+    db::Command otherUpdate(nullptr, "otherUpdate");
+    otherUpdate.setConnection(other.get());
+    otherUpdate.setTransaction(&otherTransaction);
+    otherUpdate.setSql({"UPDATE customer SET phone = '999' WHERE customer_id = 1"});
+    otherUpdate.execute();
+
+    qbtest::whenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<TEditCustomerForm*>(w);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Edit customer"));
+        QCOMPARE(dialog->DBEdit3->text(), QStringLiteral("Alpha"));
+        typeInto(dialog, "DBEdit1", "2");
+        QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton); // meets the other user's change
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->DBEdit1->text(), QStringLiteral("1112"));
+        otherTransaction.rollback();
+        typeInto(dialog, "DBEdit1", "3"); // a change makes OK post and apply again
+        QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+    });
+    qbtest::answerMessageBox(QMessageBox::Ok);
+    qbtest::triggerAction(window.get(), "actEditRecord");
+    QVERIFY(qbtest::waitForModalsDone());
+    QCOMPARE(qbtest::shownMessages().size(), 1);
+    QVERIFY2(qbtest::shownMessages()[0].contains("concurrent"), qPrintable(qbtest::shownMessages()[0]));
+    QCOMPARE(database().selectValue("SELECT phone FROM customer WHERE customer_id = 1").toString(),
+             QStringLiteral("11123"));
+    QCOMPARE(cell(window->DBGrid, 0, 3), QStringLiteral("11123"));
+    checkIdle(window.get());
+}
+
+void TestCatalogs::cancelEditor_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("how");
+    for (const char* action : {"actAddRecord", "actEditRecord"}) {
+        QTest::addRow("%s, Cancel", action) << action << "cancel";
+        QTest::addRow("%s, Esc in a box", action) << action << "esc";
+        QTest::addRow("%s, Esc on a button", action) << action << "esc on button";
+        QTest::addRow("%s, frame", action) << action << "frame";
+    }
+}
+
+void TestCatalogs::cancelEditor()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, how);
+    seedCustomers({"Alpha"});
+    auto window = openCatalog("customers");
+    qbtest::whenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<TEditCustomerForm*>(w);
+        QVERIFY(dialog);
+        typeInto(dialog, "DBEdit3", "Changed");
+        typeInto(dialog, "DBEdit1", "222");
+        if (how == "cancel") {
+            QTest::mouseClick(dialog->BitBtn2, Qt::LeftButton);
+        } else if (how == "esc") {
+            QTest::keyClick(dialog->DBEdit1, Qt::Key_Escape);
+        } else if (how == "esc on button") {
+            dialog->BitBtn1->setFocus();
+            QTest::keyClick(dialog->BitBtn1, Qt::Key_Escape);
+        } else {
+            dialog->close();
+        }
+    });
+    qbtest::triggerAction(window.get(), action);
+    QVERIFY(qbtest::waitForModalsDone());
+    QCOMPARE(qbtest::shownMessages(), QStringList());
+    const auto rows = database().selectRows("SELECT name, phone FROM customer");
+    QCOMPARE(rows, (QList<QVariantList>{{"Alpha", "111"}}));
+    QCOMPARE(window->ListQuery()->recordCount(), 1);
+    QCOMPARE(cell(window->DBGrid, 0, 0), QStringLiteral("Alpha"));
+    QCOMPARE(cell(window->DBGrid, 0, 3), QStringLiteral("111"));
+    checkIdle(window.get());
+}
+
+void TestCatalogs::memoKeysStayInBox()
+{
+    auto window = openCatalog("customers");
+    qbtest::whenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<TEditCustomerForm*>(w);
+        QVERIFY(dialog);
+        typeInto(dialog, "DBMemo1", "first");
+        QTest::keyClick(dialog->DBMemo1, Qt::Key_Return);
+        QTest::keyClicks(dialog->DBMemo1, "second");
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->DBMemo1->toPlainText(), QStringLiteral("first\nsecond"));
+        QTest::keyClick(dialog->DBMemo1, Qt::Key_Escape);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->DBMemo1->toPlainText(), QString());
+        QTest::mouseClick(dialog->BitBtn2, Qt::LeftButton);
+    });
+    qbtest::triggerAction(window.get(), "actAddRecord");
+    QVERIFY(qbtest::waitForModalsDone());
+    checkIdle(window.get());
+}
+
+void TestCatalogs::editOnEmptyList()
+{
+    auto window = openCatalog("customers");
+    qbtest::whenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<TEditCustomerForm*>(w);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Edit customer"));
+        typeInto(dialog, "DBEdit3", "First Customer");
+        QTest::keyClick(dialog->DBEdit3, Qt::Key_Return); // Enter in a one-line box presses OK
+    });
+    qbtest::triggerAction(window.get(), "actEditRecord");
+    QVERIFY(qbtest::waitForModalsDone());
+    QCOMPARE(qbtest::shownMessages(), QStringList());
+    QCOMPARE(database().selectValue("SELECT name FROM customer").toString(),
+             QStringLiteral("First Customer"));
+    QCOMPARE(window->ListQuery()->recordCount(), 1);
+    checkIdle(window.get());
+}
+
+void TestCatalogs::deleteRecord_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("yes");
+    QTest::addColumn<bool>("referenced");
+    QTest::addColumn<QString>("question");
+    QTest::addColumn<bool>("deleted");
+    const QString customerQuestion = "Are you sure you want to delete the customer?";
+    const QString goodsQuestion = "Are you sure you want to delete the item?";
+    QTest::newRow("customer, yes") << "customers" << true << false << customerQuestion << true;
+    QTest::newRow("customer, no") << "customers" << false << false << customerQuestion << false;
+    QTest::newRow("customer with an invoice") << "customers" << true << true << customerQuestion << false;
+    QTest::newRow("item, yes") << "goods" << true << false << goodsQuestion << true;
+    QTest::newRow("item, no") << "goods" << false << false << goodsQuestion << false;
+    QTest::newRow("item on an invoice line") << "goods" << true << true << goodsQuestion << false;
+}
+
+void TestCatalogs::deleteRecord()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, yes);
+    QFETCH(bool, referenced);
+    QFETCH(QString, question);
+    QFETCH(bool, deleted);
+    const bool goods = kind == "goods";
+    const QString table = goods ? "product" : "customer";
+    seedCustomers({"Alpha", "Beta"});
+    seedGoods({"Anvil", "Bolt"});
+    if (referenced) {
+        database().exec(
+            "INSERT INTO invoice (invoice_id, customer_id, invoice_date) VALUES (1, 2, CURRENT_TIMESTAMP)");
+        database().exec("INSERT INTO invoice_line (invoice_id, product_id, quantity, sale_price) "
+                        "SELECT 1, product_id, 1, 2 FROM product WHERE name = 'Bolt'");
+    }
+    auto window = openCatalog(kind);
+    window->ListQuery()->setRecNo(1);
+    qbtest::answerMessageBox(yes ? QMessageBox::Yes : QMessageBox::No);
+    if (referenced)
+        qbtest::answerMessageBox(QMessageBox::Ok);
+    qbtest::triggerAction(window.get(), "actDeleteRecord");
+    QVERIFY(qbtest::waitForModalsDone());
+    const QStringList messages = qbtest::shownMessages();
+    QCOMPARE(messages.value(0), question);
+    QCOMPARE(qbtest::shownCaptions().value(0), QStringLiteral("Confirm"));
+    QCOMPARE(messages.size(), referenced ? 2 : 1);
+    if (referenced)
+        QVERIFY2(messages[1].contains("FOREIGN KEY"), qPrintable(messages[1]));
+    QCOMPARE(database()
+                 .selectValue("SELECT COUNT(*) FROM " + table + " WHERE name = '" +
+                              (goods ? "Bolt" : "Beta") + "'")
+                 .toInt(),
+             deleted ? 0 : 1);
+    QCOMPARE(window->ListQuery()->recordCount(), deleted ? 1 : 2);
+    QCOMPARE(cell(window->DBGrid, window->ListQuery()->recordCount() - 1, 0),
+             deleted ? (goods ? "Anvil" : "Alpha") : (goods ? "Bolt" : "Beta"));
+    checkIdle(window.get());
+}
+
+void TestCatalogs::deleteOnEmptyList_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("customers") << "customers"
+                               << "qryCustomer: Cannot perform this operation on an empty dataset.";
+    QTest::newRow("goods") << "goods"
+                           << "qryGoods: Cannot perform this operation on an empty dataset.";
+}
+
+void TestCatalogs::deleteOnEmptyList()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, message);
+    auto window = openCatalog(kind);
+    qbtest::answerMessageBox(QMessageBox::Yes);
+    qbtest::answerMessageBox(QMessageBox::Ok);
+    qbtest::triggerAction(window.get(), "actDeleteRecord");
+    QVERIFY(qbtest::waitForModalsDone());
+    QCOMPARE(qbtest::shownMessages().size(), 2);
+    QCOMPARE(qbtest::shownMessages()[1], message);
+    QCOMPARE(qbtest::shownCaptions()[1], QStringLiteral("Quillbrook"));
+    checkIdle(window.get());
+}
+
+void TestCatalogs::gridCtrlDelete_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<int>("answer"); // 0: no question expected
+    QTest::addColumn<bool>("deleted");
+    QTest::newRow("customers, at once") << "customers" << 0 << true;
+    QTest::newRow("goods, OK") << "goods" << int(QMessageBox::Ok) << true;
+    QTest::newRow("goods, Cancel") << "goods" << int(QMessageBox::Cancel) << false;
+}
+
+void TestCatalogs::gridCtrlDelete()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, answer);
+    QFETCH(bool, deleted);
+    seedCustomers({"Alpha"});
+    seedGoods({"Anvil"});
+    auto window = openCatalog(kind);
+    if (answer)
+        qbtest::answerMessageBox(QMessageBox::StandardButton(answer));
+    QTest::keyClick(window->DBGrid, Qt::Key_Delete, Qt::ControlModifier);
+    QVERIFY(qbtest::waitForModalsDone());
+    QCOMPARE(qbtest::shownMessages(), answer ? QStringList{"Delete record?"} : QStringList());
+    const QString table = kind == "goods" ? "product" : "customer";
+    QCOMPARE(database().selectValue("SELECT COUNT(*) FROM " + table).toInt(), deleted ? 0 : 1);
+    QCOMPARE(window->ListQuery()->recordCount(), deleted ? 0 : 1);
+    checkIdle(window.get());
+
+    // On an empty list the grid deletes nothing and asks nothing.
+    if (deleted) {
+        QTest::keyClick(window->DBGrid, Qt::Key_Delete, Qt::ControlModifier);
+        QCOMPARE(qbtest::shownMessages().size(), answer ? 1 : 0);
+    }
+}
+
+void TestCatalogs::refreshAfterOtherUser_data()
+{
+    QTest::addColumn<int>("current");
+    QTest::addColumn<QString>("otherSql");
+    QTest::addColumn<int>("expectedRow");
+    QTest::addColumn<QString>("expectedName");
+    QTest::newRow("current row deleted") << 1 << "DELETE FROM customer WHERE customer_id = 2" << 1 << "Gamma";
+    QTest::newRow("last row deleted") << 2 << "DELETE FROM customer WHERE customer_id = 3" << 1 << "Beta";
+    QTest::newRow("row added before the current one")
+        << 1 << "INSERT INTO customer (customer_id, name) VALUES (10, 'Aardvark')" << 2 << "Beta";
+}
+
+void TestCatalogs::refreshAfterOtherUser()
+{
+    QFETCH(int, current);
+    QFETCH(QString, otherSql);
+    QFETCH(int, expectedRow);
+    QFETCH(QString, expectedName);
+    seedCustomers({"Alpha", "Beta", "Gamma"});
+    auto window = openCatalog("customers");
+    window->ListQuery()->setRecNo(current);
+    database().exec(otherSql);
+    qbtest::triggerAction(window.get(), "actRefresh");
+    QCOMPARE(window->ListQuery()->recNo(), expectedRow);
+    QCOMPARE(window->ListQuery()->fieldByName("NAME").asString(), expectedName);
+    QCOMPARE(window->DBGrid->currentIndex().row(), expectedRow);
+}
+
+void TestCatalogs::gridKeys_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("modifiers");
+    QTest::addColumn<bool>("edits");
+    QTest::newRow("double click") << "dblclick" << 0 << 0 << true;
+    QTest::newRow("Enter") << "key" << int(Qt::Key_Return) << 0 << true;
+    QTest::newRow("keypad Enter") << "key" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << true;
+    QTest::newRow("Ctrl+Enter") << "key" << int(Qt::Key_Return) << int(Qt::ControlModifier) << false;
+    QTest::newRow("Shift+Enter") << "key" << int(Qt::Key_Return) << int(Qt::ShiftModifier) << false;
+    QTest::newRow("Alt+Enter") << "key" << int(Qt::Key_Return) << int(Qt::AltModifier) << false;
+}
+
+void TestCatalogs::gridKeys()
+{
+    QFETCH(QString, input);
+    QFETCH(int, key);
+    QFETCH(int, modifiers);
+    QFETCH(bool, edits);
+    seedCustomers({"Alpha", "Beta"});
+    auto window = openCatalog("customers");
+    window->ListQuery()->setRecNo(1);
+    bool edited = false;
+    if (edits) {
+        qbtest::whenModal([&](QWidget* w) {
+            auto* dialog = qobject_cast<TEditCustomerForm*>(w);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->windowTitle(), QStringLiteral("Edit customer"));
+            QCOMPARE(dialog->DBEdit3->text(), QStringLiteral("Beta"));
+            edited = true;
+            QTest::mouseClick(dialog->BitBtn2, Qt::LeftButton);
+        });
+    }
+    if (input == "dblclick")
+        clickCurrentRow(window->DBGrid, true);
+    else
+        QTest::keyClick(window->DBGrid, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    QVERIFY(qbtest::waitForModalsDone());
+    QCOMPARE(edited, edits);
+    QVERIFY(window->isVisible());
+    QCOMPARE(qbtest::shownMessages(), QStringList());
+    checkIdle(window.get());
+}
+
+void TestCatalogs::pickMode_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("result");
+    QTest::newRow("double click") << "customers"
+                                  << "dblclick" << int(ui::mrOk);
+    QTest::newRow("Enter") << "customers"
+                           << "enter" << int(ui::mrOk);
+    QTest::newRow("Close") << "customers"
+                           << "close" << int(ui::mrCancel);
+    QTest::newRow("frame") << "customers"
+                           << "frame" << int(ui::mrCancel);
+    QTest::newRow("goods, Enter") << "goods"
+                                  << "enter" << int(ui::mrOk);
+}
+
+void TestCatalogs::pickMode()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, how);
+    QFETCH(int, result);
+    seedCustomers({"Alpha", "Beta"});
+    seedGoods({"Anvil", "Bolt"});
+    auto window = createCatalog(kind);
+    window->hide();
+    qbtest::whenModal([&](QWidget* w) {
+        QCOMPARE(w, window.get());
+        QVERIFY(window->ListQuery()->isActive()); // its activation opened the list
+        window->DBGrid->setFocus();
+        QTest::keyClick(window->DBGrid, Qt::Key_Down);
+        QCOMPARE(window->ListQuery()->recNo(), 1);
+        // Neither Esc nor Enter with a modifier ends the pick.
+        QTest::keyClick(window->DBGrid, Qt::Key_Escape);
+        QTest::keyClick(window->DBGrid, Qt::Key_Return, Qt::ControlModifier);
+        QTest::keyClick(window->DBGrid, Qt::Key_Return, Qt::ShiftModifier);
+        QVERIFY(window->isVisible());
+        if (how == "dblclick")
+            clickCurrentRow(window->DBGrid, true);
+        else if (how == "enter")
+            QTest::keyClick(window->DBGrid, Qt::Key_Return);
+        else if (how == "close")
+            QTest::mouseClick(window->ToolBar1->widgetForAction(window->actExit), Qt::LeftButton);
+        else
+            window->close();
+    });
+    QCOMPARE(window->showModal(), result);
+    QVERIFY(!window->isVisible());
+    QCOMPARE(qbtest::shownMessages(), QStringList());
+    if (result == ui::mrOk) {
+        db::Query* query = window->ListQuery();
+        if (kind == "goods") {
+            QCOMPARE(query->fieldByName("PRODUCT_ID").asInteger(),
+                     database().selectValue("SELECT product_id FROM product WHERE name = 'Bolt'").toInt());
+            QCOMPARE(query->fieldByName("NAME").asString(), QStringLiteral("Bolt"));
+            QCOMPARE(query->fieldByName("PRICE").asFloat(), 2.0);
+        } else {
+            QCOMPARE(query->fieldByName("CUSTOMER_ID").asInteger(), 2);
+            QCOMPARE(query->fieldByName("NAME").asString(), QStringLiteral("Beta"));
+        }
+    } else if (how == "close") {
+        QVERIFY(!window->ListQuery()->isActive());
+    }
+}
+
+void TestCatalogs::pickVisibleRefused()
+{
+    auto window = openCatalog("customers");
+    QString message;
+    try {
+        window->showModal();
+    } catch (const std::exception& e) {
+        message = QString::fromUtf8(e.what());
+    }
+    QCOMPARE(message, QStringLiteral("Cannot make a visible window modal"));
+    QVERIFY(window->isVisible());
+}
+
+void TestCatalogs::addGoodsAndPickAtOnce_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<double>("storedPrice");
+    QTest::newRow("plain") << "Hammer"
+                           << "12.5" << 12.5;
+    QTest::newRow("quotes, semicolons, non-Latin") << "Molotok \"Молот\"; l'outil 錘"
+                                                   << "-3e2" << -300.0;
+}
+
+void TestCatalogs::addGoodsAndPickAtOnce()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, price);
+    QFETCH(double, storedPrice);
+    seedGoods({"Anvil"});
+    auto window = createCatalog("goods");
+    auto* goods = static_cast<TGoodsForm*>(window.get());
+    window->hide();
+    qbtest::whenModal([&](QWidget*) {
+        qbtest::triggerAction(window.get(), "actAddRecord");
+        QCOMPARE(qbtest::shownMessages().join("|"), QString());
+        QCOMPARE(goods->DBMemo1->toPlainText(), QStringLiteral("Line one\nLine two"));
+        clickCurrentRow(window->DBGrid, true);
+    });
+    qbtest::whenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<TEditGoodsForm*>(w);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), QStringLiteral("Add item"));
+        QCOMPARE(dialog->GoodsForm(), goods);
+        QCOMPARE(dialog->focusWidget(), dialog->BitBtn1);
+        typeInto(dialog, "DBEdit1", name);
+        typeInto(dialog, "DBEdit2", "abc"); // refused with a beep
+        QCOMPARE(dialog->DBEdit2->text(), QString());
+        typeText(dialog->DBEdit2, price);
+        typeInto(dialog, "DBMemo1", "Line one");
+        QTest::keyClick(dialog->DBMemo1, Qt::Key_Return);
+        QTest::keyClicks(dialog->DBMemo1, "Line two");
+        QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+    });
+    QCOMPARE(window->showModal(), int(ui::mrOk));
+    QVERIFY(qbtest::waitForModalsDone());
+
+    const auto rows =
+        database().selectRows("SELECT product_id, price, description FROM product WHERE name <> 'Anvil'");
+    QCOMPARE(rows.size(), 1);
+    QCOMPARE(rows[0][1].toDouble(), storedPrice);
+    QCOMPARE(rows[0][2].toString(), QStringLiteral("Line one\nLine two"));
+    QCOMPARE(database()
+                 .selectValue("SELECT name FROM product WHERE product_id = " + rows[0][0].toString())
+                 .toString(),
+             name);
+    // The chosen row is the new product with the key the database returned.
+    QCOMPARE(goods->qryGoods->fieldByName("PRODUCT_ID").asInteger(), rows[0][0].toInt());
+    QCOMPARE(goods->qryGoods->fieldByName("NAME").asString(), name);
+    QCOMPARE(goods->qryGoods->fieldByName("PRICE").asFloat(), storedPrice);
+    const int row = goods->qryGoods->recNo();
+    QCOMPARE(cell(window->DBGrid, row, 1), QLocale().toString(storedPrice, 'f', 2));
+    checkIdle(window.get());
+}
+
+void TestCatalogs::priceNotNumber()
+{
+    auto window = openCatalog("goods");
+    qbtest::whenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<TEditGoodsForm*>(w);
+        QVERIFY(dialog);
+        typeInto(dialog, "DBEdit1", "Widget");
+        typeInto(dialog, "DBEdit2", "12-5");
+        QTest::keyClick(dialog->DBEdit2, Qt::Key_Return); // OK from the box
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->DBEdit1->text(), QStringLiteral("Widget"));
+        QCOMPARE(dialog->DBEdit2->text(), QStringLiteral("12-5"));
+        dialog->DBEdit2->setFocus();
+        dialog->DBEdit2->selectAll();
+        QTest::keyClicks(dialog->DBEdit2, "7");
+        QTest::keyClick(dialog->DBEdit2, Qt::Key_Return);
+    });
+    qbtest::answerMessageBox(QMessageBox::Ok);
+    qbtest::triggerAction(window.get(), "actAddRecord");
+    QVERIFY(qbtest::waitForModalsDone());
+    QCOMPARE(qbtest::shownMessages(),
+             QStringList{"'12-5' is not a valid floating point value for field 'Price'"});
+    QCOMPARE(database().selectRows("SELECT name, price FROM product"),
+             (QList<QVariantList>{{"Widget", 7.0}}));
+    checkIdle(window.get());
+}
+
+void TestCatalogs::goodsRefusedByDatabase()
+{
+    // The goods catalog checks no required field: the database refuses a product without a name.
+    auto window = openCatalog("goods");
+    qbtest::whenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<TEditGoodsForm*>(w);
+        QVERIFY(dialog);
+        typeInto(dialog, "DBEdit2", "5");
+        QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!window->trWrite->isActive());
+        QCOMPARE(dialog->DBEdit2->text(), QLocale().toString(5.0, 'f', 2));
+        QTest::mouseClick(dialog->BitBtn2, Qt::LeftButton);
+    });
+    qbtest::answerMessageBox(QMessageBox::Ok);
+    qbtest::triggerAction(window.get(), "actAddRecord");
+    QVERIFY(qbtest::waitForModalsDone());
+    QCOMPARE(qbtest::shownMessages().size(), 1);
+    QVERIFY2(qbtest::shownMessages()[0].contains("NAME"), qPrintable(qbtest::shownMessages()[0]));
+    QCOMPARE(database().selectValue("SELECT COUNT(*) FROM product").toInt(), 0);
+    QVERIFY(window->ListQuery()->isEmpty());
+    checkIdle(window.get());
+}
+
+void TestCatalogs::descriptionPane()
+{
+    seedGoods({"Anvil", "Bolt"});
+    auto window = openCatalog("goods");
+    auto* goods = static_cast<TGoodsForm*>(window.get());
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    QCOMPARE(goods->DBMemo1->toPlainText(), QStringLiteral("About Anvil"));
+    QCOMPARE(goods->Splitter1->widget(0), window->DBGrid);
+    QCOMPARE(goods->Splitter1->widget(1), goods->DBMemo1);
+    QCOMPARE(window->DBGrid->height(), 244);
+    QTest::keyClick(window->DBGrid, Qt::Key_Down);
+    QCOMPARE(goods->DBMemo1->toPlainText(), QStringLiteral("About Bolt"));
+
+    // Tab leaves the grid for the pane and comes back.
+    QTest::keyClick(window->DBGrid, Qt::Key_Tab);
+    QCOMPARE(QApplication::focusWidget(), goods->DBMemo1);
+    QTest::keyClicks(goods->DBMemo1, "typed");
+    QCOMPARE(goods->DBMemo1->toPlainText(), QStringLiteral("About Bolt"));
+    QCOMPARE(window->ListQuery()->state(), db::Query::State::Browse);
+    QTest::keyClick(goods->DBMemo1, Qt::Key_Backtab, Qt::ShiftModifier);
+    QCOMPARE(QApplication::focusWidget(), window->DBGrid);
+
+    // Dragging the splitter up shrinks the grid; the pane still follows the row.
+    goods->Splitter1->setSizes({100, goods->Splitter1->height() - 100 - goods->Splitter1->handleWidth()});
+    QCOMPARE(window->DBGrid->height(), 100);
+    QTest::keyClick(window->DBGrid, Qt::Key_Up);
+    QCOMPARE(goods->DBMemo1->toPlainText(), QStringLiteral("About Anvil"));
+}
+
+int main(int argc, char** argv)
+{
+    ui::Application app(argc, argv);
+    ui::Application::setTitle(QStringLiteral("Quillbrook"));
+    TestCatalogs test;
+    return QTest::qExec(&test, argc, argv);
+}
+#include "test_catalogs.moc"

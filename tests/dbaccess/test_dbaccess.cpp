@@ -1,3 +1,4 @@
+#include "dbaccess/busy.h"
 #include "dbaccess/command.h"
 #include "dbaccess/connection.h"
 #include "dbaccess/error.h"
@@ -640,6 +641,39 @@ private slots:
             QCOMPARE(e.message(), error);
         }
         q->cancel();
+    }
+
+    void timestampShownWithoutMidnight_data()
+    {
+        QTest::addColumn<QDateTime>("stamp");
+        QTest::addColumn<bool>("timeShown");
+        QTest::newRow("midnight") << QDateTime(QDate(2015, 7, 18), QTime(0, 0), Qt::UTC) << false;
+        QTest::newRow("morning") << QDateTime(QDate(2015, 7, 18), QTime(9, 5, 7), Qt::UTC) << true;
+    }
+
+    void timestampShownWithoutMidnight()
+    {
+        QFETCH(QDateTime, stamp);
+        QFETCH(bool, timeShown);
+        FieldDef def = fieldOf("D", FieldType::Timestamp, "Date");
+        QString text = formatValue(def, stamp);
+        QVERIFY2(text.startsWith(QLocale().toString(stamp.date(), QLocale::ShortFormat)), qPrintable(text));
+        QCOMPARE(text.contains("09:05:07"), timeShown);
+        QCOMPARE(text == QLocale().toString(stamp.date(), QLocale::ShortFormat), !timeShown);
+    }
+
+    void busyHandlerAroundExecuteAndFetch()
+    {
+        qbtest::database().exec("INSERT INTO dbt_item (id, name) VALUES (1, 'one')");
+        QList<bool> calls;
+        setBusyHandler([&](bool on) { calls << on; });
+        auto q = items();
+        q->open();
+        setBusyHandler({});
+        QVERIFY(!calls.isEmpty());
+        QCOMPARE(calls.count(true), calls.count(false));
+        QCOMPARE(calls.first(), true);
+        QCOMPARE(calls.last(), false);
     }
 
     void connectionFailures_data()

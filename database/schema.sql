@@ -68,16 +68,24 @@ CREATE DESCENDING INDEX idx_invoice_date_desc ON invoice (invoice_date);
 
 SET TERM ^ ;
 
--- Refuses a missing or paid invoice: every change of an invoice or of its lines passes here first.
-CREATE PROCEDURE sp_check_invoice_open (invoice_id INTEGER)
+-- The paid flag of an invoice; refuses an invoice that is not chosen or does not exist.
+CREATE PROCEDURE sp_find_invoice (invoice_id INTEGER)
+RETURNS (payed INTEGER)
 AS
-DECLARE VARIABLE payed INTEGER;
 BEGIN
     IF (COALESCE(invoice_id, 0) = 0) THEN
         EXCEPTION e_no_invoice;
     SELECT payed FROM invoice WHERE invoice_id = :invoice_id INTO :payed;
     IF (ROW_COUNT = 0) THEN
         EXCEPTION e_invoice_not_found USING (invoice_id);
+END^
+
+-- Refuses a missing or paid invoice: every change of an invoice or of its lines passes here first.
+CREATE PROCEDURE sp_check_invoice_open (invoice_id INTEGER)
+AS
+DECLARE VARIABLE payed INTEGER;
+BEGIN
+    EXECUTE PROCEDURE sp_find_invoice (invoice_id) RETURNING_VALUES :payed;
     IF (payed = 1) THEN
         EXCEPTION e_invoice_paid USING (invoice_id);
 END^
@@ -183,11 +191,7 @@ CREATE PROCEDURE sp_pay_for_inovice (invoice_id INTEGER)
 AS
 DECLARE VARIABLE payed INTEGER;
 BEGIN
-    IF (COALESCE(invoice_id, 0) = 0) THEN
-        EXCEPTION e_no_invoice;
-    SELECT payed FROM invoice WHERE invoice_id = :invoice_id INTO :payed;
-    IF (ROW_COUNT = 0) THEN
-        EXCEPTION e_invoice_not_found USING (invoice_id);
+    EXECUTE PROCEDURE sp_find_invoice (invoice_id) RETURNING_VALUES :payed;
     IF (payed = 1) THEN
         EXCEPTION e_invoice_already_paid USING (invoice_id);
     UPDATE invoice SET payed = 1 WHERE invoice_id = :invoice_id;
@@ -196,8 +200,8 @@ END^
 SET TERM ; ^
 
 -- The procedures act with rights of their own, so the program's users need no write access to invoices.
-GRANT USAGE ON EXCEPTION e_no_invoice TO PROCEDURE sp_check_invoice_open;
-GRANT USAGE ON EXCEPTION e_invoice_not_found TO PROCEDURE sp_check_invoice_open;
+GRANT USAGE ON EXCEPTION e_no_invoice TO PROCEDURE sp_find_invoice;
+GRANT USAGE ON EXCEPTION e_invoice_not_found TO PROCEDURE sp_find_invoice;
 GRANT USAGE ON EXCEPTION e_invoice_paid TO PROCEDURE sp_check_invoice_open;
 GRANT USAGE ON EXCEPTION e_no_customer TO PROCEDURE sp_check_customer;
 GRANT USAGE ON EXCEPTION e_customer_not_found TO PROCEDURE sp_check_customer;
@@ -207,11 +211,10 @@ GRANT USAGE ON EXCEPTION e_no_product TO PROCEDURE sp_add_invoice_line;
 GRANT USAGE ON EXCEPTION e_product_not_found TO PROCEDURE sp_add_invoice_line;
 GRANT USAGE ON EXCEPTION e_quantity_not_positive TO PROCEDURE sp_add_invoice_line;
 GRANT USAGE ON EXCEPTION e_quantity_not_positive TO PROCEDURE sp_edit_invoice_line;
-GRANT USAGE ON EXCEPTION e_no_invoice TO PROCEDURE sp_pay_for_inovice;
-GRANT USAGE ON EXCEPTION e_invoice_not_found TO PROCEDURE sp_pay_for_inovice;
 GRANT USAGE ON EXCEPTION e_invoice_already_paid TO PROCEDURE sp_pay_for_inovice;
 
-GRANT SELECT ON invoice TO PROCEDURE sp_check_invoice_open;
+GRANT SELECT ON invoice TO PROCEDURE sp_find_invoice;
+GRANT EXECUTE ON PROCEDURE sp_find_invoice TO PROCEDURE sp_check_invoice_open;
 GRANT SELECT ON customer TO PROCEDURE sp_check_customer;
 GRANT SELECT ON invoice_line TO PROCEDURE sp_open_invoice_of_line;
 GRANT EXECUTE ON PROCEDURE sp_check_invoice_open TO PROCEDURE sp_open_invoice_of_line;
@@ -242,7 +245,8 @@ GRANT EXECUTE ON PROCEDURE sp_open_invoice_of_line TO PROCEDURE sp_delete_invoic
 GRANT EXECUTE ON PROCEDURE sp_update_invoice_total TO PROCEDURE sp_delete_invoice_line;
 GRANT SELECT, DELETE ON invoice_line TO PROCEDURE sp_delete_invoice_line;
 
-GRANT SELECT, UPDATE ON invoice TO PROCEDURE sp_pay_for_inovice;
+GRANT EXECUTE ON PROCEDURE sp_find_invoice TO PROCEDURE sp_pay_for_inovice;
+GRANT UPDATE ON invoice TO PROCEDURE sp_pay_for_inovice;
 
 -- The program's users: grant this role to each of them (GRANT quillbrook TO USER name).
 CREATE ROLE quillbrook;

@@ -35,6 +35,7 @@ private slots:
     void roleRights_data();
     void roleRights();
     void roleIsNeeded();
+    void roleHoldsExactlyTheProgramsRights();
     void concurrentChangeFailsAtOnce();
     void indexes();
     void demoData();
@@ -557,6 +558,32 @@ void TestDatabaseContract::roleIsNeeded()
     } catch (const db::DatabaseError& e) {
         QVERIFY2(e.message().contains("no permission"), qPrintable(e.message()));
     }
+}
+
+void TestDatabaseContract::roleHoldsExactlyTheProgramsRights()
+{
+    QStringList rights;
+    for (const QVariantList& row : database().selectRows(
+             "SELECT TRIM(rdb$relation_name), TRIM(rdb$privilege), TRIM(rdb$field_name), rdb$grant_option "
+             "FROM rdb$user_privileges WHERE rdb$user = 'QUILLBROOK' ORDER BY 1, 2")) {
+        QString right = row.at(0).toString() + ' ' + row.at(1).toString();
+        if (!row.at(2).isNull())
+            right += " column " + row.at(2).toString();
+        if (row.at(3).toInt() != 0)
+            right += " with grant option";
+        rights << right;
+    }
+    const QStringList expected{"CUSTOMER D",          "CUSTOMER I",
+                               "CUSTOMER S",          "CUSTOMER U",
+                               "GEN_CUSTOMER_ID G",   "GEN_INVOICE_ID G",
+                               "INVOICE S",           "INVOICE_LINE S",
+                               "PRODUCT D",           "PRODUCT I",
+                               "PRODUCT S",           "PRODUCT U",
+                               "SP_ADD_INVOICE X",    "SP_ADD_INVOICE_LINE X",
+                               "SP_DELETE_INVOICE X", "SP_DELETE_INVOICE_LINE X",
+                               "SP_EDIT_INVOICE X",   "SP_EDIT_INVOICE_LINE X",
+                               "SP_PAY_FOR_INOVICE X"};
+    QCOMPARE(rights, expected);
 }
 
 // Write transactions do not wait: paying an invoice whose line another user is changing fails at once.

@@ -1,3 +1,4 @@
+#include "dbaccess/busy.h"
 #include "dbaccess/connection.h"
 #include "dbaccess/error.h"
 #include "dbaccess/query.h"
@@ -127,6 +128,7 @@ private slots:
     void gridLayout();
     void gridAndQueryFollowEachOther();
     void gridKeysAndDoubleClick();
+    void waitCursorWhileTheLayerWorks();
 
 private:
     std::unique_ptr<db::Connection> m_connection;
@@ -422,6 +424,19 @@ void TestDataControls::gridKeysAndDoubleClick()
     // Also below the last row, where an empty list has its only place to click.
     QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, QPoint(20, grid->viewport()->height() - 3));
     QCOMPARE(doubleClicks, 2);
+}
+
+void TestDataControls::waitCursorWhileTheLayerWorks()
+{
+    QVERIFY(!QGuiApplication::overrideCursor());
+    {
+        db::BusyScope busy;
+        QVERIFY(QGuiApplication::overrideCursor());
+        QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    }
+    QVERIFY(!QGuiApplication::overrideCursor());
+    m_window->query->refresh();
+    QVERIFY(!QGuiApplication::overrideCursor());
 }
 
 int main(int argc, char** argv)

@@ -89,6 +89,7 @@ private slots:
     void freeEndsModalRunAndFreesNonModal();
     void showModalRefusesVisibleOrHosted();
     void escapeIgnoredWhenHosted();
+    void showModalCentresOnOwner();
 
     void guardedActionKeepsFiring();
     void notifyIsTheLastNet();
@@ -407,6 +408,21 @@ void TestForms::escapeIgnoredWhenHosted()
     QTest::keyClick(form.line, Qt::Key_Escape);
     QVERIFY(form.isVisible());
     QCOMPARE(calls, 0);
+}
+
+void TestForms::showModalCentresOnOwner()
+{
+    QWidget owner;
+    owner.setGeometry(100, 80, 800, 600);
+    owner.show();
+    EditorDialog dialog(&owner);
+    dialog.resize(376, 334);
+    whenModal([&](QWidget* w) {
+        // Within the frame's margins, which a window manager gives only once the window is shown.
+        QVERIFY((w->geometry().center() - owner.geometry().center()).manhattanLength() <= 8);
+        clickButton(w, "BitBtn2");
+    });
+    QCOMPARE(dialog.showModal(), int(ui::mrCancel));
 }
 
 void TestForms::guardedActionKeepsFiring()

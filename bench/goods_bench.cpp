@@ -150,11 +150,12 @@ public:
         return QString::fromUtf8(text);
     }
 
-    // Prepares the statement in a read-only read-committed transaction and fetches up to maxRows rows,
-    // keeping them as a list would (the blob's id, not its content); atRows runs while they are held.
-    int fetchFirstRows(const char* sql, int maxRows, const std::function<void()>& atRows = {})
+    // Runs the statement in a read-only read-committed transaction and fetches up to maxRows rows,
+    // keeping them as a list would (a blob as its id, not its content); atRows runs while they are held.
+    using Rows = std::vector<std::vector<unsigned char>>;
+    int fetchFirstRows(const char* sql, int maxRows, const std::function<void(const Rows&)>& atRows = {})
     {
-        int rows = 0;
+        Rows held;
         Firebird::ITransaction* transaction = nullptr;
         try {
             const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
@@ -163,20 +164,18 @@ public:
             Firebird::IStatement* statement =
                 m_attachment->prepare(&m_wrapper, transaction, 0, sql, SQL_DIALECT_V6,
                                       Firebird::IStatement::PREPARE_PREFETCH_METADATA);
-            Firebird::IMessageMetadata* meta = statement->getOutputMetadata(&m_wrapper);
-            std::vector<std::vector<unsigned char>> held;
-            std::vector<unsigned char> buffer(meta->getMessageLength(&m_wrapper));
+            m_meta = statement->getOutputMetadata(&m_wrapper);
+            std::vector<unsigned char> buffer(m_meta->getMessageLength(&m_wrapper));
             Firebird::IResultSet* cursor =
-                statement->openCursor(&m_wrapper, transaction, nullptr, nullptr, meta, 0);
-            while (rows < maxRows &&
-                   cursor->fetchNext(&m_wrapper, buffer.data()) == Firebird::IStatus::RESULT_OK) {
+                statement->openCursor(&m_wrapper, transaction, nullptr, nullptr, m_meta, 0);
+            while (int(held.size()) < maxRows &&
+                   cursor->fetchNext(&m_wrapper, buffer.data()) == Firebird::IStatus::RESULT_OK)
                 held.push_back(buffer);
-                ++rows;
-            }
             if (atRows)
-                atRows();
+                atRows(held);
             cursor->close(&m_wrapper);
-            meta->release();
+            m_meta->release();
+            m_meta = nullptr;
             statement->free(&m_wrapper);
             transaction->commit(&m_wrapper);
         } catch (const Firebird::FbException& e) {
@@ -184,37 +183,20 @@ public:
                 transaction->release();
             fail(message(e));
         }
-        return rows;
+        return int(held.size());
     }
 
     long long selectCount(const char* sql)
     {
         long long value = -1;
-        Firebird::ITransaction* transaction = nullptr;
-        try {
-            transaction = m_attachment->startTransaction(&m_wrapper, 0, nullptr);
-            Firebird::IStatement* statement =
-                m_attachment->prepare(&m_wrapper, transaction, 0, sql, SQL_DIALECT_V6,
-                                      Firebird::IStatement::PREPARE_PREFETCH_METADATA);
-            Firebird::IMessageMetadata* meta = statement->getOutputMetadata(&m_wrapper);
-            std::vector<unsigned char> buffer(meta->getMessageLength(&m_wrapper));
-            Firebird::IResultSet* cursor =
-                statement->openCursor(&m_wrapper, transaction, nullptr, nullptr, meta, 0);
-            if (cursor->fetchNext(&m_wrapper, buffer.data()) == Firebird::IStatus::RESULT_OK) {
-                const unsigned type = meta->getType(&m_wrapper, 0) & ~1u;
-                const unsigned char* p = &buffer[meta->getOffset(&m_wrapper, 0)];
-                value = type == SQL_INT64 ? *reinterpret_cast<const ISC_INT64*>(p)
-                                          : *reinterpret_cast<const ISC_LONG*>(p);
-            }
-            cursor->close(&m_wrapper);
-            meta->release();
-            statement->free(&m_wrapper);
-            transaction->commit(&m_wrapper);
-        } catch (const Firebird::FbException& e) {
-            if (transaction)
-                transaction->release();
-            fail(message(e));
-        }
+        fetchFirstRows(sql, 1, [&](const Rows& rows) {
+            if (rows.empty())
+                return;
+            const unsigned type = m_meta->getType(&m_wrapper, 0) & ~1u;
+            const unsigned char* p = &rows[0][m_meta->getOffset(&m_wrapper, 0)];
+            value = type == SQL_INT64 ? *reinterpret_cast<const ISC_INT64*>(p)
+                                      : *reinterpret_cast<const ISC_LONG*>(p);
+        });
         return value;
     }
 
@@ -224,6 +206,7 @@ private:
     Firebird::ThrowStatusWrapper m_wrapper;
     Firebird::IProvider* m_provider = nullptr;
     Firebird::IAttachment* m_attachment = nullptr;
+    Firebird::IMessageMetadata* m_meta = nullptr; // of the statement being fetched
 };
 
 // ---- the database
@@ -359,7 +342,7 @@ int main(int argc, char** argv)
         const Memory before = memoryNow();
         QElapsedTimer timer;
         timer.start();
-        const int rows = session.fetchFirstRows(GoodsStatement, 50, [&] {
+        const int rows = session.fetchFirstRows(GoodsStatement, 50, [&](const RawSession::Rows&) {
             rawTimes.push_back(timer.nsecsElapsed() / 1e6);
             const Memory after = memoryNow();
             if (round == 0)
@@ -384,7 +367,7 @@ int main(int argc, char** argv)
     if (dmMain->Terminated())
         fail(QStringLiteral("the data module did not connect"));
 
-    std::vector<double> listTimes, windowTimes;
+    std::vector<double> openTimes, listTimes, windowTimes;
     Memory listGrown{}, windowGrown{};
     int shownRows = 0, fetchedRows = 0;
     for (int round = 0; round < Rounds; ++round) {
@@ -398,6 +381,7 @@ int main(int argc, char** argv)
         QElapsedTimer listTimer;
         listTimer.start();
         form->FormActivate(form);
+        openTimes.push_back(listTimer.nsecsElapsed() / 1e6);
         form->DBGrid->grab(); // the grid paints its first rows
         const double listed = listTimer.nsecsElapsed() / 1e6;
         const Memory after = memoryNow();
@@ -411,6 +395,25 @@ int main(int argc, char** argv)
         }
         delete form;
     }
+    // The same list query alone, without window, model or pane: what the database layer itself costs.
+    std::vector<double> queryTimes;
+    {
+        TGoodsForm fields(nullptr);
+        for (int round = 0; round < Rounds; ++round) {
+            db::Query query(nullptr, QStringLiteral("qryGoodsAlone"));
+            query.setConnection(dmMain->FDConnection);
+            query.setTransaction(dmMain->trRead);
+            query.setSql(fields.qryGoods->sql());
+            std::vector<db::FieldDef> defs;
+            for (int i = 0; i < fields.qryGoods->fieldCount(); ++i)
+                defs.push_back(fields.qryGoods->fieldDef(i));
+            query.setFields(defs);
+            QElapsedTimer timer;
+            timer.start();
+            query.open();
+            queryTimes.push_back(timer.nsecsElapsed() / 1e6);
+        }
+    }
     delete dmMain;
     dmMain = nullptr;
     QFile::remove(config.fileName());
@@ -423,6 +426,8 @@ int main(int argc, char** argv)
         "(b) goods list opened, grid painted: %8.2f ms  heap +%s  RSS +%s  (%d rows fetched, %s shown)\n", b,
         qPrintable(kib(listGrown.heap)), qPrintable(kib(listGrown.rss)), fetchedRows,
         shownRows > 0 ? qPrintable(QString::number(shownRows)) : "all");
+    std::printf("    of which the query's open:         %8.2f ms\n", median(openTimes));
+    std::printf("    a db::Query alone, opened:          %8.2f ms\n", median(queryTimes));
     std::printf("    with the window built and shown:  %8.2f ms  heap +%s  RSS +%s\n", w,
                 qPrintable(kib(windowGrown.heap)), qPrintable(kib(windowGrown.rss)));
     std::printf("ratio b/a: time to first rows %.2f, heap %.2f\n", b / a,

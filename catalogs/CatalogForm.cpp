@@ -140,11 +140,23 @@ TCatalogForm::~TCatalogForm()
     DBGrid = nullptr;
 }
 
-void TCatalogForm::SetListQuery(db::Query* AQuery)
+db::Query* TCatalogForm::CreateListQuery(const QString& AName, const QStringList& ASql,
+                                         const std::vector<db::FieldDef>& AFields,
+                                         const TFDUpdateSQL* AUpdateSQL)
 {
-    FListQuery = AQuery;
-    DataSource->setDataSet(AQuery);
+    auto* query = new db::Query(this, AName);
+    if (dmMain) {
+        query->setConnection(dmMain->FDConnection);
+        query->setTransaction(dmMain->trRead);
+    }
+    query->setUpdateTransaction(trWrite);
+    query->setSql(ASql);
+    query->setFields(AFields);
+    query->setUpdateSql({AUpdateSQL->InsertSQL, AUpdateSQL->ModifySQL, AUpdateSQL->DeleteSQL});
+    FListQuery = query;
+    DataSource->setDataSet(query);
     DBGrid->setDataSource(DataSource);
+    return query;
 }
 
 void TCatalogForm::formActivate()

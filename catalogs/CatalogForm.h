@@ -1,10 +1,12 @@
 #pragma once
 
+#include "dbaccess/field.h"
 #include "forms/form.h"
 
 #include <QObject>
 #include <QStringList>
 #include <exception>
+#include <vector>
 
 class QAction;
 class QKeyEvent;
@@ -77,8 +79,10 @@ public:
     db::Query* ListQuery() const { return FListQuery; }
 
 protected:
-    // Called by the subclass once its list query exists: binds it to the data source and the grid.
-    void SetListQuery(db::Query* AQuery);
+    // The list query: reads in dmMain->trRead, writes in trWrite with the update set's statements,
+    // bound to the data source and so to the grid.
+    db::Query* CreateListQuery(const QString& AName, const QStringList& ASql,
+                               const std::vector<db::FieldDef>& AFields, const TFDUpdateSQL* AUpdateSQL);
     // A new editor dialog owned by this window, with its window property set to this window.
     virtual ui::Form* CreateEditForm() = 0;
     // After a save refused before anything was sent: a chance to put the cursor into a box.

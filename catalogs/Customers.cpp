@@ -48,58 +48,56 @@ TCustomerForm::TCustomerForm(QWidget* AOwner)
         QString(),
     };
 
-    qryCustomer = new db::Query(this, QStringLiteral("qryCustomer"));
-    if (dmMain) {
-        qryCustomer->setConnection(dmMain->FDConnection);
-        qryCustomer->setTransaction(dmMain->trRead);
-    }
-    qryCustomer->setUpdateTransaction(trWrite);
-    qryCustomer->setSql({
-        QStringLiteral("SELECT"),
-        QStringLiteral("    customer_id,"),
-        QStringLiteral("    name,"),
-        QStringLiteral("    address,"),
-        QStringLiteral("    zipcode,"),
-        QStringLiteral("    phone"),
-        QStringLiteral("FROM"),
-        QStringLiteral("    customer"),
-        QStringLiteral("ORDER BY name"),
-    });
-    std::vector<db::FieldDef> fields(5);
-    fields[0].name = QStringLiteral("CUSTOMER_ID");
-    fields[0].type = db::FieldType::Integer;
-    fields[0].displayLabel = QStringLiteral("Id");
-    fields[0].visible = false;
-    fields[0].key = true;
-    fields[0].component = QStringLiteral("qryCustomerCUSTOMER_ID");
-    fields[1].name = QStringLiteral("NAME");
-    fields[1].type = db::FieldType::String;
-    fields[1].displayLabel = QStringLiteral("Name");
-    fields[1].size = 60;
-    fields[1].required = true;
-    fields[1].component = QStringLiteral("qryCustomerNAME");
-    fields[2].name = QStringLiteral("ADDRESS");
-    fields[2].type = db::FieldType::String;
-    fields[2].displayLabel = QStringLiteral("Address");
-    fields[2].size = 250;
-    fields[2].displayWidth = 50;
-    fields[2].component = QStringLiteral("qryCustomerADDRESS");
-    fields[3].name = QStringLiteral("ZIPCODE");
-    fields[3].type = db::FieldType::FixedChar;
-    fields[3].displayLabel = QStringLiteral("Zip code");
-    fields[3].size = 10;
-    fields[3].component = QStringLiteral("qryCustomerZIPCODE");
-    fields[4].name = QStringLiteral("PHONE");
-    fields[4].type = db::FieldType::String;
-    fields[4].displayLabel = QStringLiteral("Phone");
-    fields[4].size = 13;
-    fields[4].component = QStringLiteral("qryCustomerPHONE");
-    qryCustomer->setFields(fields);
-    qryCustomer->setUpdateSql(
-        {FDUpdateCustomer->InsertSQL, FDUpdateCustomer->ModifySQL, FDUpdateCustomer->DeleteSQL});
+    using db::FieldType;
+    // Each field names only what differs from the defaults.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+    qryCustomer = CreateListQuery(QStringLiteral("qryCustomer"),
+                                  {
+                                      QStringLiteral("SELECT"),
+                                      QStringLiteral("    customer_id,"),
+                                      QStringLiteral("    name,"),
+                                      QStringLiteral("    address,"),
+                                      QStringLiteral("    zipcode,"),
+                                      QStringLiteral("    phone"),
+                                      QStringLiteral("FROM"),
+                                      QStringLiteral("    customer"),
+                                      QStringLiteral("ORDER BY name"),
+                                  },
+                                  {
+                                      {.name = "CUSTOMER_ID",
+                                       .type = FieldType::Integer,
+                                       .displayLabel = "Id",
+                                       .visible = false,
+                                       .key = true,
+                                       .component = "qryCustomerCUSTOMER_ID"},
+                                      {.name = "NAME",
+                                       .type = FieldType::String,
+                                       .displayLabel = "Name",
+                                       .size = 60,
+                                       .required = true,
+                                       .component = "qryCustomerNAME"},
+                                      {.name = "ADDRESS",
+                                       .type = FieldType::String,
+                                       .displayLabel = "Address",
+                                       .size = 250,
+                                       .displayWidth = 50,
+                                       .component = "qryCustomerADDRESS"},
+                                      {.name = "ZIPCODE",
+                                       .type = FieldType::FixedChar,
+                                       .displayLabel = "Zip code",
+                                       .size = 10,
+                                       .component = "qryCustomerZIPCODE"},
+                                      {.name = "PHONE",
+                                       .type = FieldType::String,
+                                       .displayLabel = "Phone",
+                                       .size = 13,
+                                       .component = "qryCustomerPHONE"},
+                                  },
+                                  FDUpdateCustomer);
+#pragma GCC diagnostic pop
     qryCustomer->setGenerator(QStringLiteral("CUSTOMER_ID"), QStringLiteral("GEN_CUSTOMER_ID"));
     qryCustomer->setCheckRequired(true);
-    SetListQuery(qryCustomer);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

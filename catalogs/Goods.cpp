@@ -40,52 +40,52 @@ TGoodsForm::TGoodsForm(QWidget* AOwner)
         QStringLiteral("WHERE PRODUCT_ID = :OLD_PRODUCT_ID"),
     };
 
-    qryGoods = new db::Query(this, QStringLiteral("qryGoods"));
-    if (dmMain) {
-        qryGoods->setConnection(dmMain->FDConnection);
-        qryGoods->setTransaction(dmMain->trRead);
-    }
-    qryGoods->setUpdateTransaction(trWrite);
-    qryGoods->setSql({
-        QStringLiteral("SELECT"),
-        QStringLiteral("    product_id,"),
-        QStringLiteral("    name,"),
-        QStringLiteral("    price,"),
-        QStringLiteral("    description"),
-        QStringLiteral("FROM"),
-        QStringLiteral("    product"),
-        QStringLiteral("ORDER BY name"),
-    });
-    std::vector<db::FieldDef> fields(4);
-    fields[0].name = QStringLiteral("PRODUCT_ID");
-    fields[0].type = db::FieldType::Integer;
-    fields[0].displayLabel = QStringLiteral("Id");
-    fields[0].visible = false;
-    fields[0].key = true;
-    fields[0].readOnly = true;
-    fields[0].component = QStringLiteral("qryGoodsPRODUCT_ID");
-    fields[1].name = QStringLiteral("NAME");
-    fields[1].type = db::FieldType::String;
-    fields[1].displayLabel = QStringLiteral("Name");
-    fields[1].size = 40;
-    fields[1].required = true;
-    fields[1].component = QStringLiteral("qryGoodsNAME");
-    fields[2].name = QStringLiteral("PRICE");
-    fields[2].type = db::FieldType::Float;
-    fields[2].displayLabel = QStringLiteral("Price");
-    fields[2].required = true;
-    fields[2].displayFormat = QStringLiteral("0.00");
-    fields[2].displayWidth = 10;
-    fields[2].component = QStringLiteral("qryGoodsPRICE");
-    fields[3].name = QStringLiteral("DESCRIPTION");
-    fields[3].type = db::FieldType::Memo;
-    fields[3].displayLabel = QStringLiteral("Description");
-    fields[3].visible = false;
-    fields[3].component = QStringLiteral("qryGoodsDESCRIPTION");
-    qryGoods->setFields(fields);
-    qryGoods->setUpdateSql({FDUpdateGoods->InsertSQL, FDUpdateGoods->ModifySQL, FDUpdateGoods->DeleteSQL});
+    using db::FieldType;
+    // Each field names only what differs from the defaults.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+    qryGoods = CreateListQuery(QStringLiteral("qryGoods"),
+                               {
+                                   QStringLiteral("SELECT"),
+                                   QStringLiteral("    product_id,"),
+                                   QStringLiteral("    name,"),
+                                   QStringLiteral("    price,"),
+                                   QStringLiteral("    description"),
+                                   QStringLiteral("FROM"),
+                                   QStringLiteral("    product"),
+                                   QStringLiteral("ORDER BY name"),
+                               },
+                               {
+                                   {.name = "PRODUCT_ID",
+                                    .type = FieldType::Integer,
+                                    .displayLabel = "Id",
+                                    .visible = false,
+                                    .readOnly = true,
+                                    .key = true,
+                                    .component = "qryGoodsPRODUCT_ID"},
+                                   {.name = "NAME",
+                                    .type = FieldType::String,
+                                    .displayLabel = "Name",
+                                    .size = 40,
+                                    .required = true,
+                                    .component = "qryGoodsNAME"},
+                                   {.name = "PRICE",
+                                    .type = FieldType::Float,
+                                    .displayLabel = "Price",
+                                    .required = true,
+                                    .displayFormat = "0.00",
+                                    .displayWidth = 10,
+                                    .component = "qryGoodsPRICE"},
+                                   {.name = "DESCRIPTION",
+                                    .type = FieldType::Memo,
+                                    .displayLabel = "Description",
+                                    .visible = false,
+                                    .component = "qryGoodsDESCRIPTION"},
+                               },
+                               FDUpdateGoods);
+#pragma GCC diagnostic pop
+    // The database assigns the key and decides about missing values.
     qryGoods->setCheckRequired(false);
-    SetListQuery(qryGoods);
 
     DBMemo1 = new ui::DBMemo(this, QStringLiteral("DBMemo1"));
     DBMemo1->setReadOnly(true);

@@ -79,8 +79,6 @@ private slots:
     void errorBoxInnermostMessage();
     void confirmation_data();
     void confirmation();
-    void confirmOkCancel_data();
-    void confirmOkCancel();
 
     void closePaths_data();
     void closePaths();
@@ -200,19 +198,27 @@ void TestForms::errorBoxInnermostMessage()
 
 void TestForms::confirmation_data()
 {
-    QTest::addColumn<QString>("answer"); // a button's text, or "Esc"
+    QTest::addColumn<bool>("okCancel");  // confirmOkCancel() rather than confirm()
+    QTest::addColumn<QString>("answer"); // a button's text, "Esc" or "Enter"
     QTest::addColumn<bool>("result");
-    QTest::newRow("yes") << "&Yes" << true;
-    QTest::newRow("no") << "&No" << false;
-    QTest::newRow("escape") << "Esc" << false;
-    QTest::newRow("enter on the default") << "Enter" << true;
+    QTest::newRow("yes") << false << "&Yes" << true;
+    QTest::newRow("no") << false << "&No" << false;
+    QTest::newRow("escape") << false << "Esc" << false;
+    QTest::newRow("enter on the default") << false << "Enter" << true;
+    QTest::newRow("ok") << true << "OK" << true;
+    QTest::newRow("cancel") << true << "Cancel" << false;
+    QTest::newRow("escape, ok/cancel") << true << "Esc" << false;
+    QTest::newRow("enter on the default, ok/cancel") << true << "Enter" << true;
 }
 
 void TestForms::confirmation()
 {
+    QFETCH(bool, okCancel);
     QFETCH(QString, answer);
     QFETCH(bool, result);
-    whenModal([answer](QWidget* w) {
+    const QStringList buttons = okCancel ? QStringList{"Cancel", "OK"} : QStringList{"&No", "&Yes"};
+    const QString defaultButton = okCancel ? "OK" : "&Yes";
+    whenModal([=](QWidget* w) {
         auto* box = qobject_cast<QMessageBox*>(w);
         QVERIFY(box);
         QCOMPARE(box->windowTitle(), QString("Confirm"));
@@ -221,8 +227,8 @@ void TestForms::confirmation()
         for (QAbstractButton* b : box->buttons())
             texts << b->text();
         texts.sort();
-        QCOMPARE(texts, (QStringList{"&No", "&Yes"}));
-        QCOMPARE(box->defaultButton()->text(), QString("&Yes"));
+        QCOMPARE(texts, buttons);
+        QCOMPARE(box->defaultButton()->text(), defaultButton);
         if (answer == "Esc")
             QTest::keyClick(box, Qt::Key_Escape);
         else if (answer == "Enter")
@@ -230,38 +236,8 @@ void TestForms::confirmation()
         else
             clickButton(box, answer);
     });
-    QCOMPARE(ui::confirm("Delete?"), result);
-    QCOMPARE(shownMessages(), QStringList{"Delete?"});
-}
-
-void TestForms::confirmOkCancel_data()
-{
-    QTest::addColumn<QString>("answer");
-    QTest::addColumn<bool>("result");
-    QTest::newRow("ok") << "OK" << true;
-    QTest::newRow("cancel") << "Cancel" << false;
-    QTest::newRow("escape") << "Esc" << false;
-    QTest::newRow("enter on the default") << "Enter" << true;
-}
-
-void TestForms::confirmOkCancel()
-{
-    QFETCH(QString, answer);
-    QFETCH(bool, result);
-    whenModal([answer](QWidget* w) {
-        auto* box = qobject_cast<QMessageBox*>(w);
-        QVERIFY(box);
-        QCOMPARE(box->windowTitle(), QString("Confirm"));
-        QCOMPARE(box->buttons().size(), 2);
-        QCOMPARE(box->defaultButton()->text(), QString("OK"));
-        if (answer == "Esc")
-            QTest::keyClick(box, Qt::Key_Escape);
-        else if (answer == "Enter")
-            QTest::keyClick(box, Qt::Key_Return);
-        else
-            clickButton(box, answer);
-    });
-    QCOMPARE(ui::confirmOkCancel("Delete record?"), result);
+    QCOMPARE(okCancel ? ui::confirmOkCancel("Delete record?") : ui::confirm("Delete?"), result);
+    QCOMPARE(shownMessages(), QStringList{okCancel ? "Delete record?" : "Delete?"});
 }
 
 void TestForms::closePaths_data()

@@ -11,6 +11,8 @@
 #include "dbaccess/transaction.h"
 
 #include <QMap>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <QtTest>
 
 using qbtest::database;
@@ -39,6 +41,7 @@ private slots:
     void concurrentChangeFailsAtOnce();
     void indexes();
     void demoData();
+    void embeddedDemoDatabase();
 
 private:
     void arrange();
@@ -651,6 +654,42 @@ void TestDatabaseContract::demoData()
         database().selectValue("SELECT COUNT(*) FROM product WHERE name = 'Мёд гречишный, 500 г'").toInt() ==
         1);
     verifyInvariants();
+}
+
+// The demo setup: a database made by isql-fb through the embedded engine, opened by the program
+// with Protocol=Local and SYSDBA without a password, as the config.ini written for it says.
+void TestDatabaseContract::embeddedDemoDatabase()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("quillbrook.fdb");
+    QProcess isql;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("ISC_USER");
+    env.remove("ISC_PASSWORD");
+    isql.setProcessEnvironment(env);
+    isql.setProcessChannelMode(QProcess::MergedChannels);
+    isql.start("isql-fb", {"-q", "-bail"});
+    QVERIFY(isql.waitForStarted());
+    isql.write(QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;\n"
+                              "INPUT '%2/database/schema.sql';\nINPUT '%2/database/demo.sql';\nCOMMIT;\n")
+                   .arg(path, QStringLiteral(QB_SOURCE_DIR))
+                   .toUtf8());
+    isql.closeWriteChannel();
+    QVERIFY(isql.waitForFinished(-1));
+    QVERIFY2(isql.exitCode() == 0, isql.readAll().constData());
+
+    db::Connection connection;
+    connection.setClientLibrary(qbtest::clientLibraryPath());
+    connection.setParams({"DriverID=FB", "Protocol=Local", "Database=" + path, "CharacterSet=UTF8",
+                          "OSAuthent=No", "User_Name=SYSDBA"});
+    connection.open();
+    db::Transaction transaction;
+    transaction.setConnection(&connection);
+    transaction.start();
+    QVERIFY(db::selectRow(&connection, &transaction, "SELECT COUNT(*) FROM invoice")[0].toInt() > 0);
+    transaction.commit();
+    connection.close();
 }
 
 QTEST_GUILESS_MAIN(TestDatabaseContract)

@@ -5,6 +5,7 @@
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
 #include "forms/controls.h"
+#include "forms/dialogparts.h"
 #include "startup/dMain.h"
 
 #include <QAction>
@@ -33,13 +34,6 @@ public:
     }
 };
 
-void setProgramFont(QWidget* widget)
-{
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(11);
-    widget->setFont(font);
-}
-
 bool isPlainEnter(int key, Qt::KeyboardModifiers shift)
 {
     // The keypad's Enter carries KeypadModifier, which is no key held down.
@@ -52,7 +46,7 @@ bool isPlainEnter(int key, Qt::KeyboardModifiers shift)
 TCatalogForm::TCatalogForm(QWidget* AOwner, const QStringList& AToolButtonNames, const TCatalogTexts& ATexts)
     : ui::Form(AOwner), FTexts(ATexts)
 {
-    setProgramFont(this);
+    ui::setProgramFont(this);
 
     ActionList = new QObject(this);
     ActionList->setObjectName(QStringLiteral("ActionList"));
@@ -321,42 +315,4 @@ void TCatalogForm::keyPressEvent(QKeyEvent* event)
         return;
     }
     ui::Form::keyPressEvent(event);
-}
-
-TEditFormFrame BuildEditFormFrame(ui::Form* AEditForm, int AClientWidth, int AClientHeight)
-{
-    setProgramFont(AEditForm);
-    AEditForm->resize(AClientWidth, AClientHeight);
-    TEditFormFrame frame{};
-    frame.Body = new QWidget(AEditForm);
-    frame.Panel1 = new QWidget(AEditForm);
-    frame.Panel1->setObjectName(QStringLiteral("Panel1"));
-    frame.Panel1->setFixedHeight(41);
-    auto button = [&](const char* name, const QString& text, QStyle::StandardPixmap picture, int left,
-                      int result) {
-        auto* b = new QPushButton(AEditForm->style()->standardIcon(picture), text, frame.Panel1);
-        b->setObjectName(QString::fromLatin1(name));
-        b->setGeometry(left, 8, 75, 25);
-        QObject::connect(b, &QPushButton::clicked, AEditForm,
-                         [AEditForm, result] { ui::guarded([&] { AEditForm->setModalResult(result); }); });
-        return b;
-    };
-    frame.BitBtn1 = button("BitBtn1", QStringLiteral("OK"), QStyle::SP_DialogOkButton, 184, ui::mrOk);
-    frame.BitBtn1->setDefault(true);
-    frame.BitBtn2 =
-        button("BitBtn2", QStringLiteral("Cancel"), QStyle::SP_DialogCancelButton, 280, ui::mrCancel);
-    auto* layout = new QVBoxLayout(AEditForm);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-    layout->addWidget(frame.Body, 1);
-    layout->addWidget(frame.Panel1);
-    return frame;
-}
-
-QLabel* AddEditFormLabel(QWidget* ABody, const char* AName, const char* AText, const QRect& APlace)
-{
-    auto* label = new QLabel(QString::fromLatin1(AText), ABody);
-    label->setObjectName(QString::fromLatin1(AName));
-    label->setGeometry(APlace);
-    return label;
 }

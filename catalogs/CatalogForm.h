@@ -101,16 +101,3 @@ private:
     TCatalogTexts FTexts;
     db::Query* FListQuery = nullptr;
 };
-
-// The frame both editor dialogs share: the program's font, a body whose boxes keep their places when
-// the dialog is resized, and the button strip along the bottom with OK (default, result OK) and
-// Cancel (result Cancel).
-struct TEditFormFrame
-{
-    QWidget* Body;
-    QWidget* Panel1;
-    QPushButton* BitBtn1;
-    QPushButton* BitBtn2;
-};
-TEditFormFrame BuildEditFormFrame(ui::Form* AEditForm, int AClientWidth, int AClientHeight);
-QLabel* AddEditFormLabel(QWidget* ABody, const char* AName, const char* AText, const QRect& APlace);

@@ -2,6 +2,7 @@
 
 #include "forms/form.h"
 
+class QFrame;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -29,7 +30,7 @@ public:
     ui::DBEdit* DBEdit2;
     QLabel* Label2;
     ui::DBEdit* DBEdit1;
-    QWidget* Panel1;
+    QFrame* Panel1;
     QPushButton* BitBtn1;
     QPushButton* BitBtn2;
 

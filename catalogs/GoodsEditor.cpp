@@ -3,27 +3,29 @@
 #include "catalogs/CatalogForm.h"
 #include "catalogs/Goods.h"
 #include "forms/controls.h"
+#include "forms/dialogparts.h"
 
 #include <QPushButton>
 
 TEditGoodsForm::TEditGoodsForm(QWidget* AOwner) : ui::Form(AOwner)
 {
-    const TEditFormFrame frame = BuildEditFormFrame(this, 376, 334);
-    QWidget* body = frame.Body;
-    Panel1 = frame.Panel1;
-    BitBtn1 = frame.BitBtn1;
-    BitBtn2 = frame.BitBtn2;
+    ui::setProgramFont(this);
+    resize(376, 334);
+    const ui::ButtonPanel buttons = ui::addButtonPanel(this, 184, 280);
+    Panel1 = buttons.panel;
+    BitBtn1 = buttons.ok;
+    BitBtn2 = buttons.cancel;
 
-    Label1 = AddEditFormLabel(body, "Label1", "Name", QRect(16, 13, 27, 13));
-    DBEdit1 = new ui::DBEdit(body, QStringLiteral("DBEdit1"));
+    Label1 = ui::addLabel(this, QStringLiteral("Label1"), QStringLiteral("Name"), QRect(16, 13, 27, 13));
+    DBEdit1 = new ui::DBEdit(this, QStringLiteral("DBEdit1"));
     DBEdit1->setGeometry(16, 32, 339, 21);
     DBEdit1->setMaxLength(40);
-    Label2 = AddEditFormLabel(body, "Label2", "Cost", QRect(16, 61, 22, 13));
-    DBEdit2 = new ui::DBEdit(body, QStringLiteral("DBEdit2"));
+    Label2 = ui::addLabel(this, QStringLiteral("Label2"), QStringLiteral("Cost"), QRect(16, 61, 22, 13));
+    DBEdit2 = new ui::DBEdit(this, QStringLiteral("DBEdit2"));
     DBEdit2->setGeometry(16, 80, 339, 21);
     DBEdit2->setNumeric(true);
-    Label3 = AddEditFormLabel(body, "Label3", "Comments", QRect(16, 109, 50, 13));
-    DBMemo1 = new ui::DBMemo(body, QStringLiteral("DBMemo1"));
+    Label3 = ui::addLabel(this, QStringLiteral("Label3"), QStringLiteral("Comments"), QRect(16, 109, 50, 13));
+    DBMemo1 = new ui::DBMemo(this, QStringLiteral("DBMemo1"));
     DBMemo1->setGeometry(16, 128, 339, 129);
     DBMemo1->setTabChangesFocus(true);
 

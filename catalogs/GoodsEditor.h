@@ -2,6 +2,7 @@
 
 #include "forms/form.h"
 
+class QFrame;
 class QLabel;
 class QPushButton;
 class QWidget;
@@ -27,7 +28,7 @@ public:
     ui::DBEdit* DBEdit2;
     QLabel* Label3;
     ui::DBMemo* DBMemo1;
-    QWidget* Panel1;
+    QFrame* Panel1;
     QPushButton* BitBtn1;
     QPushButton* BitBtn2;
 

@@ -6,6 +6,7 @@
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
 #include "forms/controls.h"
+#include "forms/dialogparts.h"
 #include "invoices/InvoiceEditor.h"
 #include "invoices/InvoiceLineEditor.h"
 #include "startup/dMain.h"
@@ -117,9 +118,7 @@ db::FieldDef field(const QString& name, db::FieldType type, const QString& label
 TInvoiceForm::TInvoiceForm(QWidget* owner) : ui::Form(owner)
 {
     setWindowTitle(QStringLiteral("Invoices"));
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(11);
-    setFont(font);
+    ui::setProgramFont(this);
     resize(655, 457);
 
     auto* layout = new QVBoxLayout(this);

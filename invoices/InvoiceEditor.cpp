@@ -5,11 +5,13 @@
 #include "dbaccess/query.h"
 #include "forms/application.h"
 #include "forms/controls.h"
+#include "forms/dialogparts.h"
 #include "invoices/DialogParts.h"
 #include "invoices/Invoice.h"
 #include "startup/dMain.h"
 
 #include <QDateEdit>
+#include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTimeEdit>
 #include <memory>
@@ -17,12 +19,12 @@
 TEditInvoiceForm::TEditInvoiceForm(QWidget* owner) : ui::Form(owner)
 {
     setWindowTitle(QStringLiteral("EditInvoiceForm"));
-    invoicedialog::setUp(this, 368, 196);
+    ui::setProgramFont(this);
+    resize(368, 196);
 
-    Label1 = invoicedialog::label(this, QStringLiteral("Label1"), QStringLiteral("Date"), {17, 13, 23, 13});
-    Label2 = invoicedialog::label(this, QStringLiteral("Label2"), QStringLiteral("Time"), {201, 13, 22, 13});
-    Label3 =
-        invoicedialog::label(this, QStringLiteral("Label3"), QStringLiteral("Customer"), {17, 61, 46, 13});
+    Label1 = ui::addLabel(this, QStringLiteral("Label1"), QStringLiteral("Date"), {17, 13, 23, 13});
+    Label2 = ui::addLabel(this, QStringLiteral("Label2"), QStringLiteral("Time"), {201, 13, 22, 13});
+    Label3 = ui::addLabel(this, QStringLiteral("Label3"), QStringLiteral("Customer"), {17, 61, 46, 13});
 
     edtInvoiceDate = new QDateEdit(this);
     edtInvoiceDate->setObjectName(QStringLiteral("edtInvoiceDate"));
@@ -36,7 +38,10 @@ TEditInvoiceForm::TEditInvoiceForm(QWidget* owner) : ui::Form(owner)
     edtCustomer->setGeometry(17, 80, 338, 21);
     edtCustomer->setReadOnly(true);
 
-    Panel1 = invoicedialog::buttonPanel(this, BitBtn1, BitBtn2);
+    const ui::ButtonPanel buttons = ui::addButtonPanel(this, 184, 280);
+    Panel1 = buttons.panel;
+    BitBtn1 = buttons.ok;
+    BitBtn2 = buttons.cancel;
 
     edtInvoiceTime = new QTimeEdit(this);
     edtInvoiceTime->setObjectName(QStringLiteral("edtInvoiceTime"));
@@ -71,7 +76,6 @@ void TEditInvoiceForm::FormCreate(QObject*)
 void TEditInvoiceForm::resizeEvent(QResizeEvent* event)
 {
     ui::Form::resizeEvent(event);
-    invoicedialog::placeButtonPanel(this, Panel1);
     edtCustomer->setGeometry(17, 80, width() - 30, 21);
 }
 

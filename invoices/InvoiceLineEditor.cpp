@@ -6,10 +6,12 @@
 #include "dbaccess/query.h"
 #include "forms/application.h"
 #include "forms/controls.h"
+#include "forms/dialogparts.h"
 #include "invoices/DialogParts.h"
 #include "invoices/Invoice.h"
 
 #include <QLocale>
+#include <QPushButton>
 #include <cmath>
 #include <memory>
 
@@ -42,14 +44,17 @@ QString formatGeneral(TCurrency value)
 TEditInvoiceLineForm::TEditInvoiceLineForm(QWidget* owner) : ui::Form(owner)
 {
     setWindowTitle(QStringLiteral("EditInvoiceLineForm"));
-    invoicedialog::setUp(this, 375, 194);
+    ui::setProgramFont(this);
+    resize(375, 194);
 
-    Label1 = invoicedialog::label(this, QStringLiteral("Label1"), QStringLiteral("Goods"), {16, 13, 30, 13});
-    Label2 = invoicedialog::label(this, QStringLiteral("Label2"), QStringLiteral("Cost"), {16, 59, 22, 13});
-    Label3 =
-        invoicedialog::label(this, QStringLiteral("Label3"), QStringLiteral("Quantity"), {199, 59, 42, 13});
+    Label1 = ui::addLabel(this, QStringLiteral("Label1"), QStringLiteral("Goods"), {16, 13, 30, 13});
+    Label2 = ui::addLabel(this, QStringLiteral("Label2"), QStringLiteral("Cost"), {16, 59, 22, 13});
+    Label3 = ui::addLabel(this, QStringLiteral("Label3"), QStringLiteral("Quantity"), {199, 59, 42, 13});
 
-    Panel1 = invoicedialog::buttonPanel(this, BitBtn1, BitBtn2);
+    const ui::ButtonPanel buttons = ui::addButtonPanel(this, 184, 280);
+    Panel1 = buttons.panel;
+    BitBtn1 = buttons.ok;
+    BitBtn2 = buttons.cancel;
 
     edtProduct = new ui::ButtonEdit(this, QStringLiteral("edtProduct"));
     edtProduct->setGeometry(16, 32, 339, 21);
@@ -86,7 +91,6 @@ void TEditInvoiceLineForm::FormCreate(QObject*)
 void TEditInvoiceLineForm::resizeEvent(QResizeEvent* event)
 {
     ui::Form::resizeEvent(event);
-    invoicedialog::placeButtonPanel(this, Panel1);
     edtProduct->setGeometry(16, 32, width() - 36, 21);
 }
 

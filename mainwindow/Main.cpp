@@ -2,6 +2,7 @@
 
 #include "dbaccess/datetime.h"
 #include "forms/application.h"
+#include "forms/dialogparts.h"
 #include "forms/form.h"
 #include "startup/RangeDateEditor.h"
 #include "startup/dMain.h"
@@ -43,13 +44,6 @@ using InvoiceFormClass = TInvoicePlaceholderForm;
 TMainForm* MainForm = nullptr;
 
 namespace {
-
-QFont programFont()
-{
-    QFont font(QStringLiteral("Tahoma"));
-    font.setPixelSize(11);
-    return font;
-}
 
 template <typename Handler> void connectClick(QAction* action, TMainForm* form, Handler handler)
 {
@@ -124,7 +118,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Example"));
-    setFont(programFont());
+    setFont(ui::programFont());
 
     MainMenu = new QMenuBar(this);
     MainMenu->setObjectName(QStringLiteral("MainMenu"));
@@ -160,7 +154,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 
     mdiChildrenTabs = new TMdiTabStrip(client);
     mdiChildrenTabs->setObjectName(QStringLiteral("mdiChildrenTabs"));
-    mdiChildrenTabs->setFont(programFont());
+    mdiChildrenTabs->setFont(ui::programFont());
     mdiChildrenTabs->setFixedHeight(21);
     mdiChildrenTabs->onChange = [this](QObject* sender, int newTab, bool& allowChange) {
         mdiChildrenTabsChange(sender, newTab, allowChange);

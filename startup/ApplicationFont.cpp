@@ -1,5 +1,7 @@
 #include "ApplicationFont.h"
 
+#include "forms/dialogparts.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QFont>
@@ -11,7 +13,5 @@ void UseTahomaFont()
     const QString wineTahoma = QStringLiteral("/usr/share/wine/fonts/tahoma.ttf");
     if (!QFontDatabase::families().contains(family, Qt::CaseInsensitive) && QFile::exists(wineTahoma))
         QFontDatabase::addApplicationFont(wineTahoma);
-    QFont font(family);
-    font.setPixelSize(11);
-    QApplication::setFont(font);
+    QApplication::setFont(ui::programFont());
 }

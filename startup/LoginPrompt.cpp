@@ -1,6 +1,6 @@
 #include "LoginPrompt.h"
 
-#include "DialogParts.h"
+#include "forms/dialogparts.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -48,13 +48,12 @@ TLoginPromptForm::TLoginPromptForm(QWidget* owner) : ui::Form(owner)
 {
     setObjectName(QStringLiteral("LoginPromptForm"));
     setWindowTitle(QStringLiteral("Login"));
-    dialogparts::makeFixedDialog(this, 319, 182);
+    ui::makeFixedDialog(this, 319, 182);
 
-    Panel1 = dialogparts::bottomPanel(this, QStringLiteral("Panel1"), 41);
-    BitBtn1 = dialogparts::okButton(Panel1, QStringLiteral("BitBtn1"), 128, 8);
-    BitBtn2 = dialogparts::cancelButton(Panel1, QStringLiteral("BitBtn2"), 224, 8);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { setModalResult(ui::mrOk); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { setModalResult(ui::mrCancel); });
+    const ui::ButtonPanel buttons = ui::addButtonPanel(this, 128, 224);
+    Panel1 = buttons.panel;
+    BitBtn1 = buttons.ok;
+    BitBtn2 = buttons.cancel;
 
     edtUser = labeledEdit(this, QStringLiteral("edtUser"), QStringLiteral("User name"), 32, edtUserLabel);
     edtPassword =
@@ -91,5 +90,4 @@ void TLoginPromptForm::resizeEvent(QResizeEvent* event)
     // The edits follow the right edge of the dialog.
     for (QLineEdit* edit : {edtUser, edtPassword})
         edit->resize(width() - EditLeft - EditRightMargin, edit->height());
-    Panel1->setGeometry(0, height() - Panel1->height(), width(), Panel1->height());
 }

@@ -1,6 +1,6 @@
 #include "RangeDateEditor.h"
 
-#include "DialogParts.h"
+#include "forms/dialogparts.h"
 
 #include <QDateEdit>
 #include <QFrame>
@@ -38,7 +38,7 @@ TDateRangeForm::TDateRangeForm(QWidget* owner) : ui::Form(owner)
 {
     setObjectName(QStringLiteral("DateRangeForm"));
     setWindowTitle(QStringLiteral("Operating range of dates"));
-    dialogparts::makeFixedDialog(this, 335, 203);
+    ui::makeFixedDialog(this, 335, 203);
 
     Label1 = label(this, QStringLiteral("Label1"), QStringLiteral("Start date"), 13, 49);
     edtDateBegin = picker(this, QStringLiteral("edtDateBegin"), 32);
@@ -47,11 +47,10 @@ TDateRangeForm::TDateRangeForm(QWidget* owner) : ui::Form(owner)
     Label1->setBuddy(edtDateBegin);
     Label2->setBuddy(edtDateEnd);
 
-    Panel1 = dialogparts::bottomPanel(this, QStringLiteral("Panel1"), 41);
-    BitBtn1 = dialogparts::okButton(Panel1, QStringLiteral("BitBtn1"), 112, 8);
-    BitBtn2 = dialogparts::cancelButton(Panel1, QStringLiteral("BitBtn2"), 224, 8);
-    connect(BitBtn1, &QPushButton::clicked, this, [this] { setModalResult(ui::mrOk); });
-    connect(BitBtn2, &QPushButton::clicked, this, [this] { setModalResult(ui::mrCancel); });
+    const ui::ButtonPanel buttons = ui::addButtonPanel(this, 112, 224);
+    Panel1 = buttons.panel;
+    BitBtn1 = buttons.ok;
+    BitBtn2 = buttons.cancel;
 
     setTabOrder(edtDateBegin, edtDateEnd);
     setTabOrder(edtDateEnd, BitBtn1);
@@ -64,5 +63,4 @@ void TDateRangeForm::resizeEvent(QResizeEvent* event)
     ui::Form::resizeEvent(event);
     for (QDateEdit* p : {edtDateBegin, edtDateEnd})
         p->resize(width() - PickerLeft - PickerRightMargin, p->height());
-    Panel1->setGeometry(0, height() - Panel1->height(), width(), Panel1->height());
 }

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QFont>
+#include <QRect>
+#include <QString>
+
+class QFrame;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace ui {
+
+class Form;
+
+// The program's font: Tahoma, 11 pixels high.
+QFont programFont();
+void setProgramFont(QWidget* widget);
+
+// A dialog frame of a fixed client size, without minimise and maximise buttons.
+void makeFixedDialog(QWidget* dialog, int clientWidth, int clientHeight);
+
+// A label at a fixed place, as the dialogs were drawn.
+QLabel* addLabel(QWidget* parent, const QString& name, const QString& text, const QRect& place);
+
+// The strip "Panel1" along the dialog's bottom edge, 41 pixels high and the dialog's full width,
+// holding "BitBtn1" (OK: the default button, result OK) and "BitBtn2" (Cancel: result Cancel),
+// each 75 x 25, 8 pixels below the strip's top, at the given left edges. The strip keeps to the
+// bottom edge and the full width when the dialog is resized.
+struct ButtonPanel
+{
+    QFrame* panel;
+    QPushButton* ok;
+    QPushButton* cancel;
+};
+ButtonPanel addButtonPanel(Form* dialog, int okLeft, int cancelLeft);
+
+} // namespace ui

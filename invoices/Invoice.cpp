@@ -59,8 +59,9 @@ QFrame* makePanel(QWidget* parent, const QString& name)
     panel->setObjectName(name);
     panel->setFrameStyle(QFrame::Panel | QFrame::Raised);
     panel->setLineWidth(1);
+    // The raised frame is the panel's one-pixel bevel: the tool bar and the grid sit right inside it.
     auto* layout = new QVBoxLayout(panel);
-    layout->setContentsMargins(1, 1, 1, 1);
+    layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     return panel;
 }

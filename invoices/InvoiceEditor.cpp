@@ -106,10 +106,9 @@ void TEditInvoiceForm::combineDateAndTime()
 {
     if (m_filling)
         return;
-    const QDate date = edtInvoiceDate->date();
-    const QTime time = edtInvoiceTime->time();
-    FInvoiceDate = db::encodeDate(date.year(), date.month(), date.day()) +
-                   db::encodeTime(time.hour(), time.minute(), time.second(), time.msec());
+    // Joined as a date and a time of day: a plain sum of the two parts would count the time backwards
+    // for a day before 30.12.1899, whose value is negative.
+    FInvoiceDate = db::toDateTime(QDateTime(edtInvoiceDate->date(), edtInvoiceTime->time(), Qt::UTC));
 }
 
 void TEditInvoiceForm::edtInvoiceDateChange(QObject*)

@@ -22,6 +22,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QSplitter>
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolBar>
@@ -230,6 +231,103 @@ private slots:
         QCOMPARE(titles(f->MasterGrid), QStringList({"Number", "Customer", "Date", "Amount", "Payed"}));
         QCOMPARE(titles(f->DetailGrid), QStringList({"Product", "Quantity", "Price", "Total"}));
         QCOMPARE(f->MasterPanel->height(), 193);
+        // The bar lies between the panels (Qt widens its grab area by a pixel on each side).
+        QCOMPARE(f->Splitter1->geometry().center().y(), 194);
+        QCOMPARE(f->Splitter1->cursor().shape(), Qt::SizeVerCursor);
+        QCOMPARE(f->DetailPanel->geometry(), QRect(0, 196, 655, 261));
+        QCOMPARE(f->DetailToolBar->geometry(), QRect(1, 1, 653, 35));
+        QCOMPARE(f->MasterGrid->geometry(), QRect(1, 36, 653, 156));
+        QCOMPARE(f->MasterToolBar->geometry(), QRect(1, 1, 653, 35));
+        QCOMPARE(f->DetailGrid->geometry(), QRect(1, 36, 653, 224));
+
+        const QList<std::tuple<QString, QString, int>> actions = {
+            {"actAddInvoice", "Add", 0},           {"actEditInvoice", "Edit", 1},
+            {"actDeleteInvoice", "Delete", 2},     {"actRefresh", "Refresh", 3},
+            {"actInvoicePay", "Pay", 5},           {"actExit", "Close", 4},
+            {"actAddInvoiceLine", "Add", 0},       {"actEditInvoiceLine", "Edit", 1},
+            {"actDeleteInvoiceLine", "Delete", 2},
+        };
+        QStringList order;
+        for (auto* a : f->findChild<QObject*>("ActionList")->findChildren<QAction*>())
+            order << a->objectName();
+        QCOMPARE(order.size(), actions.size());
+        for (int i = 0; i < actions.size(); ++i) {
+            const auto& [name, caption, picture] = actions[i];
+            QCOMPARE(order[i], name);
+            auto* a = f->findChild<QAction*>(name);
+            QCOMPARE(a->text(), caption);
+            QCOMPARE(a->toolTip(), caption);
+            QVERIFY(a->shortcut().isEmpty());
+            QVERIFY(a->isEnabled());
+            QCOMPARE(a->icon().cacheKey(), dmMain->ImageList->icon(picture).cacheKey());
+        }
+    }
+
+    // Both dialogs as drawn: places, texts, the focus on opening, the tab order and the box that widens.
+    void dialogLayout_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QSize>("client");
+        QTest::addColumn<QStringList>("places");
+        QTest::addColumn<QStringList>("tabOrder");
+        QTest::addColumn<QString>("widening");
+        QTest::newRow("invoice editor")
+            << "actAddInvoice" << QSize(368, 196)
+            << QStringList({"Label1 Date 17,13,23,13", "Label2 Time 201,13,22,13",
+                            "Label3 Customer 17,61,46,13", "edtInvoiceDate - 17,32,161,21",
+                            "edtCustomer - 17,80,338,21", "Panel1 - 0,155,368,41", "BitBtn1 OK 184,8,75,25",
+                            "BitBtn2 Cancel 280,8,75,25", "edtInvoiceTime - 201,32,154,21"})
+            << QStringList({"edtInvoiceDate", "edtCustomer", "BitBtn1", "BitBtn2", "edtInvoiceTime"})
+            << "edtCustomer";
+        QTest::newRow("line editor")
+            << "actAddInvoiceLine" << QSize(375, 194)
+            << QStringList({"Label1 Goods 16,13,30,13", "Label2 Cost 16,59,22,13",
+                            "Label3 Quantity 199,59,42,13", "Panel1 - 0,153,375,41", "BitBtn1 OK 184,8,75,25",
+                            "BitBtn2 Cancel 280,8,75,25", "edtProduct - 16,32,339,21",
+                            "edtPrice - 16,78,153,21", "edtQuantity - 199,78,156,21"})
+            << QStringList({"BitBtn1", "BitBtn2", "edtProduct", "edtPrice", "edtQuantity"}) << "edtProduct";
+    }
+
+    void dialogLayout()
+    {
+        QFETCH(QString, action);
+        QFETCH(QSize, client);
+        QFETCH(QStringList, places);
+        QFETCH(QStringList, tabOrder);
+        QFETCH(QString, widening);
+        TInvoiceForm* f = openRegister();
+        whenModal([&](QWidget* dialog) {
+            QCOMPARE(dialog->size(), client);
+            for (const QString& place : places) {
+                const QStringList parts = place.split(' ');
+                auto* w = dialog->findChild<QWidget*>(parts[0]);
+                QVERIFY2(w, qPrintable(parts[0]));
+                const QStringList r = parts[2].split(',');
+                QCOMPARE(w->geometry(), QRect(r[0].toInt(), r[1].toInt(), r[2].toInt(), r[3].toInt()));
+                if (parts[1] != "-")
+                    QCOMPARE(w->property("text").toString(), parts[1]);
+            }
+            QCOMPARE(dialog->focusWidget()->objectName(), tabOrder.first());
+            QStringList chain;
+            QWidget* w = dialog->findChild<QWidget*>(tabOrder.first());
+            do {
+                if (tabOrder.contains(w->objectName()) && (w->focusPolicy() & Qt::TabFocus))
+                    chain << w->objectName();
+                w = w->nextInFocusChain();
+            } while (w->objectName() != tabOrder.first());
+            QCOMPARE(chain, tabOrder);
+            auto* box = dialog->findChild<ui::ButtonEdit*>(widening);
+            QVERIFY(!box->button()->icon().isNull()); // the folder picture of ImageList1
+            QVERIFY(box->isReadOnly());
+            const int width = box->width();
+            dialog->resize(client.width() + 100, client.height() + 50);
+            QCOMPARE(box->width(), width + 100);
+            QCOMPARE(dialog->findChild<QWidget*>("Panel1")->geometry(),
+                     QRect(0, client.height() + 50 - 41, client.width() + 100, 41));
+            press(dialog, "Cancel");
+        });
+        triggerAction(f, action);
+        QVERIFY(waitForModalsDone(5000));
     }
 
     void display()
@@ -340,6 +438,49 @@ private slots:
         QVERIFY(!f->trWrite->isActive());
         QCOMPARE(f->MasterGrid->model()->rowCount(), emptyList ? 0 : 1);
         QCOMPARE(database().selectValue("SELECT COUNT(*) FROM invoice WHERE payed = 1").toInt(), 1);
+    }
+
+    // Whatever fails inside a change, trWrite does not stay active and what was written is undone.
+    void changeFailsMidway()
+    {
+        addCustomer(1, "Harbour Supplies");
+        addInvoice(1001, 1, "2015-09-10 10:00:00.000");
+        TInvoiceForm* f = openRegister();
+        QString caught;
+        try {
+            f->WriteChange(
+                [f] {
+                    f->qryPayForInvoice->setParam("INVOICE_ID", 1001);
+                    f->qryPayForInvoice->execute();
+                    throw std::runtime_error("not an engine error");
+                },
+                {f->qryInvoice});
+        } catch (const std::runtime_error& e) {
+            caught = QString::fromUtf8(e.what());
+        }
+        QCOMPARE(caught, QStringLiteral("not an engine error"));
+        QVERIFY(!f->trWrite->isActive());
+        QCOMPARE(database().selectValue("SELECT payed FROM invoice WHERE invoice_id = 1001").toInt(), 0);
+        QCOMPARE(cell(f->MasterGrid, 0, "Payed"), QStringLiteral("No"));
+    }
+
+    // A re-read that fails after the commit: the change is saved, the error reaches the error box once.
+    void registerRereadFails()
+    {
+        addCustomer(1, "Harbour Supplies");
+        addInvoice(1001, 1, "2015-09-10 10:00:00.000");
+        TInvoiceForm* f = openRegister();
+        dmMain->trRead->commit(); // the lists read in it
+        QString asked, shown = "<none>";
+        whenMessage(&asked, "Yes");
+        whenMessage(&shown, "OK");
+        triggerAction(f, "actInvoicePay");
+        QVERIFY(waitForModalsDone(5000));
+        dmMain->trRead->start();
+        QCOMPARE(asked, QStringLiteral("Do you really want to pay by invoice?"));
+        QVERIFY2(shown.startsWith("trRead: Transaction is not active"), qPrintable(shown));
+        QVERIFY(!f->trWrite->isActive());
+        QCOMPARE(database().selectValue("SELECT payed FROM invoice WHERE invoice_id = 1001").toInt(), 1);
     }
 
     void amountFollowsLines()
@@ -534,6 +675,8 @@ private slots:
         QTest::newRow("time changed") << QDate() << QTime(9, 5, 7) << "2015-09-10 09:05:07.000";
         QTest::newRow("both changed") << QDate(2015, 9, 12) << QTime(23, 59, 59) << "2015-09-12 23:59:59.000";
         QTest::newRow("midnight") << QDate() << QTime(0, 0, 0) << "2015-09-10 00:00:00.000";
+        QTest::newRow("day before 30.12.1899")
+            << QDate(1899, 12, 29) << QTime(6, 0, 0) << "1899-12-29 06:00:00.000";
     }
 
     void dateTimeCombination()
@@ -578,6 +721,11 @@ private slots:
             auto* dialog = qobject_cast<TEditInvoiceForm*>(window);
             QVERIFY(dialog);
             QCOMPARE(dialog->windowTitle(), QStringLiteral("Add invoice"));
+            QVERIFY(dialog->edtCustomer->text().isEmpty());
+            // Closing the picker without choosing changes nothing.
+            whenModal([](QWidget* picker) { triggerAction(picker, "actExit"); });
+            QTest::mouseClick(dialog->edtCustomer->button(), Qt::LeftButton);
+            QCOMPARE(dialog->CustomerId(), 0);
             QVERIFY(dialog->edtCustomer->text().isEmpty());
             whenModal([](QWidget* picker) {
                 auto* customers = qobject_cast<ui::Form*>(picker);
@@ -682,6 +830,8 @@ private slots:
                                       << "Invoice 1001 is paid and can no longer be changed";
         QTest::newRow("another user's change") << "locked"
                                                << "update conflicts with concurrent update";
+        QTest::newRow("edit on an empty list") << "empty"
+                                               << "No invoice is chosen";
     }
 
     void invoiceEditorRefused()
@@ -705,6 +855,8 @@ private slots:
             change.setSql({"EXECUTE PROCEDURE sp_edit_invoice(1001, 1, '2015-09-11 08:00:00')"});
             change.execute();
         }
+        if (kind == "empty")
+            dmMain->setBeginDate(db::encodeDate(2016, 1, 1));
         TInvoiceForm* f = openRegister();
 
         QString shown = "<none>";
@@ -712,6 +864,13 @@ private slots:
         whenModal([&](QWidget* window) {
             auto* dialog = qobject_cast<TEditInvoiceForm*>(window);
             QVERIFY(dialog);
+            if (kind == "empty") {
+                // Number 0, no customer and the zero date-time.
+                QCOMPARE(dialog->InvoiceId(), 0);
+                QCOMPARE(dialog->edtInvoiceDate->text(), QStringLiteral("30.12.1899"));
+                QCOMPARE(dialog->edtInvoiceTime->text(), QStringLiteral("00:00:00"));
+                QCOMPARE(dialog->InvoiceDate(), 0.0);
+            }
             dialog->edtInvoiceTime->setTime(QTime(11, 11, 11));
             whenModal([&, dialog](QWidget* box) {
                 shown = boxText(box);
@@ -722,7 +881,7 @@ private slots:
             keptOpen = dialog->isVisible() && QApplication::activeModalWidget() == dialog;
             QCOMPARE(dialog->edtInvoiceTime->time(), QTime(11, 11, 11));
             QCOMPARE(dialog->edtCustomer->text(),
-                     kind == "add" ? QString() : QStringLiteral("Harbour Supplies"));
+                     kind == "add" || kind == "empty" ? QString() : QStringLiteral("Harbour Supplies"));
             QVERIFY(!dialog->InvoiceForm()->trWrite->isActive());
             QTest::mouseClick(dialog->BitBtn2, Qt::LeftButton);
         });
@@ -734,7 +893,8 @@ private slots:
             otherTransaction->rollback();
         QCOMPARE(database().selectValue("SELECT COUNT(*) FROM invoice").toInt(), 1);
         QCOMPARE(stored(1001), wallClock("2015-09-10 14:25:36.789"));
-        QCOMPARE(columnTexts(f->MasterGrid, "Number"), QStringList({"1001"}));
+        QCOMPARE(columnTexts(f->MasterGrid, "Number"),
+                 kind == "empty" ? QStringList() : QStringList({"1001"}));
     }
 
     void lineEditorRefused_data()

@@ -19,6 +19,7 @@
 #include <QClipboard>
 #include <QDateEdit>
 #include <QFrame>
+#include <QHeaderView>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
@@ -239,6 +240,22 @@ private slots:
         QCOMPARE(f->MasterGrid->geometry(), QRect(1, 36, 653, 156));
         QCOMPARE(f->MasterToolBar->geometry(), QRect(1, 1, 653, 35));
         QCOMPARE(f->DetailGrid->geometry(), QRect(1, 36, 653, 224));
+        for (ui::DBGrid* grid : {f->MasterGrid, f->DetailGrid}) {
+            QCOMPARE(grid->horizontalHeader()->font().family(), QStringLiteral("Tahoma"));
+            QCOMPARE(grid->horizontalHeader()->font().pixelSize(), 11);
+        }
+        const auto next = [](QWidget* w) {
+            do
+                w = w->nextInFocusChain();
+            while (!(w->focusPolicy() & Qt::TabFocus) || !w->isVisible());
+            return w;
+        };
+        QCOMPARE(next(f->MasterGrid), f->DetailGrid);
+        QCOMPARE(next(f->DetailGrid), f->MasterGrid);
+        // Maximised, the upper panel keeps its height and the lower one takes the rest.
+        f->resize(900, 700);
+        QCOMPARE(f->MasterPanel->height(), 193);
+        QCOMPARE(f->DetailPanel->geometry(), QRect(0, 196, 900, 504));
 
         const QList<std::tuple<QString, QString, int>> actions = {
             {"actAddInvoice", "Add", 0},           {"actEditInvoice", "Edit", 1},

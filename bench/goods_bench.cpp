@@ -2,6 +2,7 @@
 // program that fetches the first 50 rows of the same statement, both measured in the same run.
 
 #include "catalogs/Goods.h"
+#include "dbaccess/command.h"
 #include "dbaccess/query.h"
 #include "forms/application.h"
 #include "forms/controls.h"
@@ -30,7 +31,7 @@
 namespace {
 
 constexpr int ProductCount = 1000000;
-constexpr int Rounds = 5;
+constexpr int Rounds = 21;
 
 const char* const GoodsStatement = "SELECT\n"
                                    "    product_id,\n"
@@ -345,7 +346,7 @@ int main(int argc, char** argv)
         const int rows = session.fetchFirstRows(GoodsStatement, 50, [&](const RawSession::Rows&) {
             rawTimes.push_back(timer.nsecsElapsed() / 1e6);
             const Memory after = memoryNow();
-            if (round == 0)
+            if (round == Rounds - 1)
                 rawGrown = {after.heap - before.heap, after.rss - before.rss};
         });
         if (rows != 50)
@@ -366,6 +367,12 @@ int main(int argc, char** argv)
     dmMain = new TdmMain(nullptr);
     if (dmMain->Terminated())
         fail(QStringLiteral("the data module did not connect"));
+    // A closed cursor on a million rows keeps the server busy for a moment (it streams the rest of
+    // the fetch batch and reads ahead). The plain program waits for that in its commit; each round
+    // here waits for it too, so no round pays for the one before.
+    const auto settle = [] {
+        db::selectRow(dmMain->FDConnection, dmMain->trRead, QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
+    };
 
     std::vector<double> openTimes, listTimes, windowTimes;
     Memory listGrown{}, windowGrown{};
@@ -387,51 +394,74 @@ int main(int argc, char** argv)
         const Memory after = memoryNow();
         listTimes.push_back(listed);
         windowTimes.push_back(built + listed);
-        if (round == 0) {
+        if (round == Rounds - 1) {
             listGrown = {after.heap - beforeList.heap, after.rss - beforeList.rss};
             windowGrown = {after.heap - before.heap, after.rss - before.rss};
             shownRows = form->DBGrid->rowAt(form->DBGrid->viewport()->height() - 1) + 1;
             fetchedRows = form->qryGoods->recordCount();
         }
         delete form;
+        settle();
     }
-    // The same list query alone, without window, model or pane: what the database layer itself costs.
-    std::vector<double> queryTimes;
+    // The same list query alone, without window, model or pane: what the database layer itself costs;
+    // then the first row's description, which the window's pane shows at once.
+    std::vector<double> queryTimes, blobTimes;
+    Memory queryGrown{}, blobGrown{};
     {
         TGoodsForm fields(nullptr);
+        std::vector<db::FieldDef> defs;
+        for (int i = 0; i < fields.qryGoods->fieldCount(); ++i)
+            defs.push_back(fields.qryGoods->fieldDef(i));
+        const int description = fields.qryGoods->fieldIndex(QStringLiteral("DESCRIPTION"));
         for (int round = 0; round < Rounds; ++round) {
             db::Query query(nullptr, QStringLiteral("qryGoodsAlone"));
             query.setConnection(dmMain->FDConnection);
             query.setTransaction(dmMain->trRead);
             query.setSql(fields.qryGoods->sql());
-            std::vector<db::FieldDef> defs;
-            for (int i = 0; i < fields.qryGoods->fieldCount(); ++i)
-                defs.push_back(fields.qryGoods->fieldDef(i));
             query.setFields(defs);
+            const Memory before = memoryNow();
             QElapsedTimer timer;
             timer.start();
             query.open();
             queryTimes.push_back(timer.nsecsElapsed() / 1e6);
+            const Memory opened = memoryNow();
+            timer.restart();
+            query.value(0, description);
+            blobTimes.push_back(timer.nsecsElapsed() / 1e6);
+            const Memory read = memoryNow();
+            if (round == Rounds - 1) {
+                queryGrown = {opened.heap - before.heap, opened.rss - before.rss};
+                blobGrown = {read.heap - opened.heap, read.rss - opened.rss};
+            }
+            query.close();
+            settle();
         }
     }
     delete dmMain;
     dmMain = nullptr;
     QFile::remove(config.fileName());
 
-    const double a = median(rawTimes), b = median(listTimes), w = median(windowTimes);
-    std::printf("catalog: %d products in %s\n", ProductCount, qPrintable(path));
-    std::printf("(a) client library, first 50 rows:   %8.2f ms  heap +%s  RSS +%s\n", a,
+    const double a = median(rawTimes), b = median(listTimes), q = median(queryTimes);
+    const auto ratio = [](double x, double y) { return y > 0 ? x / y : 0.0; };
+    std::printf("catalog: %d products in %s; times: median of %d rounds; memory: the last round\n",
+                ProductCount, qPrintable(path), Rounds);
+    std::printf("(a) client library, first 50 rows:    %8.2f ms  heap +%s  RSS +%s\n", a,
                 qPrintable(kib(rawGrown.heap)), qPrintable(kib(rawGrown.rss)));
     std::printf(
-        "(b) goods list opened, grid painted: %8.2f ms  heap +%s  RSS +%s  (%d rows fetched, %s shown)\n", b,
+        "(b) goods list opened, grid painted:  %8.2f ms  heap +%s  RSS +%s  (%d rows fetched, %s shown)\n", b,
         qPrintable(kib(listGrown.heap)), qPrintable(kib(listGrown.rss)), fetchedRows,
         shownRows > 0 ? qPrintable(QString::number(shownRows)) : "all");
-    std::printf("    of which the query's open:         %8.2f ms\n", median(openTimes));
-    std::printf("    a db::Query alone, opened:          %8.2f ms\n", median(queryTimes));
-    std::printf("    with the window built and shown:  %8.2f ms  heap +%s  RSS +%s\n", w,
+    std::printf("    of which the activation (open):   %8.2f ms\n", median(openTimes));
+    std::printf("    with the window built and shown:  %8.2f ms  heap +%s  RSS +%s\n", median(windowTimes),
                 qPrintable(kib(windowGrown.heap)), qPrintable(kib(windowGrown.rss)));
-    std::printf("ratio b/a: time to first rows %.2f, heap %.2f\n", b / a,
-                rawGrown.heap > 0 ? double(listGrown.heap) / double(rawGrown.heap) : 0.0);
-    std::printf("median of %d rounds; memory from the first round\n", Rounds);
+    std::printf("(q) a db::Query alone, opened:        %8.2f ms  heap +%s  RSS +%s\n", q,
+                qPrintable(kib(queryGrown.heap)), qPrintable(kib(queryGrown.rss)));
+    std::printf("    then its first row's description: %8.2f ms  heap +%s  (waits for the rest of the\n"
+                "                                                 server's first fetch batch)\n",
+                median(blobTimes), qPrintable(kib(blobGrown.heap)));
+    std::printf("RATIO time (b)/(a): %.1fx   RATIO heap (b)/(a): %.1fx\n", ratio(b, a),
+                ratio(double(listGrown.heap), double(rawGrown.heap)));
+    std::printf("RATIO time (q)/(a): %.1fx   RATIO heap (q)/(a): %.1fx\n", ratio(q, a),
+                ratio(double(queryGrown.heap), double(rawGrown.heap)));
     return 0;
 }

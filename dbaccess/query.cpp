@@ -1,5 +1,6 @@
 #include "query.h"
 
+#include "busy.h"
 #include "command.h"
 #include "connection.h"
 #include "fb.h"
@@ -221,6 +222,9 @@ struct Query::Impl
 
     void fetchInto(std::vector<Row>& into, int count)
     {
+        // One busy period for the whole block, not one wait-cursor change per row.
+        BusyScope busy;
+        into.reserve(into.size() + size_t(count));
         std::vector<QVariant> raw;
         for (int n = 0; n < count && statement->fetch(raw); ++n) {
             Row row;

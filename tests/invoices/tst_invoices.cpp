@@ -240,6 +240,8 @@ private slots:
         QCOMPARE(f->MasterGrid->geometry(), QRect(1, 36, 653, 156));
         QCOMPARE(f->MasterToolBar->geometry(), QRect(1, 1, 653, 35));
         QCOMPARE(f->DetailGrid->geometry(), QRect(1, 36, 653, 224));
+        QCOMPARE(f->ImageList1->count(), 1);
+        QCOMPARE(f->ImageList1->size(), QSize(16, 16));
         for (ui::DBGrid* grid : {f->MasterGrid, f->DetailGrid}) {
             QCOMPARE(grid->horizontalHeader()->font().family(), QStringLiteral("Tahoma"));
             QCOMPARE(grid->horizontalHeader()->font().pixelSize(), 11);

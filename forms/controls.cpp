@@ -35,7 +35,8 @@ bool typesCharacter(const QKeyEvent* event)
 }
 
 // The text goes into the field when the user leaves the box. A refusal is shown once the focus has
-// settled, and the focus comes back to the box.
+// settled, and the focus comes back to the box. When the box was left for OK, the post meets the same
+// refusal first and shows it: then it is not shown a second time.
 void writeOnLeaving(QWidget* box, FieldLink& link)
 {
     try {
@@ -43,10 +44,16 @@ void writeOnLeaving(QWidget* box, FieldLink& link)
     } catch (const std::exception& e) {
         const QString message = innermostMessage(e);
         QPointer<QWidget> target(box);
+        link.setRefusalPending(true);
         QMetaObject::invokeMethod(
             box,
-            [target, message] {
-                showError(message);
+            [target, &link, message] {
+                if (!target)
+                    return;
+                if (link.refusalPending()) {
+                    link.setRefusalPending(false);
+                    showError(message);
+                }
                 if (target)
                     target->setFocus(Qt::OtherFocusReason);
             },

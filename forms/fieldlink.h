@@ -31,7 +31,14 @@ public:
     bool isModified() const { return m_modified; }
     void setModified(bool on) { m_modified = on; }
     void write(); // the typed text into the field; may throw
-    void updateData() override { write(); }
+    // At post the post reports a refusal itself: one noted when the box was left is then dropped.
+    void updateData() override
+    {
+        m_refusalPending = false;
+        write();
+    }
+    bool refusalPending() const { return m_refusalPending; }
+    void setRefusalPending(bool on) { m_refusalPending = on; }
     void showField(); // the field's display text, unless the user is typing
 
 private:
@@ -47,6 +54,7 @@ private:
     QString m_fieldName;
     bool m_modified = false;
     bool m_entering = false; // our own edit() call is running
+    bool m_refusalPending = false;
     std::vector<QMetaObject::Connection> m_connections;
     QMetaObject::Connection m_sourceConnection;
 };

@@ -153,7 +153,10 @@ private slots:
     void pickVisibleRefused();
     void addGoodsAndPickAtOnce_data();
     void addGoodsAndPickAtOnce();
+    void priceNotNumber_data();
     void priceNotNumber();
+    void editorTabOrder_data();
+    void editorTabOrder();
     void goodsRefusedByDatabase();
     void descriptionPane();
 };
@@ -656,16 +659,21 @@ void TestCatalogs::pickMode_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QString>("how");
     QTest::addColumn<int>("result");
+    QTest::addColumn<bool>("empty");
     QTest::newRow("double click") << "customers"
-                                  << "dblclick" << int(ui::mrOk);
+                                  << "dblclick" << int(ui::mrOk) << false;
     QTest::newRow("Enter") << "customers"
-                           << "enter" << int(ui::mrOk);
+                           << "enter" << int(ui::mrOk) << false;
     QTest::newRow("Close") << "customers"
-                           << "close" << int(ui::mrCancel);
+                           << "close" << int(ui::mrCancel) << false;
     QTest::newRow("frame") << "customers"
-                           << "frame" << int(ui::mrCancel);
+                           << "frame" << int(ui::mrCancel) << false;
     QTest::newRow("goods, Enter") << "goods"
-                                  << "enter" << int(ui::mrOk);
+                                  << "enter" << int(ui::mrOk) << false;
+    QTest::newRow("empty list, double click") << "goods"
+                                              << "dblclick" << int(ui::mrOk) << true;
+    QTest::newRow("empty list, Enter") << "customers"
+                                       << "enter" << int(ui::mrOk) << true;
 }
 
 void TestCatalogs::pickMode()
@@ -673,8 +681,11 @@ void TestCatalogs::pickMode()
     QFETCH(QString, kind);
     QFETCH(QString, how);
     QFETCH(int, result);
-    seedCustomers({"Alpha", "Beta"});
-    seedGoods({"Anvil", "Bolt"});
+    QFETCH(bool, empty);
+    if (!empty) {
+        seedCustomers({"Alpha", "Beta"});
+        seedGoods({"Anvil", "Bolt"});
+    }
     auto window = createCatalog(kind);
     window->hide();
     qbtest::whenModal([&](QWidget* w) {
@@ -682,7 +693,7 @@ void TestCatalogs::pickMode()
         QVERIFY(window->ListQuery()->isActive()); // its activation opened the list
         window->DBGrid->setFocus();
         QTest::keyClick(window->DBGrid, Qt::Key_Down);
-        QCOMPARE(window->ListQuery()->recNo(), 1);
+        QCOMPARE(window->ListQuery()->recNo(), empty ? -1 : 1);
         // Neither Esc nor Enter with a modifier ends the pick.
         QTest::keyClick(window->DBGrid, Qt::Key_Escape);
         QTest::keyClick(window->DBGrid, Qt::Key_Return, Qt::ControlModifier);
@@ -700,7 +711,11 @@ void TestCatalogs::pickMode()
     QCOMPARE(window->showModal(), result);
     QVERIFY(!window->isVisible());
     QCOMPARE(qbtest::shownMessages(), QStringList());
-    if (result == ui::mrOk) {
+    if (result == ui::mrOk && empty) {
+        // The current row then has no values.
+        QVERIFY(window->ListQuery()->fieldByName(kind == "goods" ? "PRODUCT_ID" : "CUSTOMER_ID").isNull());
+        QCOMPARE(window->ListQuery()->fieldByName("NAME").asString(), QString());
+    } else if (result == ui::mrOk) {
         db::Query* query = window->ListQuery();
         if (kind == "goods") {
             QCOMPARE(query->fieldByName("PRODUCT_ID").asInteger(),
@@ -791,15 +806,27 @@ void TestCatalogs::addGoodsAndPickAtOnce()
     checkIdle(window.get());
 }
 
+void TestCatalogs::priceNotNumber_data()
+{
+    QTest::addColumn<bool>("click"); // OK by the mouse (the box loses the focus first) or by Enter
+    QTest::newRow("Enter") << false;
+    QTest::newRow("click on OK") << true;
+}
+
 void TestCatalogs::priceNotNumber()
 {
+    QFETCH(bool, click);
     auto window = openCatalog("goods");
     qbtest::whenModal([&](QWidget* w) {
         auto* dialog = qobject_cast<TEditGoodsForm*>(w);
         QVERIFY(dialog);
         typeInto(dialog, "DBEdit1", "Widget");
         typeInto(dialog, "DBEdit2", "12-5");
-        QTest::keyClick(dialog->DBEdit2, Qt::Key_Return); // OK from the box
+        if (click)
+            QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+        else
+            QTest::keyClick(dialog->DBEdit2, Qt::Key_Return); // OK from the box
+        QTest::qWait(50);                                     // a box the refusal might have queued shows now
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->DBEdit1->text(), QStringLiteral("Widget"));
         QCOMPARE(dialog->DBEdit2->text(), QStringLiteral("12-5"));
@@ -815,6 +842,44 @@ void TestCatalogs::priceNotNumber()
              QStringList{"'12-5' is not a valid floating point value for field 'Price'"});
     QCOMPARE(database().selectRows("SELECT name, price FROM product"),
              (QList<QVariantList>{{"Widget", 7.0}}));
+    checkIdle(window.get());
+}
+
+void TestCatalogs::editorTabOrder_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QStringList>("chain");  // from the OK button on
+    QTest::addColumn<QStringList>("limits"); // box=length
+    QTest::newRow("customers") << "customers" << QStringList{"BitBtn1", "BitBtn2", "DBEdit1",
+                                                             "DBEdit2", "DBMemo1", "DBEdit3"}
+                               << QStringList{"DBEdit3=60", "DBEdit2=10", "DBEdit1=13"};
+    QTest::newRow("goods") << "goods" << QStringList{"BitBtn1", "BitBtn2", "DBEdit1", "DBEdit2", "DBMemo1"}
+                           << QStringList{"DBEdit1=40"};
+}
+
+void TestCatalogs::editorTabOrder()
+{
+    QFETCH(QString, kind);
+    QFETCH(QStringList, chain);
+    QFETCH(QStringList, limits);
+    auto window = openCatalog(kind);
+    qbtest::whenModal([&](QWidget* dialog) {
+        dialog->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(dialog));
+        QCOMPARE(QApplication::focusWidget()->objectName(), chain[0]);
+        for (int i = 1; i <= chain.size(); ++i) {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QCOMPARE(QApplication::focusWidget()->objectName(), chain[i % chain.size()]);
+        }
+        for (const QString& limit : limits) {
+            auto* box = dialog->findChild<QLineEdit*>(limit.section('=', 0, 0));
+            QVERIFY(box);
+            QCOMPARE(box->maxLength(), limit.section('=', 1).toInt());
+        }
+        QTest::mouseClick(dialog->findChild<QAbstractButton*>("BitBtn2"), Qt::LeftButton);
+    });
+    qbtest::triggerAction(window.get(), "actAddRecord");
+    QVERIFY(qbtest::waitForModalsDone());
     checkIdle(window.get());
 }
 

@@ -17,6 +17,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QStatusBar>
 #include <QTest>
 
@@ -56,6 +57,21 @@ class TTestInvoices : public TTestChild
     Q_OBJECT
 public:
     explicit TTestInvoices(QWidget* owner) : TTestChild(owner, QStringLiteral("Invoices")) {}
+};
+
+// A window whose list cannot be opened: its activation handler fails.
+class TTestFailing : public TTestChild
+{
+    Q_OBJECT
+public:
+    explicit TTestFailing(QWidget* owner) : TTestChild(owner, QStringLiteral("Failing")) {}
+
+protected:
+    void formActivate() override
+    {
+        TTestChild::formActivate();
+        throw db::Error(QStringLiteral("The list could not be opened"));
+    }
 };
 
 // Registers a date-change handler while it lives, as the invoice register does.
@@ -106,6 +122,7 @@ private slots:
     void tabRules_data();
     void tabRules();
     void clickingTabs();
+    void failingActivationKeepsTheWindowAndItsTab();
     void childrenHaveNoFrameAndFillTheArea();
     void closingTheMainWindowDestroysChildrenBeforeTheDataModule();
     void menuOpensTheWindows();
@@ -186,6 +203,9 @@ void TestMainWindow::looks()
     QCOMPARE(m_main->width(), 984);
     QCOMPARE(m_main->height() - m_main->MainMenu->height(), 641);
     QVERIFY(!m_main->isMaximized());
+    const QPoint offCentre =
+        m_main->frameGeometry().center() - m_main->screen()->availableGeometry().center();
+    QVERIFY2(qAbs(offCentre.x()) <= 1 && qAbs(offCentre.y()) <= 1, "not centred on the screen's work area");
     QCOMPARE(m_main->font().pixelSize(), 11);
     QCOMPARE(m_main->mdiChildrenTabs->height(), 21);
     QCOMPARE(m_main->mdiChildrenTabs->width(), 984);
@@ -308,6 +328,24 @@ void TestMainWindow::clickingTabs()
     QCOMPARE(state(), QStringLiteral("Customers,Goods|1|Goods|Goods"));
 }
 
+void TestMainWindow::failingActivationKeepsTheWindowAndItsTab()
+{
+    answerMessageBox(QMessageBox::Ok);
+    m_main->CreateMDIChildForm(TClassFrom::of<TTestFailing>());
+    QVERIFY(waitForModalsDone());
+    QCOMPARE(state(), QStringLiteral("Failing|0|Failing|Failing"));
+    QCOMPARE(shownMessages(), QStringList{QStringLiteral("The list could not be opened.")});
+
+    m_main->CreateMDIChildForm(TClassFrom::of<TTestGoods>());
+    QCOMPARE(state(), QStringLiteral("Failing,Goods|1|Goods|Goods"));
+    answerMessageBox(QMessageBox::Ok);
+    m_main->CreateMDIChildForm(TClassFrom::of<TTestFailing>());
+    QVERIFY(waitForModalsDone());
+    QCOMPARE(state(), QStringLiteral("Failing,Goods|0|Failing|Failing"));
+    QCOMPARE(shownMessages().size(), 2);
+    QCOMPARE(m_main->MDIClient->subWindowList().size(), 2);
+}
+
 void TestMainWindow::childrenHaveNoFrameAndFillTheArea()
 {
     m_main->CreateMDIChildForm(TClassFrom::of<TTestCustomers>());
@@ -393,6 +431,21 @@ void TestMainWindow::dateRangeDialogLooks()
         QCOMPARE(dialog->BitBtn2->text(), QStringLiteral("Cancel"));
         QVERIFY(dialog->BitBtn1->isDefault());
         QCOMPARE(dialog->focusWidget(), dialog->edtDateBegin);
+        const QList<QWidget*> tabOrder = {dialog->edtDateBegin, dialog->edtDateEnd, dialog->BitBtn1,
+                                          dialog->BitBtn2};
+        QList<QWidget*> chain;
+        QWidget* w = dialog->edtDateBegin;
+        do {
+            if (tabOrder.contains(w))
+                chain << w;
+            w = w->nextInFocusChain();
+        } while (w != dialog->edtDateBegin);
+        QCOMPARE(chain, tabOrder);
+        const QPoint offCentre = dialog->geometry().center() - dialog->parentWidget()->geometry().center();
+        // Within the frame's own width: the window system places the frame, not the client area.
+        const QPoint slack = dialog->geometry().topLeft() - dialog->frameGeometry().topLeft();
+        QVERIFY2(qAbs(offCentre.x()) <= slack.x() + 1 && qAbs(offCentre.y()) <= slack.y() + 1,
+                 "not centred on the main window");
         for (QDateEdit* picker : {dialog->edtDateBegin, dialog->edtDateEnd}) {
             QVERIFY(picker->calendarPopup());
             QCOMPARE(picker->displayFormat(), QLocale().dateFormat(QLocale::ShortFormat));

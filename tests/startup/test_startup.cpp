@@ -1,4 +1,5 @@
 #include "app/Quillbrook.h"
+#include "dbaccess/command.h"
 #include "dbaccess/connection.h"
 #include "dbaccess/error.h"
 #include "dbaccess/transaction.h"
@@ -6,6 +7,7 @@
 #include "forms/controls.h"
 #include "forms/form.h"
 #include "mainwindow/Main.h"
+#include "startup/ApplicationFont.h"
 #include "startup/LoginPrompt.h"
 #include "startup/dMain.h"
 #include "support/datamodule.h"
@@ -15,9 +17,11 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 #include <memory>
@@ -40,6 +44,7 @@ struct Attempt
     QString user;
     QString password;
     bool ok = true;
+    QString cancelBy = QStringLiteral("BitBtn2"); // a button, or "Esc", or "frame" for the close box
 };
 
 int g_prompts = 0;
@@ -63,7 +68,14 @@ void queueAttempt(const Attempt& attempt)
             dialog->edtPassword->clear();
             QTest::keyClicks(dialog->edtPassword, attempt.password);
         }
-        clickButton(dialog, attempt.ok ? QStringLiteral("BitBtn1") : QStringLiteral("BitBtn2"));
+        if (attempt.ok)
+            clickButton(dialog, QStringLiteral("BitBtn1"));
+        else if (attempt.cancelBy == QLatin1String("Esc"))
+            QTest::keyClick(dialog, Qt::Key_Escape);
+        else if (attempt.cancelBy == QLatin1String("frame"))
+            dialog->close();
+        else
+            clickButton(dialog, attempt.cancelBy);
     });
 }
 
@@ -124,6 +136,7 @@ private slots:
 
     void missingClientLibraryCountsAnAttempt();
     void loginDialogLooks();
+    void cancelEndsAtOnce_data();
     void cancelEndsAtOnce();
     void threeFailuresWithoutSettingsFile();
     void twoFailuresThenSuccess();
@@ -133,6 +146,10 @@ private slots:
     void badInputGivesOneBox();
     void entryPointEndsWithoutMainWindowOnCancel();
     void entryPointRunsTheMainWindow();
+    void entryPointEndsWithoutMainWindowAfterAStartError();
+    void shutDownCommitsBeforeClosing_data();
+    void shutDownCommitsBeforeClosing();
+    void applicationFont();
 
     void initialRange();
     void rangeRounding_data();
@@ -214,6 +231,11 @@ void TestStartup::loginDialogLooks()
         QCOMPARE(dialog->minimumSize(), dialog->maximumSize());
         QVERIFY(!(dialog->windowFlags() & (Qt::WindowMinimizeButtonHint | Qt::WindowMaximizeButtonHint)));
         QCOMPARE(dialog->font().pixelSize(), 11);
+        const QPoint offCentre = dialog->geometry().center() - dialog->screen()->availableGeometry().center();
+        // Within the frame's own width: the window system places the frame, not the client area.
+        const QPoint slack = dialog->geometry().topLeft() - dialog->frameGeometry().topLeft();
+        QVERIFY2(qAbs(offCentre.x()) <= slack.x() + 1 && qAbs(offCentre.y()) <= slack.y() + 1,
+                 "not centred on the screen");
         QCOMPARE(dialog->Panel1->geometry(), QRect(0, 141, 319, 41));
         QCOMPARE(dialog->BitBtn1->geometry(), QRect(128, 8, 75, 25));
         QCOMPARE(dialog->BitBtn2->geometry(), QRect(224, 8, 75, 25));
@@ -257,10 +279,19 @@ void TestStartup::loginDialogLooks()
     QVERIFY(shownMessages().isEmpty());
 }
 
+void TestStartup::cancelEndsAtOnce_data()
+{
+    QTest::addColumn<QString>("cancelBy");
+    QTest::newRow("Cancel") << QStringLiteral("BitBtn2");
+    QTest::newRow("Esc") << QStringLiteral("Esc");
+    QTest::newRow("close box") << QStringLiteral("frame");
+}
+
 void TestStartup::cancelEndsAtOnce()
 {
+    QFETCH(QString, cancelBy);
     writeConnection(database().connectionParams());
-    auto dm = login({{QString(), QString(), false}}, 0);
+    auto dm = login({{QString(), QString(), false, cancelBy}}, 0);
     QCOMPARE(g_prompts, 1);
     QVERIFY(shownMessages().isEmpty());
     QVERIFY(dm->Terminated());
@@ -389,8 +420,7 @@ void TestStartup::entryPointRunsTheMainWindow()
         watch.stop();
         connectedWhenShown = dmMain->FDConnection->isOpen() && dmMain->trRead->isActive();
         MainForm->CreateMDIChildForm(TClassFrom::of<TProbeForm>());
-        MainForm->close();
-        QCoreApplication::quit();
+        MainForm->close(); // ends the message loop
     });
     watch.start(1);
     QCOMPARE(RunQuillbrook(*qobject_cast<ui::Application*>(qApp)), 0);
@@ -399,6 +429,74 @@ void TestStartup::entryPointRunsTheMainWindow()
     QVERIFY(g_probeSawDataModule);
     QVERIFY(!MainForm);
     QVERIFY(!dmMain);
+}
+
+void TestStartup::entryPointEndsWithoutMainWindowAfterAStartError()
+{
+    // trRead is already running when the login ends, so starting it fails.
+    writeConnection(database().connectionParams());
+    whenModal([](QWidget* dialog) {
+        ++g_prompts;
+        dmMain->FDConnection->open();
+        dmMain->trRead->start();
+        clickButton(dialog, QStringLiteral("BitBtn1"));
+    });
+    answerMessageBox(QMessageBox::Ok);
+    bool mainWindowSeen = false;
+    QTimer watch;
+    connect(&watch, &QTimer::timeout, this, [&] { mainWindowSeen = mainWindowSeen || MainForm; });
+    watch.start(1);
+    QCOMPARE(RunQuillbrook(*qobject_cast<ui::Application*>(qApp)), 0);
+    QVERIFY(waitForModalsDone());
+    QCOMPARE(g_prompts, 1);
+    QCOMPARE(shownMessages(), QStringList{QStringLiteral("trRead: Transaction is already active.")});
+    QVERIFY(!mainWindowSeen);
+    QVERIFY(!MainForm);
+    QVERIFY(!dmMain);
+}
+
+void TestStartup::shutDownCommitsBeforeClosing_data()
+{
+    QTest::addColumn<bool>("attachmentLost");
+    QTest::newRow("commit succeeds") << false;
+    QTest::newRow("commit fails") << true;
+}
+
+void TestStartup::shutDownCommitsBeforeClosing()
+{
+    QFETCH(bool, attachmentLost);
+    TdmMain* dm = createDataModule();
+    QVERIFY(dm);
+    bool readActiveAtClose = true;
+    connect(dm->FDConnection, &db::Connection::aboutToClose, this,
+            [&] { readActiveAtClose = dm->trRead->isActive(); });
+    if (attachmentLost) {
+        const QVariant id = db::selectRow(dm->FDConnection, dm->trRead,
+                                          QStringLiteral("SELECT CURRENT_CONNECTION FROM RDB$DATABASE"))
+                                .at(0);
+        database().exec(
+            QStringLiteral("DELETE FROM MON$ATTACHMENTS WHERE MON$ATTACHMENT_ID = %1").arg(id.toLongLong()));
+        answerMessageBox(QMessageBox::Ok);
+    }
+    destroyDataModule();
+    QVERIFY(waitForModalsDone());
+    QVERIFY(!dmMain);
+    if (attachmentLost) {
+        QCOMPARE(shownMessages().size(), 1);
+        QVERIFY(shownMessages().first().size() > 1);
+    } else {
+        QVERIFY(shownMessages().isEmpty());
+        QVERIFY(!readActiveAtClose);
+    }
+}
+
+void TestStartup::applicationFont()
+{
+    UseTahomaFont();
+    const QFontInfo font(QApplication::font());
+    QCOMPARE(font.pixelSize(), 11);
+    if (QFile::exists(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf")))
+        QCOMPARE(font.family(), QStringLiteral("Tahoma"));
 }
 
 void TestStartup::initialRange()

@@ -69,13 +69,15 @@ CREATE DESCENDING INDEX idx_invoice_date_desc ON invoice (invoice_date);
 SET TERM ^ ;
 
 -- The paid flag of an invoice; refuses an invoice that is not chosen or does not exist.
+-- The row stays locked until the transaction ends, so a payment by another user cannot come between
+-- this check and the change that follows it, whatever isolation that user's transaction has.
 CREATE PROCEDURE sp_find_invoice (invoice_id INTEGER)
 RETURNS (payed INTEGER)
 AS
 BEGIN
     IF (COALESCE(invoice_id, 0) = 0) THEN
         EXCEPTION e_no_invoice;
-    SELECT payed FROM invoice WHERE invoice_id = :invoice_id INTO :payed;
+    SELECT payed FROM invoice WHERE invoice_id = :invoice_id WITH LOCK INTO :payed;
     IF (ROW_COUNT = 0) THEN
         EXCEPTION e_invoice_not_found USING (invoice_id);
 END^
@@ -213,7 +215,7 @@ GRANT USAGE ON EXCEPTION e_quantity_not_positive TO PROCEDURE sp_add_invoice_lin
 GRANT USAGE ON EXCEPTION e_quantity_not_positive TO PROCEDURE sp_edit_invoice_line;
 GRANT USAGE ON EXCEPTION e_invoice_already_paid TO PROCEDURE sp_pay_for_inovice;
 
-GRANT SELECT ON invoice TO PROCEDURE sp_find_invoice;
+GRANT SELECT, UPDATE ON invoice TO PROCEDURE sp_find_invoice;
 GRANT EXECUTE ON PROCEDURE sp_find_invoice TO PROCEDURE sp_check_invoice_open;
 GRANT SELECT ON customer TO PROCEDURE sp_check_customer;
 GRANT SELECT ON invoice_line TO PROCEDURE sp_open_invoice_of_line;

@@ -39,6 +39,8 @@ private slots:
     void roleIsNeeded();
     void roleHoldsExactlyTheProgramsRights();
     void concurrentChangeFailsAtOnce();
+    void waitingChangeSeesTheOthersCommit_data();
+    void waitingChangeSeesTheOthersCommit();
     void indexes();
     void demoData();
     void embeddedDemoDatabase();
@@ -612,6 +614,81 @@ void TestDatabaseContract::concurrentChangeFailsAtOnce()
              11.5);
     QCOMPARE(database().selectValue(expand("SELECT payed FROM invoice WHERE invoice_id = ${OPEN}")).toInt(),
              0);
+    verifyInvariants();
+}
+
+// Another user whose transaction is read committed and waits on locks: its change waits for ours to
+// end and must then take our committed change into account, neither changing a paid invoice nor
+// losing a line from the amount.
+void TestDatabaseContract::waitingChangeSeesTheOthersCommit_data()
+{
+    QTest::addColumn<QString>("ours");
+    QTest::addColumn<QString>("theirs");
+    QTest::addColumn<QString>("theirError"); // empty when their change goes through
+    QTest::addColumn<double>("total");
+
+    QTest::newRow("line added while the invoice is paid")
+        << "EXECUTE PROCEDURE sp_pay_for_inovice(${OPEN})"
+        << "EXECUTE PROCEDURE sp_add_invoice_line(${OPEN}, ${P}, 3)"
+        << "Invoice ${OPEN} is paid and can no longer be changed" << 9.0;
+    QTest::newRow("line changed while the invoice is paid")
+        << "EXECUTE PROCEDURE sp_pay_for_inovice(${OPEN})"
+        << "EXECUTE PROCEDURE sp_edit_invoice_line(${LINE}, 7)"
+        << "Invoice ${OPEN} is paid and can no longer be changed" << 9.0;
+    QTest::newRow("two lines added at once")
+        << "EXECUTE PROCEDURE sp_add_invoice_line(${OPEN}, ${Q}, 2)"
+        << "EXECUTE PROCEDURE sp_add_invoice_line(${OPEN}, ${P}, 3)" << QString() << 24.5;
+    QTest::newRow("line changed while another is deleted")
+        << "EXECUTE PROCEDURE sp_delete_invoice_line(${LINE_Q})"
+        << "EXECUTE PROCEDURE sp_edit_invoice_line(${LINE}, 10)" << QString() << 25.0;
+}
+
+void TestDatabaseContract::waitingChangeSeesTheOthersCommit()
+{
+    QFETCH(QString, ours);
+    QFETCH(QString, theirs);
+    QFETCH(QString, theirError);
+    QFETCH(double, total);
+
+    db::Transaction write;
+    write.setConnection(m_user.get());
+    write.start();
+    db::Command command;
+    command.setConnection(m_user.get());
+    command.setTransaction(&write);
+    command.setSql({expand(ours)});
+    command.execute();
+
+    QProcess isql;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("ISC_USER", database().user);
+    env.insert("ISC_PASSWORD", database().password);
+    isql.setProcessEnvironment(env);
+    isql.setProcessChannelMode(QProcess::MergedChannels);
+    isql.start("isql-fb", {"-q", "-bail", "-role", database().role, "inet://localhost/" + database().path});
+    QVERIFY(isql.waitForStarted());
+    isql.write(
+        ("SET TRANSACTION READ WRITE READ COMMITTED RECORD_VERSION WAIT;\n" + expand(theirs) + ";\nCOMMIT;\n")
+            .toUtf8());
+    isql.closeWriteChannel();
+    // Their statement runs until our transaction ends.
+    const QString waiting = "SELECT COUNT(*) FROM mon$statements WHERE mon$state = 1 "
+                            "AND mon$attachment_id <> CURRENT_CONNECTION AND mon$sql_text CONTAINING '" +
+                            theirs.section('(', 0, 0).section(' ', 2) + "'";
+    QTRY_VERIFY_WITH_TIMEOUT(
+        database().selectValue(waiting).toInt() == 1 || isql.state() == QProcess::NotRunning, 60000);
+    write.commit();
+    QVERIFY(isql.waitForFinished(-1));
+    const QString output = QString::fromUtf8(isql.readAll());
+    if (theirError.isEmpty())
+        QVERIFY2(isql.exitCode() == 0, qPrintable(output));
+    else
+        QVERIFY2(isql.exitCode() != 0 && output.contains(expand(theirError)), qPrintable(output));
+
+    QCOMPARE(database()
+                 .selectValue(expand("SELECT total_sale FROM invoice WHERE invoice_id = ${OPEN}"))
+                 .toDouble(),
+             total);
     verifyInvariants();
 }
 

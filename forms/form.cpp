@@ -40,14 +40,18 @@ int Form::showModal()
     if (isVisible() || m_hosted)
         throw std::runtime_error("Cannot make a visible window modal");
 
-    QWidget* anchor = parentWidget() ? parentWidget()->window() : nullptr;
-    if (!anchor || !anchor->isVisible())
-        anchor = mainWindow();
+    // Every window and dialog is centred on the main window, also one opened from another dialog;
+    // before the main window exists, on its owner or else on the screen.
+    QWidget* anchor = mainWindow();
+    if (!anchor && parentWidget() && parentWidget()->window()->isVisible())
+        anchor = parentWidget()->window();
     const QRect area = anchor ? anchor->geometry() : (screen() ? screen()->availableGeometry() : QRect());
     if (area.isValid()) {
-        QRect frame = geometry();
-        frame.moveCenter(area.center());
-        move(frame.topLeft());
+        // The client area is centred: move() would place the frame, whose margins are not known
+        // before the window is first shown.
+        QRect client = geometry();
+        client.moveCenter(area.center());
+        setGeometry(client);
     }
 
     m_modalResult = mrNone;

@@ -7,6 +7,7 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QLineEdit>
+#include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
@@ -87,6 +88,7 @@ private slots:
     void freeEndsModalRunAndFreesNonModal();
     void showModalRefusesVisibleOrHosted();
     void escapeIgnoredWhenHosted();
+    void showModalCentresOnOwner_data();
     void showModalCentresOnOwner();
 
     void guardedActionKeepsFiring();
@@ -386,16 +388,29 @@ void TestForms::escapeIgnoredWhenHosted()
     QCOMPARE(calls, 0);
 }
 
+void TestForms::showModalCentresOnOwner_data()
+{
+    QTest::addColumn<bool>("mainWindow");
+    QTest::newRow("no main window: on the owner") << false;
+    QTest::newRow("on the main window, not on the owner") << true;
+}
+
 void TestForms::showModalCentresOnOwner()
 {
+    QFETCH(bool, mainWindow);
+    QMainWindow main;
+    main.setGeometry(300, 200, 1000, 700);
+    if (mainWindow)
+        main.show();
     QWidget owner;
     owner.setGeometry(100, 80, 800, 600);
     owner.show();
     EditorDialog dialog(&owner);
     dialog.resize(376, 334);
+    const QWidget* anchor = mainWindow ? static_cast<QWidget*>(&main) : &owner;
     whenModal([&](QWidget* w) {
         // Within the frame's margins, which a window manager gives only once the window is shown.
-        QVERIFY((w->geometry().center() - owner.geometry().center()).manhattanLength() <= 8);
+        QVERIFY((w->geometry().center() - anchor->geometry().center()).manhattanLength() <= 8);
         clickButton(w, "BitBtn2");
     });
     QCOMPARE(dialog.showModal(), int(ui::mrCancel));

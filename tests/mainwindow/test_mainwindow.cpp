@@ -1,11 +1,14 @@
 #include "dbaccess/datetime.h"
 #include "dbaccess/error.h"
+#include "dbaccess/query.h"
 #include "forms/application.h"
 #include "forms/form.h"
+#include "invoices/Invoice.h"
 #include "mainwindow/Main.h"
 #include "startup/RangeDateEditor.h"
 #include "startup/dMain.h"
 #include "support/datamodule.h"
+#include "support/fixture.h"
 #include "support/modal.h"
 
 #include <QAction>
@@ -133,6 +136,7 @@ private slots:
     void dateRangeOkTakesTheDates_data();
     void dateRangeOkTakesTheDates();
     void dateRangeHandlerErrorStopsTheRest();
+    void dateRangeOkReReadsTheRegister();
 
 private:
     ui::Form* window(const QString& caption) const;
@@ -563,6 +567,45 @@ void TestMainWindow::dateRangeHandlerErrorStopsTheRest()
     whenModal([](QWidget* w) { clickButton(w, QStringLiteral("BitBtn2")); });
     m_main->miDateRange->trigger();
     QVERIFY(waitForModalsDone());
+}
+
+void TestMainWindow::dateRangeOkReReadsTheRegister()
+{
+    database().reset();
+    database().exec(
+        QStringLiteral("INSERT INTO customer (customer_id, name) VALUES (1, 'Harbour Supplies')"));
+    m_main->miInvoice->trigger();
+    QVERIFY(waitForModalsDone());
+    auto* invoices = m_main->findChild<TInvoiceForm*>();
+    QVERIFY(invoices);
+    QCOMPARE(invoices->qryInvoice->recordCount(), 0);
+
+    // Another user's invoice appears once the range is confirmed, even unchanged.
+    database().exec(
+        QStringLiteral("INSERT INTO invoice (invoice_id, customer_id, invoice_date, total_sale, payed) "
+                       "VALUES (1001, 1, '2015-09-01 10:00:00', 0, 0)"));
+    whenModal([](QWidget* w) { clickButton(w, QStringLiteral("BitBtn1")); });
+    m_main->miDateRange->trigger();
+    QVERIFY(waitForModalsDone());
+    QCOMPARE(invoices->qryInvoice->recordCount(), 1);
+
+    whenModal([](QWidget* w) {
+        auto* dialog = qobject_cast<TDateRangeForm*>(w);
+        dialog->edtDateBegin->setDate(QDate(2015, 10, 1));
+        dialog->edtDateEnd->setDate(QDate(2015, 9, 1));
+        clickButton(w, QStringLiteral("BitBtn1"));
+    });
+    m_main->miDateRange->trigger();
+    QVERIFY(waitForModalsDone());
+    QCOMPARE(invoices->qryInvoice->recordCount(), 0);
+    QVERIFY(shownMessages().isEmpty());
+
+    dmMain->setBeginDate(db::encodeDate(2015, 7, 18));
+    dmMain->setEndDate(db::encodeDate(2015, 10, 16));
+    delete m_main;
+    m_main = nullptr;
+    QCOMPARE(dmMain->DateChangeHandlerCount(), 0);
+    database().reset();
 }
 
 int main(int argc, char** argv)

@@ -262,9 +262,10 @@ struct Query::Impl
         emit q->currentChanged(current);
     }
 
-    void takeMasterValues()
+    // The master's current values of the linked fields; nulls while it has no current row.
+    std::vector<QVariant> currentMasterValues() const
     {
-        masterValues.clear();
+        std::vector<QVariant> values;
         for (const QString& name : masterFields) {
             QVariant v;
             if (master->isActive() && master->recNo() >= 0) {
@@ -272,9 +273,17 @@ struct Query::Impl
                 if (f >= 0)
                     v = master->currentValue(f);
             }
-            masterValues.push_back(v);
-            if (params.contains(name))
-                params.setValue(name, v);
+            values.push_back(v);
+        }
+        return values;
+    }
+
+    void takeMasterValues()
+    {
+        masterValues = currentMasterValues();
+        for (qsizetype i = 0; i < masterFields.size(); ++i) {
+            if (params.contains(masterFields[i]))
+                params.setValue(masterFields[i], masterValues[size_t(i)]);
         }
         masterReset = false;
     }
@@ -284,20 +293,8 @@ struct Query::Impl
         if (!active)
             return;
         try {
-            if (!force) {
-                std::vector<QVariant> now;
-                for (const QString& name : masterFields) {
-                    QVariant v;
-                    if (master->isActive() && master->recNo() >= 0) {
-                        int f = master->fieldIndex(name);
-                        if (f >= 0)
-                            v = master->currentValue(f);
-                    }
-                    now.push_back(v);
-                }
-                if (now == masterValues && !masterReset)
-                    return;
-            }
+            if (!force && !masterReset && currentMasterValues() == masterValues)
+                return;
             if (editing())
                 q->cancel();
             read();

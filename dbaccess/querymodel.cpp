@@ -40,14 +40,7 @@ QueryModel::QueryModel(Query* query, QObject* parent) : QAbstractTableModel(pare
             beginResetModel();
         }
     });
-    connect(query, &Query::reset, this, [this] {
-        if (!m_resetting)
-            beginResetModel();
-        rebuildColumns();
-        m_rowCount = m_query->recordCount();
-        m_resetting = false;
-        endResetModel();
-    });
+    connect(query, &Query::reset, this, [this] { resync(); });
     connect(query, &Query::rowsFetched, this, [this](int first, int last) {
         if (m_resetting || first != m_rowCount)
             return resync();

@@ -74,7 +74,8 @@ void Form::setModalResult(int result)
 void Form::done(int result)
 {
     // QDialog's reject() (Esc, the Cancel role, the frame's close box) arrives as 0.
-    m_modalResult = result == QDialog::Rejected ? mrCancel : result;
+    const int closing = result == QDialog::Rejected ? mrCancel : result;
+    m_modalResult = closing;
 
     CloseAction action = CloseAction::Hide;
     if (m_closeHandler) {
@@ -93,7 +94,9 @@ void Form::done(int result)
         return;
     }
 
-    QDialog::done(m_modalResult);
+    // A close refused while the handler ran reset the result; this close keeps its own.
+    m_modalResult = closing;
+    QDialog::done(closing);
     if (action == CloseAction::Free && !m_inModalRun) {
         QPointer<Form> self(this);
         emit freed(this);

@@ -84,6 +84,7 @@ private slots:
     void closePaths_data();
     void closePaths();
     void refusedCloseKeepsDialog();
+    void refusedNestedCloseKeepsTheOuterResult();
     void throwingCloseHandlerKeepsDialog();
     void freeEndsModalRunAndFreesNonModal();
     void showModalRefusesVisibleOrHosted();
@@ -309,6 +310,27 @@ void TestForms::refusedCloseKeepsDialog()
     whenModal([](QWidget* w) { clickButton(w, "BitBtn2"); });
     QCOMPARE(dialog.showModal(), int(ui::mrCancel));
     QCOMPARE(calls, 2);
+}
+
+void TestForms::refusedNestedCloseKeepsTheOuterResult()
+{
+    // A close request that arrives while the close handler runs (a key pressed during a save) is
+    // refused; the close that is being handled still ends with its own result.
+    EditorDialog dialog;
+    bool closing = false;
+    dialog.setCloseHandler([&](ui::Form* sender, ui::CloseAction& action) {
+        if (closing) {
+            action = ui::CloseAction::None;
+            return;
+        }
+        closing = true;
+        sender->setModalResult(ui::mrCancel);
+        closing = false;
+        action = ui::CloseAction::Free;
+    });
+    whenModal([](QWidget* w) { clickButton(w, "BitBtn1"); });
+    QCOMPARE(dialog.showModal(), int(ui::mrOk));
+    QCOMPARE(dialog.modalResult(), int(ui::mrOk));
 }
 
 void TestForms::throwingCloseHandlerKeepsDialog()

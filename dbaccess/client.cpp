@@ -20,7 +20,7 @@ std::shared_ptr<Client> Client::load(const QString& path)
     if (it != loaded.constEnd())
         return *it;
 
-    std::shared_ptr<Client> client(new Client(path));
+    std::shared_ptr<Client> client(new Client);
     QByteArray file = path.toLocal8Bit();
     client->m_handle = dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL);
     if (!client->m_handle) {
@@ -40,8 +40,6 @@ std::shared_ptr<Client> Client::load(const QString& path)
     loaded.insert(path, client);
     return client;
 }
-
-Client::Client(const QString& path) : m_path(path) {}
 
 Client::~Client()
 {

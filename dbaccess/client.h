@@ -23,12 +23,10 @@ public:
     Firebird::IMaster* master() const { return m_master; }
     Firebird::IUtil* util() const;
     Firebird::IProvider* provider() const;
-    QString path() const { return m_path; }
     QString sqlState(const intptr_t* statusVector) const; // empty when the library cannot tell
 
 private:
-    explicit Client(const QString& path);
-    QString m_path;
+    Client() = default;
     void* m_handle = nullptr;
     Firebird::IMaster* m_master = nullptr;
     Firebird::IProvider* m_provider = nullptr;

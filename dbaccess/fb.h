@@ -19,7 +19,6 @@ class Params;
 struct BlobId
 {
     ISC_QUAD id{};
-    bool text = true;
 };
 
 // One status object per call; check() turns an error into a db::DatabaseError.
@@ -63,8 +62,6 @@ public:
     QString columnName(int i) const { return m_columns[size_t(i)].alias; }
     unsigned columnType(int i) const { return m_columns[size_t(i)].type; }
     int columnScale(int i) const { return m_columns[size_t(i)].scale; }
-    int columnSubType(int i) const { return m_columns[size_t(i)].subType; }
-    unsigned columnLength(int i) const { return m_columns[size_t(i)].length; }
     int paramCount() const { return m_paramCount; }
 
     // Cursor use (a select).
@@ -81,7 +78,6 @@ private:
     {
         QString alias;
         unsigned type;
-        int subType;
         int scale;
         unsigned length;
         unsigned charSet;

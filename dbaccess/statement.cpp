@@ -166,7 +166,6 @@ Statement::Statement(Connection* connection, Firebird::ITransaction* transaction
             const char* field = m_outMeta->getField(status.get(), i);
             c.alias = QString::fromUtf8(alias && *alias ? alias : field);
             c.type = m_outMeta->getType(status.get(), i) & ~1u;
-            c.subType = m_outMeta->getSubType(status.get(), i);
             c.scale = m_outMeta->getScale(status.get(), i);
             c.length = m_outMeta->getLength(status.get(), i);
             c.charSet = m_outMeta->getCharSet(status.get(), i);
@@ -438,7 +437,6 @@ std::vector<QVariant> Statement::decode() const
         case SQL_BLOB: {
             BlobId blob;
             blob.id = get<ISC_QUAD>(m_outBuffer, c.offset);
-            blob.text = c.subType == 1;
             row.emplace_back(QVariant::fromValue(blob));
             break;
         }

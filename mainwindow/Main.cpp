@@ -1,9 +1,12 @@
 #include "Main.h"
 
+#include "catalogs/Customers.h"
+#include "catalogs/Goods.h"
 #include "dbaccess/datetime.h"
 #include "forms/application.h"
 #include "forms/dialogparts.h"
 #include "forms/form.h"
+#include "invoices/Invoice.h"
 #include "startup/RangeDateEditor.h"
 #include "startup/dMain.h"
 
@@ -18,28 +21,6 @@
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <memory>
-
-#if defined(QB_HAVE_CUSTOMERS) && __has_include("catalogs/Customers.h")
-#include "catalogs/Customers.h"
-using CustomerFormClass = TCustomerForm;
-#else
-#include "Placeholders.h"
-using CustomerFormClass = TCustomerPlaceholderForm;
-#endif
-#if defined(QB_HAVE_GOODS) && __has_include("catalogs/Goods.h")
-#include "catalogs/Goods.h"
-using GoodsFormClass = TGoodsForm;
-#else
-#include "Placeholders.h"
-using GoodsFormClass = TGoodsPlaceholderForm;
-#endif
-#if defined(QB_HAVE_INVOICES) && __has_include("invoices/Invoice.h")
-#include "invoices/Invoice.h"
-using InvoiceFormClass = TInvoiceForm;
-#else
-#include "Placeholders.h"
-using InvoiceFormClass = TInvoicePlaceholderForm;
-#endif
 
 TMainForm* MainForm = nullptr;
 
@@ -293,17 +274,17 @@ void TMainForm::subWindowActivated(QMdiSubWindow* window)
 
 void TMainForm::miCustomersClick(QObject*)
 {
-    CreateMDIChildForm(TClassFrom::of<CustomerFormClass>());
+    CreateMDIChildForm(TClassFrom::of<TCustomerForm>());
 }
 
 void TMainForm::miGoodsClick(QObject*)
 {
-    CreateMDIChildForm(TClassFrom::of<GoodsFormClass>());
+    CreateMDIChildForm(TClassFrom::of<TGoodsForm>());
 }
 
 void TMainForm::miInvoiceClick(QObject*)
 {
-    CreateMDIChildForm(TClassFrom::of<InvoiceFormClass>());
+    CreateMDIChildForm(TClassFrom::of<TInvoiceForm>());
 }
 
 void TMainForm::miDateRangeClick(QObject*)

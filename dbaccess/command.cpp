@@ -81,10 +81,7 @@ void Command::execute()
         d->closeWatch =
             connect(connection, &Connection::aboutToClose, this, [this] { d->statement.reset(); });
     }
-    std::vector<QVariant> args;
-    for (int index : d->params.positions())
-        args.push_back(d->params.at(index).value);
-    d->statement->execute(tr, args);
+    d->statement->execute(tr, d->params.arguments());
 }
 
 std::vector<QVariant> selectRow(Connection* connection, Transaction* transaction, const QString& sql,
@@ -96,14 +93,7 @@ std::vector<QVariant> selectRow(Connection* connection, Transaction* transaction
         throw Error(QStringLiteral("No transaction is given"));
     Firebird::ITransaction* tr = transaction->handle();
     Statement statement(connection, tr, sql);
-    std::vector<QVariant> row;
-    if (statement.isSelect()) {
-        statement.open(tr, args);
-        if (statement.fetch(row))
-            statement.closeCursor();
-    } else {
-        row = statement.execute(tr, args);
-    }
+    std::vector<QVariant> row = statement.firstRow(tr, args);
     for (QVariant& v : row) {
         if (v.metaType() == QMetaType::fromType<BlobId>()) {
             BlobId blob = v.value<BlobId>();

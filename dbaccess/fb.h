@@ -57,12 +57,10 @@ public:
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    bool isSelect() const { return m_isSelect; }
     int columnCount() const { return int(m_columns.size()); }
     QString columnName(int i) const { return m_columns[size_t(i)].alias; }
     unsigned columnType(int i) const { return m_columns[size_t(i)].type; }
     int columnScale(int i) const { return m_columns[size_t(i)].scale; }
-    int paramCount() const { return m_paramCount; }
 
     // Cursor use (a select).
     void open(Firebird::ITransaction* transaction, const std::vector<QVariant>& args);
@@ -72,6 +70,8 @@ public:
 
     // Any other statement; the output (RETURNING, procedure outputs) comes back when there is one.
     std::vector<QVariant> execute(Firebird::ITransaction* transaction, const std::vector<QVariant>& args);
+    // A select's first row (empty when none), or what execute() gives for any other statement.
+    std::vector<QVariant> firstRow(Firebird::ITransaction* transaction, const std::vector<QVariant>& args);
 
 private:
     struct Column

@@ -80,6 +80,15 @@ QString Params::parse(const QString& sql)
     return out;
 }
 
+std::vector<QVariant> Params::arguments() const
+{
+    std::vector<QVariant> values;
+    values.reserve(m_positions.size());
+    for (int index : m_positions)
+        values.push_back(m_params[size_t(index)].value);
+    return values;
+}
+
 int Params::indexOf(const QString& name) const
 {
     for (size_t i = 0; i < m_params.size(); ++i) {

@@ -29,8 +29,9 @@ public:
     void setValue(const QString& name, const QVariant& value); // throws db::Error for an unknown name
     const Param& at(int i) const { return m_params[size_t(i)]; }
     Param& at(int i) { return m_params[size_t(i)]; }
-    // For each "?" of the parsed text in order, the index of its parameter.
+    // For each "?" of the parsed text in order, the index of its parameter, and its value.
     const std::vector<int>& positions() const { return m_positions; }
+    std::vector<QVariant> arguments() const;
 
 private:
     int indexOf(const QString& name) const;

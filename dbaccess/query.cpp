@@ -212,14 +212,6 @@ struct Query::Impl
         });
     }
 
-    std::vector<QVariant> args() const
-    {
-        std::vector<QVariant> a;
-        for (int index : params.positions())
-            a.push_back(params.at(index).value);
-        return a;
-    }
-
     void fetchInto(std::vector<Row>& into, int count)
     {
         // One busy period for the whole block, not one wait-cursor change per row.
@@ -243,7 +235,7 @@ struct Query::Impl
             takeMasterValues();
         prepare();
         Firebird::ITransaction* tr = readTransaction()->handle();
-        statement->open(tr, args());
+        statement->open(tr, params.arguments());
         std::vector<Row> fresh;
         fetchInto(fresh, FetchBlock);
         emit q->aboutToReset();
@@ -340,21 +332,17 @@ struct Query::Impl
         }
         Params p;
         QString text = p.parse(lines.join(u'\n'));
-        std::vector<QVariant> values(size_t(p.count()));
+        std::vector<int> currentField; // per parameter: the field whose current value it takes, or -1
         for (int i = 0; i < p.count(); ++i) {
-            QString name = p.at(i).name;
-            bool old = name.startsWith(QLatin1String("old_"), Qt::CaseInsensitive);
-            bool isNew = name.startsWith(QLatin1String("new_"), Qt::CaseInsensitive);
-            QString column = (old || isNew) ? name.mid(4) : name;
+            Params::Param& param = p.at(i);
+            bool old = param.name.startsWith(QLatin1String("old_"), Qt::CaseInsensitive);
+            bool isNew = param.name.startsWith(QLatin1String("new_"), Qt::CaseInsensitive);
+            QString column = (old || isNew) ? param.name.mid(4) : param.name;
             int f = q->fieldIndex(column);
-            if (f < 0 && !(old || isNew))
-                throw error(QStringLiteral("Field '%1' not found").arg(column));
             if (f < 0)
                 throw error(QStringLiteral("Field '%1' not found").arg(column));
-            if (old)
-                values[size_t(i)] = resolve(row.original[size_t(f)]);
-            else
-                values[size_t(i)] = resolve(row.values[size_t(f)]);
+            param.value = resolve(old ? row.original[size_t(f)] : row.values[size_t(f)]);
+            currentField.push_back(old ? -1 : f);
         }
         if (kind == RowStatus::Inserted && !generatorName.isEmpty()) {
             int g = q->fieldIndex(generatorField);
@@ -364,25 +352,12 @@ struct Query::Impl
                 c, ut, QStringLiteral("SELECT NEXT VALUE FOR %1 FROM RDB$DATABASE").arg(generatorName));
             row.values[size_t(g)] = convert(g, next.empty() ? QVariant() : next[0]);
             for (int i = 0; i < p.count(); ++i) {
-                QString name = p.at(i).name;
-                QString column =
-                    name.startsWith(QLatin1String("new_"), Qt::CaseInsensitive) ? name.mid(4) : name;
-                if (column.compare(generatorField, Qt::CaseInsensitive) == 0)
-                    values[size_t(i)] = row.values[size_t(g)];
+                if (currentField[size_t(i)] == g)
+                    p.at(i).value = row.values[size_t(g)];
             }
         }
-        std::vector<QVariant> args;
-        for (int index : p.positions())
-            args.push_back(values[size_t(index)]);
         Statement st(c, tr, text);
-        std::vector<QVariant> out;
-        if (st.isSelect()) {
-            st.open(tr, args);
-            st.fetch(out);
-            st.closeCursor();
-        } else {
-            out = st.execute(tr, args);
-        }
+        std::vector<QVariant> out = st.firstRow(tr, p.arguments());
         for (int i = 0; i < int(out.size()); ++i) {
             int f = q->fieldIndex(st.columnName(i));
             if (f >= 0)

@@ -152,8 +152,8 @@ Statement::Statement(Connection* connection, Firebird::ITransaction* transaction
                                           3, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
     status.check();
     try {
-        m_isSelect = m_statement->getType(status.get()) == isc_info_sql_stmt_select ||
-                     m_statement->getType(status.get()) == isc_info_sql_stmt_select_for_upd;
+        const unsigned type = m_statement->getType(status.get());
+        m_isSelect = type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
         m_inMeta = m_statement->getInputMetadata(status.get());
         status.check();
         m_paramCount = int(m_inMeta->getCount(status.get()));
@@ -503,6 +503,18 @@ std::vector<QVariant> Statement::execute(Firebird::ITransaction* transaction,
     if (!hasOutput)
         return {};
     return decode();
+}
+
+std::vector<QVariant> Statement::firstRow(Firebird::ITransaction* transaction,
+                                          const std::vector<QVariant>& args)
+{
+    if (!m_isSelect)
+        return execute(transaction, args);
+    std::vector<QVariant> row;
+    open(transaction, args);
+    if (fetch(row))
+        closeCursor();
+    return row;
 }
 
 } // namespace db

@@ -6,6 +6,7 @@
 #include "forms/application.h"
 #include "forms/controls.h"
 #include "forms/dialogparts.h"
+#include "startup/WriteTransaction.h"
 #include "startup/dMain.h"
 
 #include <QAction>
@@ -214,23 +215,25 @@ void TCatalogForm::EditFormClose(ui::Form* Sender, ui::CloseAction& Action)
         Action = ui::CloseAction::Free;
         return;
     }
-    bool posted = false;
     try {
         FListQuery->post();
-        posted = true;
-        trWrite->start();
+    } catch (const std::exception& e) {
+        ui::showError(e);
+        Action = ui::CloseAction::None;
+        EditPostFailed(Sender);
+        return;
+    }
+    const bool saved = WriteInTransaction(trWrite, [this] {
         if (FListQuery->applyUpdates(-1) > 0)
             throw db::Error(FListQuery->currentRowError());
         FListQuery->commitUpdates();
-        trWrite->commit();
-        FListQuery->setCachedUpdates(false);
-        Action = ui::CloseAction::Free;
-    } catch (const std::exception& e) {
-        RollbackAndShow(e);
+    });
+    if (!saved) {
         Action = ui::CloseAction::None;
-        if (!posted)
-            EditPostFailed(Sender);
+        return;
     }
+    FListQuery->setCachedUpdates(false);
+    Action = ui::CloseAction::Free;
 }
 
 void TCatalogForm::actDeleteRecordExecute(QObject* Sender)
@@ -243,14 +246,7 @@ void TCatalogForm::actDeleteRecordExecute(QObject* Sender)
 
 void TCatalogForm::DeleteCurrentRecord()
 {
-    // A failure to start is not the command's own: it reaches the general handler.
-    trWrite->start();
-    try {
-        FListQuery->deleteRecord();
-        trWrite->commit();
-    } catch (const std::exception& e) {
-        RollbackAndShow(e);
-    }
+    WriteInTransaction(trWrite, [this] { FListQuery->deleteRecord(); });
 }
 
 void TCatalogForm::GridCtrlDelete()
@@ -262,21 +258,6 @@ void TCatalogForm::GridCtrlDelete()
     if (!FTexts.GridDeleteQuestion.isEmpty() && !ui::confirmOkCancel(FTexts.GridDeleteQuestion))
         return;
     DeleteCurrentRecord();
-}
-
-void TCatalogForm::RollbackAndShow(const std::exception& AError)
-{
-    QString rollbackError;
-    if (trWrite->isActive()) {
-        try {
-            trWrite->rollback();
-        } catch (const std::exception& e) {
-            rollbackError = ui::messageOf(e);
-        }
-    }
-    ui::showError(AError);
-    if (!rollbackError.isEmpty())
-        ui::showError(rollbackError);
 }
 
 void TCatalogForm::actRefreshExecute(QObject* Sender)

@@ -96,7 +96,6 @@ private:
     void OpenEditForm(bool AInsert);
     void DeleteCurrentRecord();
     void GridCtrlDelete();
-    void RollbackAndShow(const std::exception& AError);
 
     TCatalogTexts FTexts;
     db::Query* FListQuery = nullptr;

@@ -1,12 +1,10 @@
 #pragma once
 
-#include "forms/application.h"
 #include "forms/form.h"
 #include "invoices/Invoice.h"
 
 #include <QList>
 #include <QScopedValueRollback>
-#include <exception>
 #include <functional>
 
 // The save that both invoice dialogs run when they close.
@@ -26,14 +24,8 @@ inline void saveOnClose(ui::Form* dialog, TInvoiceForm* invoiceForm, bool& savin
     if (dialog->modalResult() != ui::mrOk)
         return;
     QScopedValueRollback busy(saving, true);
-    bool committed = false;
-    try {
-        invoiceForm->WriteChange(write, reread, &committed);
-    } catch (const std::exception& e) {
-        ui::showError(e);
-        if (!committed)
-            action = ui::CloseAction::None;
-    }
+    if (!invoiceForm->WriteChange(write, reread))
+        action = ui::CloseAction::None;
 }
 
 } // namespace invoicedialog

@@ -9,6 +9,7 @@
 #include "forms/dialogparts.h"
 #include "invoices/InvoiceEditor.h"
 #include "invoices/InvoiceLineEditor.h"
+#include "startup/WriteTransaction.h"
 #include "startup/dMain.h"
 
 #include <QAction>
@@ -368,39 +369,27 @@ void TInvoiceForm::actExitExecute(QObject*)
     close();
 }
 
-void TInvoiceForm::WriteChange(const std::function<void()>& write, const QList<db::Query*>& reread,
-                               bool* committed)
+bool TInvoiceForm::WriteChange(const std::function<void()>& write, const QList<db::Query*>& reread)
 {
-    if (committed)
-        *committed = false;
-    trWrite->start();
-    try {
-        write();
-        trWrite->commit();
-    } catch (...) {
-        if (trWrite->isActive())
-            trWrite->rollback();
-        throw;
-    }
-    if (committed)
-        *committed = true;
-    for (db::Query* query : reread)
-        query->refresh();
+    if (!WriteInTransaction(trWrite, write))
+        return false;
+    // The change is saved: a list that cannot be re-read is shown, and the change stays done.
+    ui::guarded([&] {
+        for (db::Query* query : reread)
+            query->refresh();
+    });
+    return true;
 }
 
 void TInvoiceForm::runCommand(db::Command* command, const QString& paramName, db::Query* source,
                               const QList<db::Query*>& reread)
 {
-    try {
-        WriteChange(
-            [&] {
-                command->setParam(paramName, source->fieldByName(paramName).asInteger());
-                command->execute();
-            },
-            reread);
-    } catch (const db::DatabaseError& e) {
-        ui::showError(e);
-    }
+    WriteChange(
+        [&] {
+            command->setParam(paramName, source->fieldByName(paramName).asInteger());
+            command->execute();
+        },
+        reread);
 }
 
 void TInvoiceForm::actDeleteInvoiceExecute(QObject*)

@@ -82,11 +82,9 @@ public:
     void actEditInvoiceLineExecute(QObject* Sender);
     void actDeleteInvoiceLineExecute(QObject* Sender);
 
-    // The one way a change is made here and in the editor dialogs: start trWrite, write, commit,
-    // then re-read the lists in the order given. Every error is passed on, but trWrite is never left
-    // active; *committed tells the caller whether the change was already saved when it failed.
-    void WriteChange(const std::function<void()>& write, const QList<db::Query*>& reread,
-                     bool* committed = nullptr);
+    // The one way a change is made here and in the editor dialogs: written in trWrite, then the lists
+    // re-read in the order given. False when the change failed and was not saved; every error is shown.
+    bool WriteChange(const std::function<void()>& write, const QList<db::Query*>& reread);
 
 protected:
     void formActivate() override;

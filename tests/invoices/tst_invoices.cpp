@@ -465,19 +465,18 @@ private slots:
         addCustomer(1, "Harbour Supplies");
         addInvoice(1001, 1, "2015-09-10 10:00:00.000");
         TInvoiceForm* f = openRegister();
-        QString caught;
-        try {
-            f->WriteChange(
-                [f] {
-                    f->qryPayForInvoice->setParam("INVOICE_ID", 1001);
-                    f->qryPayForInvoice->execute();
-                    throw std::runtime_error("not an engine error");
-                },
-                {f->qryInvoice});
-        } catch (const std::runtime_error& e) {
-            caught = QString::fromUtf8(e.what());
-        }
-        QCOMPARE(caught, QStringLiteral("not an engine error"));
+        QString shown;
+        whenMessage(&shown, "OK");
+        const bool saved = f->WriteChange(
+            [f] {
+                f->qryPayForInvoice->setParam("INVOICE_ID", 1001);
+                f->qryPayForInvoice->execute();
+                throw std::runtime_error("not an engine error");
+            },
+            {f->qryInvoice});
+        QVERIFY(waitForModalsDone(5000));
+        QVERIFY(!saved);
+        QCOMPARE(shown, QStringLiteral("not an engine error."));
         QVERIFY(!f->trWrite->isActive());
         QCOMPARE(database().selectValue("SELECT payed FROM invoice WHERE invoice_id = 1001").toInt(), 0);
         QCOMPARE(cell(f->MasterGrid, 0, "Payed"), QStringLiteral("No"));

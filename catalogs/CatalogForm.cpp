@@ -12,12 +12,7 @@
 #include <QAction>
 #include <QEvent>
 #include <QKeyEvent>
-#include <QLabel>
-#include <QPushButton>
-#include <QStyle>
 #include <QToolBar>
-#include <QToolButton>
-#include <QVBoxLayout>
 #include <memory>
 
 namespace {

@@ -5,14 +5,10 @@
 
 #include <QObject>
 #include <QStringList>
-#include <exception>
 #include <vector>
 
 class QAction;
 class QKeyEvent;
-class QLabel;
-class QPushButton;
-class QRect;
 class QToolBar;
 
 namespace db {

@@ -3,7 +3,6 @@
 #include "catalogs/CustomerEditor.h"
 #include "dbaccess/query.h"
 #include "forms/controls.h"
-#include "startup/dMain.h"
 
 #include <QToolBar>
 #include <QVBoxLayout>

@@ -3,7 +3,6 @@
 #include "catalogs/GoodsEditor.h"
 #include "dbaccess/query.h"
 #include "forms/controls.h"
-#include "startup/dMain.h"
 
 #include <QSplitter>
 #include <QToolBar>

@@ -1,7 +1,6 @@
 #include "invoices/Invoice.h"
 
 #include "dbaccess/command.h"
-#include "dbaccess/error.h"
 #include "dbaccess/query.h"
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
@@ -18,7 +17,6 @@
 #include <QProxyStyle>
 #include <QSplitter>
 #include <QToolBar>
-#include <QToolButton>
 #include <QVBoxLayout>
 #include <memory>
 

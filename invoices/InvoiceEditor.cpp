@@ -8,7 +8,6 @@
 #include "forms/dialogparts.h"
 #include "invoices/DialogParts.h"
 #include "invoices/Invoice.h"
-#include "startup/dMain.h"
 
 #include <QDateEdit>
 #include <QPushButton>

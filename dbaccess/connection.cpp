@@ -8,6 +8,23 @@
 
 namespace db {
 
+namespace {
+// The key of a "key=value" line (a line without "=" is all key).
+QString keyOf(const QString& line)
+{
+    return line.left(line.indexOf(u'=')).trimmed();
+}
+
+qsizetype lineOf(const QStringList& lines, const QString& key)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (keyOf(lines[i]).compare(key, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+} // namespace
+
 Connection::Connection(QObject* parent, const QString& name) : QObject(parent)
 {
     setObjectName(name);
@@ -32,26 +49,20 @@ void Connection::setParams(const QStringList& lines)
 
 QString Connection::param(const QString& key) const
 {
-    for (const QString& line : m_params) {
-        qsizetype eq = line.indexOf(u'=');
-        QString k = (eq < 0 ? line : line.left(eq)).trimmed();
-        if (k.compare(key, Qt::CaseInsensitive) == 0)
-            return eq < 0 ? QString() : line.mid(eq + 1);
-    }
-    return {};
+    qsizetype i = lineOf(m_params, key);
+    if (i < 0)
+        return {};
+    qsizetype eq = m_params[i].indexOf(u'=');
+    return eq < 0 ? QString() : m_params[i].mid(eq + 1);
 }
 
 void Connection::setParam(const QString& key, const QString& value)
 {
-    for (QString& line : m_params) {
-        qsizetype eq = line.indexOf(u'=');
-        QString k = (eq < 0 ? line : line.left(eq)).trimmed();
-        if (k.compare(key, Qt::CaseInsensitive) == 0) {
-            line = k + u'=' + value;
-            return;
-        }
-    }
-    m_params.append(key + u'=' + value);
+    qsizetype i = lineOf(m_params, key);
+    if (i < 0)
+        m_params.append(key + u'=' + value);
+    else
+        m_params[i] = keyOf(m_params[i]) + u'=' + value;
 }
 
 QString Connection::connectionString() const

@@ -610,24 +610,23 @@ void Query::fetchMore()
     if (!canFetchMore())
         return;
     std::vector<Row> more;
+    // Rows that arrived before a failure are kept too.
+    auto append = [&] {
+        if (more.empty())
+            return false;
+        int first = int(d->rows.size());
+        std::move(more.begin(), more.end(), std::back_inserter(d->rows));
+        emit rowsFetched(first, int(d->rows.size()) - 1);
+        return true;
+    };
     try {
         d->fetchInto(more, FetchBlock);
     } catch (...) {
-        if (!more.empty()) {
-            int first = int(d->rows.size());
-            std::move(more.begin(), more.end(), std::back_inserter(d->rows));
-            emit rowsFetched(first, int(d->rows.size()) - 1);
-        }
+        append();
         throw;
     }
-    if (more.empty())
-        return;
-    int first = int(d->rows.size());
-    std::move(more.begin(), more.end(), std::back_inserter(d->rows));
-    emit rowsFetched(first, int(d->rows.size()) - 1);
-    if (d->current < 0) {
+    if (append() && d->current < 0)
         d->moveTo(0);
-    }
 }
 
 void Query::fetchAll()

@@ -78,13 +78,12 @@ void Transaction::rollback()
     BusyScope busy;
     Status status(m_connection->client());
     h->rollback(status.get());
+    // The transaction is gone on the server side in any case; do not keep a dead handle.
+    m_handle = nullptr;
     if (status.failed()) {
-        // The transaction is gone on the server side in any case; do not keep a dead handle.
         h->release();
-        m_handle = nullptr;
         status.check();
     }
-    m_handle = nullptr;
 }
 
 Firebird::ITransaction* Transaction::handle() const

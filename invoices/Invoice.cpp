@@ -345,14 +345,11 @@ void TInvoiceForm::FormActivate(QObject*)
     qryInvoiceLine->open();
 }
 
-void TInvoiceForm::DateRangeChange(QObject*)
+void TInvoiceForm::DateRangeChange(QObject* Sender)
 {
     qryInvoiceLine->close();
     qryInvoice->close();
-    qryInvoice->setParam(QStringLiteral("DATE_BEGIN"), QVariant::fromValue(dmMain->BeginDateSt()));
-    qryInvoice->setParam(QStringLiteral("DATE_END"), QVariant::fromValue(dmMain->EndDateSt()));
-    qryInvoice->open();
-    qryInvoiceLine->open();
+    FormActivate(Sender);
 }
 
 void TInvoiceForm::actRefreshExecute(QObject*)

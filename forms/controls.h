@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QDateEdit>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QTableView>
-#include <QTimeEdit>
 #include <QToolButton>
 #include <functional>
 #include <memory>
@@ -46,7 +44,6 @@ public:
     // Only the characters of a number: digits, "+", "-", "E", "e" and the locale's decimal separator;
     // anything else beeps.
     void setNumeric(bool on);
-    bool isNumeric() const { return m_numeric; }
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -104,7 +101,6 @@ private:
     void syncFromQuery();
     void currentRowChangedByView(int row);
 
-    DataSource* m_source = nullptr;
     db::QueryModel* m_model = nullptr;
     std::vector<QMetaObject::Connection> m_connections;
     int m_appliedColumns = -1;

@@ -20,7 +20,6 @@ void FieldLink::bind(DataSource* source, const QString& fieldName)
 {
     QObject::disconnect(m_sourceConnection);
     detach();
-    m_source = source;
     m_fieldName = fieldName;
     if (source) {
         m_sourceConnection = QObject::connect(source, &DataSource::dataSetChanged, m_box,

@@ -49,7 +49,6 @@ private:
     QObject* m_box;
     std::function<QString()> m_text;
     std::function<void(const QString&)> m_show;
-    QPointer<DataSource> m_source;
     QPointer<db::Query> m_query;
     QString m_fieldName;
     bool m_modified = false;

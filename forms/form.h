@@ -45,7 +45,6 @@ public:
 
     using CloseHandler = std::function<void(Form* sender, CloseAction& action)>;
     void setCloseHandler(CloseHandler handler) { m_closeHandler = std::move(handler); }
-    const CloseHandler& closeHandler() const { return m_closeHandler; }
 
     // Hosting by the main window: a hosted window ignores Esc and, when freed, has its host destroyed.
     void setHosted(bool on) { m_hosted = on; }

@@ -4,7 +4,6 @@
 
 #include <QAbstractButton>
 #include <QMessageBox>
-#include <QPointer>
 
 namespace ui {
 
@@ -21,18 +20,6 @@ QWidget* boxParent()
     if (QWidget* modal = QApplication::activeModalWidget())
         return modal;
     return QApplication::activeWindow();
-}
-
-// The messages of a chain of std::nested_exception, outermost first.
-void collectMessages(const std::exception& e, QStringList& messages)
-{
-    messages << messageOf(e);
-    try {
-        std::rethrow_if_nested(e);
-    } catch (const std::exception& inner) {
-        collectMessages(inner, messages);
-    } catch (...) {
-    }
 }
 
 } // namespace
@@ -88,14 +75,15 @@ void showError(const QString& message)
 
 QString innermostMessage(const std::exception& e)
 {
-    QStringList messages;
-    collectMessages(e, messages);
-    QString innermost;
-    for (const QString& m : messages) {
-        if (!m.isEmpty())
-            innermost = m;
+    try {
+        std::rethrow_if_nested(e);
+    } catch (const std::exception& inner) {
+        QString message = innermostMessage(inner);
+        if (!message.isEmpty())
+            return message;
+    } catch (...) {
     }
-    return innermost;
+    return messageOf(e);
 }
 
 void showError(const std::exception& e)

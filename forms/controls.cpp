@@ -145,13 +145,17 @@ struct DBMemo::Link
         : field(
               box, [box] { return box->toPlainText(); },
               [this, box](const QString& text) {
-                  if (box->toPlainText() == text)
-                      return;
-                  setting = true;
-                  box->setPlainText(text);
-                  setting = false;
+                  if (box->toPlainText() != text)
+                      showQuietly(box, text);
               })
     {
+    }
+    // A text put in by the program, not typed.
+    void showQuietly(DBMemo* box, const QString& text)
+    {
+        setting = true;
+        box->setPlainText(text);
+        setting = false;
     }
     FieldLink field;
     bool setting = false;
@@ -182,9 +186,7 @@ void DBMemo::keyPressEvent(QKeyEvent* event)
     const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
     if (event->key() == Qt::Key_Escape && plain) {
         if (!isReadOnly() && toPlainText() != m_link->focusText) {
-            m_link->setting = true;
-            setPlainText(m_link->focusText);
-            m_link->setting = false;
+            m_link->showQuietly(this, m_link->focusText);
             moveCursor(QTextCursor::End);
             m_link->field.setModified(m_link->focusModified);
         }
@@ -330,7 +332,6 @@ void DBGrid::setDataSource(DataSource* source)
     for (const auto& c : m_connections)
         disconnect(c);
     m_connections.clear();
-    m_source = source;
     db::QueryModel* old = m_model;
     m_model = nullptr;
     m_appliedColumns = -1;
@@ -354,7 +355,7 @@ void DBGrid::setDataSource(DataSource* source)
     delete old;
     if (source) {
         m_connections.push_back(
-            connect(source, &DataSource::dataSetChanged, this, [this] { setDataSource(m_source); }));
+            connect(source, &DataSource::dataSetChanged, this, [this, source] { setDataSource(source); }));
     }
     if (!query)
         return;

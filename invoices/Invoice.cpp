@@ -97,22 +97,6 @@ void addSeparator(QToolBar* bar, const QString& name)
     widget->setStyle(toolBarStyle());
 }
 
-db::FieldDef field(const QString& name, db::FieldType type, const QString& label, int size, bool required,
-                   bool visible, const QString& format = {}, bool readOnly = false, bool key = false)
-{
-    db::FieldDef def;
-    def.name = name;
-    def.type = type;
-    def.displayLabel = label;
-    def.size = size;
-    def.required = required;
-    def.visible = visible;
-    def.displayFormat = format;
-    def.readOnly = readOnly;
-    def.key = key;
-    return def;
-}
-
 } // namespace
 
 TInvoiceForm::TInvoiceForm(QWidget* owner) : ui::Form(owner)
@@ -210,18 +194,24 @@ TInvoiceForm::TInvoiceForm(QWidget* owner) : ui::Form(owner)
         QStringLiteral("WHERE invoice.invoice_date BETWEEN :date_begin AND :date_end"),
         QStringLiteral("ORDER BY invoice.invoice_date DESC"),
     });
+    // Each field names only what differs from the defaults.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
     qryInvoice->setFields({
-        field(QStringLiteral("INVOICE_ID"), FieldType::Integer, QStringLiteral("Number"), 0, true, true, {},
-              false, true),
-        field(QStringLiteral("CUSTOMER_ID"), FieldType::Integer, QStringLiteral("Customer Id"), 0, true,
-              false),
-        field(QStringLiteral("CUSTOMER_NAME"), FieldType::String, QStringLiteral("Customer"), 60, false, true,
-              {}, true),
-        field(QStringLiteral("INVOICE_DATE"), FieldType::Timestamp, QStringLiteral("Date"), 0, false, true),
-        field(QStringLiteral("TOTAL_SALE"), FieldType::Float, QStringLiteral("Amount"), 0, false, true,
-              QStringLiteral("0.00")),
-        field(QStringLiteral("PAYED"), FieldType::FixedChar, QStringLiteral("Payed"), 3, false, true, {},
-              true),
+        {.name = "INVOICE_ID",
+         .type = FieldType::Integer,
+         .displayLabel = "Number",
+         .required = true,
+         .key = true},
+        {.name = "CUSTOMER_ID",
+         .type = FieldType::Integer,
+         .displayLabel = "Customer Id",
+         .required = true,
+         .visible = false},
+        {.name = "CUSTOMER_NAME", .displayLabel = "Customer", .size = 60, .readOnly = true},
+        {.name = "INVOICE_DATE", .type = FieldType::Timestamp, .displayLabel = "Date"},
+        {.name = "TOTAL_SALE", .type = FieldType::Float, .displayLabel = "Amount", .displayFormat = "0.00"},
+        {.name = "PAYED", .type = FieldType::FixedChar, .displayLabel = "Payed", .size = 3, .readOnly = true},
     });
 
     qryInvoiceLine = new db::Query(this, QStringLiteral("qryInvoiceLine"));
@@ -242,17 +232,35 @@ TInvoiceForm::TInvoiceForm(QWidget* owner) : ui::Form(owner)
         QStringLiteral("WHERE invoice_line.invoice_id = :invoice_id"),
     });
     qryInvoiceLine->setFields({
-        field(QStringLiteral("INVOICE_LINE_ID"), FieldType::Integer, QStringLiteral("Id"), 0, true, false),
-        field(QStringLiteral("INVOICE_ID"), FieldType::Integer, QStringLiteral("Invoice Id"), 0, true, false),
-        field(QStringLiteral("PRODUCT_ID"), FieldType::Integer, QStringLiteral("Product Id"), 0, true, false),
-        field(QStringLiteral("PRODUCTNAME"), FieldType::String, QStringLiteral("Product"), 100, false, true,
-              {}, true),
-        field(QStringLiteral("QUANTITY"), FieldType::Integer, QStringLiteral("Quantity"), 0, true, true),
-        field(QStringLiteral("SALE_PRICE"), FieldType::Float, QStringLiteral("Price"), 0, true, true,
-              QStringLiteral("0.00")),
-        field(QStringLiteral("TOTAL"), FieldType::Float, QStringLiteral("Total"), 0, false, true,
-              QStringLiteral("0.00"), true),
+        {.name = "INVOICE_LINE_ID",
+         .type = FieldType::Integer,
+         .displayLabel = "Id",
+         .required = true,
+         .visible = false},
+        {.name = "INVOICE_ID",
+         .type = FieldType::Integer,
+         .displayLabel = "Invoice Id",
+         .required = true,
+         .visible = false},
+        {.name = "PRODUCT_ID",
+         .type = FieldType::Integer,
+         .displayLabel = "Product Id",
+         .required = true,
+         .visible = false},
+        {.name = "PRODUCTNAME", .displayLabel = "Product", .size = 100, .readOnly = true},
+        {.name = "QUANTITY", .type = FieldType::Integer, .displayLabel = "Quantity", .required = true},
+        {.name = "SALE_PRICE",
+         .type = FieldType::Float,
+         .displayLabel = "Price",
+         .required = true,
+         .displayFormat = "0.00"},
+        {.name = "TOTAL",
+         .type = FieldType::Float,
+         .displayLabel = "Total",
+         .displayFormat = "0.00",
+         .readOnly = true},
     });
+#pragma GCC diagnostic pop
     qryInvoiceLine->setMaster(qryInvoice, {QStringLiteral("INVOICE_ID")});
 
     MasterSource = new ui::DataSource(this, QStringLiteral("MasterSource"));

@@ -31,22 +31,6 @@ FieldDef fieldOf(const QString& name, FieldType type, const QString& label, bool
     return f;
 }
 
-// Runs one statement with parameters in a write transaction of its own on the given connection.
-void run(Connection* connection, const QString& sql, const QVariantMap& values = {})
-{
-    Transaction tr(nullptr, "trRun");
-    tr.setConnection(connection);
-    tr.start();
-    Command cmd(nullptr, "qryRun");
-    cmd.setConnection(connection);
-    cmd.setTransaction(&tr);
-    cmd.setSql({sql});
-    for (auto it = values.begin(); it != values.end(); ++it)
-        cmd.setParam(it.key(), it.value());
-    cmd.execute();
-    tr.commit();
-}
-
 } // namespace
 
 class TestDbAccess : public QObject
@@ -191,7 +175,7 @@ private slots:
         };
         QCOMPARE(count(), 0);
         auto other = qbtest::database().connect();
-        run(other.get(), "INSERT INTO dbt_item (id, name) VALUES (1, 'other')");
+        qbtest::execute(other.get(), "INSERT INTO dbt_item (id, name) VALUES (1, 'other')");
         QCOMPARE(count(), 1);
     }
 
@@ -213,8 +197,6 @@ private slots:
         mine.setTransaction(m_write);
         mine.setSql({"UPDATE dbt_item SET name = 'mine' WHERE id = :id"});
         mine.setParam("ID", 1);
-        QElapsedTimer timer;
-        timer.start();
         try {
             mine.execute();
             QFAIL("the update did not fail");
@@ -285,9 +267,9 @@ private slots:
         QFETCH(QString, text);
         QFETCH(QDateTime, stamp);
         QFETCH(QString, memo);
-        run(m_connection.get(),
-            "INSERT INTO dbt_item (id, name, stamp, memo) VALUES (:id, :name, :stamp, :memo)",
-            {{"id", 7}, {"name", text}, {"stamp", stamp}, {"memo", memo}});
+        qbtest::execute(m_connection.get(),
+                        "INSERT INTO dbt_item (id, name, stamp, memo) VALUES (:id, :name, :stamp, :memo)",
+                        {{"id", 7}, {"name", text}, {"stamp", stamp}, {"memo", memo}});
         QList<QVariantList> held = qbtest::database().selectRows("SELECT name, stamp, memo FROM dbt_item");
         QCOMPARE(held.size(), 1);
         QCOMPARE(held[0][0].toString(), text);
@@ -562,7 +544,7 @@ private slots:
         q->open();
         q->setRecNo(row);
         auto other = qbtest::database().connect();
-        run(other.get(), otherSql);
+        qbtest::execute(other.get(), otherSql);
         q->refresh();
         QCOMPARE(q->recNo(), expectedRow);
         QCOMPARE(q->fieldByName("NAME").asString(), expectedName);

@@ -1,13 +1,9 @@
 #include "datamodule.h"
 
-// Built once the modal-window helper is part of the tree.
-#if __has_include("modal.h")
-
 #include "fixture.h"
 #include "modal.h"
 #include "startup/dMain.h"
 
-#include <QAbstractButton>
 #include <QTest>
 
 namespace qbtest {
@@ -32,5 +28,3 @@ void destroyDataModule()
 }
 
 } // namespace qbtest
-
-#endif

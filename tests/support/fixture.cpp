@@ -375,16 +375,7 @@ std::unique_ptr<db::Connection> TestDatabase::connect() const
 
 void TestDatabase::exec(const QString& sql) const
 {
-    auto connection = sysdbaConnection(*this);
-    db::Transaction transaction;
-    transaction.setConnection(connection.get());
-    transaction.start();
-    db::Command command;
-    command.setConnection(connection.get());
-    command.setTransaction(&transaction);
-    command.setSql({sql});
-    command.execute();
-    transaction.commit();
+    execute(sysdbaConnection(*this).get(), sql);
 }
 
 QVariant TestDatabase::selectValue(const QString& sql) const
@@ -413,17 +404,8 @@ QList<QVariantList> TestDatabase::selectRows(const QString& sql) const
 void TestDatabase::reset() const
 {
     auto connection = sysdbaConnection(*this);
-    db::Transaction transaction;
-    transaction.setConnection(connection.get());
-    transaction.start();
-    for (const char* table : {"invoice_line", "invoice", "product", "customer"}) {
-        db::Command command;
-        command.setConnection(connection.get());
-        command.setTransaction(&transaction);
-        command.setSql({QStringLiteral("DELETE FROM %1").arg(QLatin1String(table))});
-        command.execute();
-    }
-    transaction.commit();
+    for (const char* table : {"invoice_line", "invoice", "product", "customer"})
+        execute(connection.get(), QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
 }
 
 void TestDatabase::loadDemoData() const
@@ -431,6 +413,21 @@ void TestDatabase::loadDemoData() const
     runIsql({QStringLiteral("-i"), QStringLiteral(QB_SOURCE_DIR "/database/demo.sql"),
              QStringLiteral("inet://localhost/") + path},
             {}, "loading the demo data");
+}
+
+void execute(db::Connection* connection, const QString& sql, const QVariantMap& values)
+{
+    db::Transaction transaction;
+    transaction.setConnection(connection);
+    transaction.start();
+    db::Command command;
+    command.setConnection(connection);
+    command.setTransaction(&transaction);
+    command.setSql({sql});
+    for (auto it = values.begin(); it != values.end(); ++it)
+        command.setParam(it.key(), it.value());
+    command.execute();
+    transaction.commit();
 }
 
 TestDatabase& database()

@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariant>
+#include <QVariantMap>
 #include <memory>
 
 namespace db {
@@ -40,6 +41,9 @@ struct TestDatabase
 };
 
 TestDatabase& database();
+
+// Runs one statement with named parameters in a write transaction of its own on the connection.
+void execute(db::Connection* connection, const QString& sql, const QVariantMap& values = {});
 
 // config.ini beside the running test executable.
 void writeConfigIni(const QString& text);

@@ -92,13 +92,6 @@ public:
     QLineEdit* other;
 };
 
-void focus(QWidget* w)
-{
-    w->window()->activateWindow();
-    w->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(w->hasFocus());
-}
-
 void retype(QWidget* box, const QString& text)
 {
     QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
@@ -131,6 +124,8 @@ private slots:
     void waitCursorWhileTheLayerWorks();
 
 private:
+    void openWindow();
+
     std::unique_ptr<db::Connection> m_connection;
     ProductWindow* m_window = nullptr;
 };
@@ -150,6 +145,11 @@ void TestDataControls::init()
     database().exec("INSERT INTO product (name, price, description) VALUES ('Bolt', 0.25, 'small' || "
                     "ASCII_CHAR(10) || 'round')");
     database().exec("INSERT INTO product (name, price, description) VALUES ('Chain', 3, NULL)");
+    openWindow();
+}
+
+void TestDataControls::openWindow()
+{
     m_window = new ProductWindow(m_connection.get());
     m_window->show();
     m_window->query->open();
@@ -253,9 +253,7 @@ void TestDataControls::typingOnAnEmptyListInserts()
 {
     delete m_window;
     database().reset();
-    m_window = new ProductWindow(m_connection.get());
-    m_window->show();
-    m_window->query->open();
+    openWindow();
     ProductWindow& w = *m_window;
     QVERIFY(w.query->isEmpty());
     focus(w.edtName);

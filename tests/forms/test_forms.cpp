@@ -57,13 +57,6 @@ protected:
     }
 };
 
-void focus(QWidget* w)
-{
-    w->window()->activateWindow();
-    w->setFocus(Qt::TabFocusReason);
-    QTRY_VERIFY(w->hasFocus());
-}
-
 } // namespace
 
 class TestForms : public QObject

@@ -186,6 +186,13 @@ QStringList& shownCaptions()
     return ModalWatcher::instance().captions;
 }
 
+void focus(QWidget* widget)
+{
+    widget->window()->activateWindow();
+    widget->setFocus(Qt::TabFocusReason);
+    QTRY_VERIFY(widget->hasFocus());
+}
+
 void triggerAction(QWidget* window, const QString& actionName)
 {
     QAction* action = window ? window->findChild<QAction*>(actionName) : nullptr;

@@ -27,6 +27,10 @@ QStringList& shownMessages();
 // The captions of the same boxes.
 QStringList& shownCaptions();
 
+// Gives the widget the keyboard focus as Tab would, its window made active first (there may be no
+// window manager to do it); fails the test when the focus does not arrive.
+void focus(QWidget* widget);
+
 // Triggers the action with that objectName among the window's children; fails the test when absent.
 void triggerAction(QWidget* window, const QString& actionName);
 

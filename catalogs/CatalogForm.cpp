@@ -6,7 +6,7 @@
 #include "forms/application.h"
 #include "forms/controls.h"
 #include "forms/dialogparts.h"
-#include "startup/WriteTransaction.h"
+#include "forms/writetransaction.h"
 #include "startup/dMain.h"
 
 #include <QAction>
@@ -218,7 +218,7 @@ void TCatalogForm::EditFormClose(ui::Form* Sender, ui::CloseAction& Action)
         EditPostFailed(Sender);
         return;
     }
-    const bool saved = WriteInTransaction(trWrite, [this] {
+    const bool saved = ui::writeInTransaction(trWrite, [this] {
         if (FListQuery->applyUpdates(-1) > 0)
             throw db::Error(FListQuery->currentRowError());
         FListQuery->commitUpdates();
@@ -241,7 +241,7 @@ void TCatalogForm::actDeleteRecordExecute(QObject* Sender)
 
 void TCatalogForm::DeleteCurrentRecord()
 {
-    WriteInTransaction(trWrite, [this] { FListQuery->deleteRecord(); });
+    ui::writeInTransaction(trWrite, [this] { FListQuery->deleteRecord(); });
 }
 
 void TCatalogForm::GridCtrlDelete()

@@ -6,9 +6,9 @@
 #include "forms/application.h"
 #include "forms/controls.h"
 #include "forms/dialogparts.h"
+#include "forms/writetransaction.h"
 #include "invoices/InvoiceEditor.h"
 #include "invoices/InvoiceLineEditor.h"
-#include "startup/WriteTransaction.h"
 #include "startup/dMain.h"
 
 #include <QAction>
@@ -374,7 +374,7 @@ void TInvoiceForm::actExitExecute(QObject*)
 
 bool TInvoiceForm::WriteChange(const std::function<void()>& write, const QList<db::Query*>& reread)
 {
-    if (!WriteInTransaction(trWrite, write))
+    if (!ui::writeInTransaction(trWrite, write))
         return false;
     // The change is saved: a list that cannot be re-read is shown, and the change stays done.
     ui::guarded([&] {

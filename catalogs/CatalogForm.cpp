@@ -6,6 +6,7 @@
 #include "forms/application.h"
 #include "forms/controls.h"
 #include "forms/dialogparts.h"
+#include "forms/toolbar.h"
 #include "forms/writetransaction.h"
 #include "startup/dMain.h"
 
@@ -16,19 +17,6 @@
 #include <memory>
 
 namespace {
-
-// The tool bar's hints stay hidden: nothing in a catalog window switches tooltips on.
-class NoToolTips : public QObject
-{
-public:
-    using QObject::QObject;
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() == QEvent::ToolTip)
-            return true;
-        return QObject::eventFilter(watched, event);
-    }
-};
 
 bool isPlainEnter(int key, Qt::KeyboardModifiers shift)
 {
@@ -62,43 +50,22 @@ TCatalogForm::TCatalogForm(QWidget* AOwner, const QStringList& AToolButtonNames,
         {&actExit, "actExit", "Close", 4, &TCatalogForm::actExitExecute},
     };
     for (const ActionDef& def : actions) {
-        auto* action = new QAction(ActionList);
-        action->setObjectName(QString::fromLatin1(def.name));
-        action->setText(QString::fromLatin1(def.caption));
-        action->setToolTip(QString::fromLatin1(def.caption));
-        if (dmMain && dmMain->ImageList)
-            action->setIcon(dmMain->ImageList->icon(def.picture));
+        const QIcon icon = dmMain && dmMain->ImageList ? dmMain->ImageList->icon(def.picture) : QIcon();
         auto handler = def.handler;
-        connect(action, &QAction::triggered, this,
-                [this, action, handler] { ui::guarded([&] { (this->*handler)(action); }); });
-        *def.action = action;
+        *def.action =
+            ui::addAction(ActionList, QString::fromLatin1(def.name), QString::fromLatin1(def.caption), icon,
+                          [this, handler](QObject* sender) { (this->*handler)(sender); });
     }
 
-    ToolBar1 = new QToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    ToolBar1->setMovable(false);
-    ToolBar1->setFloatable(false);
-    ToolBar1->setIconSize(QSize(24, 24));
-    ToolBar1->setFixedHeight(35);
-    ToolBar1->setContentsMargins(0, 0, 0, 0);
-    ToolBar1->setStyleSheet(QStringLiteral("QToolBar { border: 0px; padding: 0px; spacing: 0px; }"));
-    auto* noToolTips = new NoToolTips(ToolBar1);
+    // Nothing in a catalog window switches tooltips on, so the hints stay hidden.
+    ToolBar1 = ui::addToolBar(this, QStringLiteral("ToolBar1"), false);
     QAction* const placed[] = {actAddRecord, actEditRecord, actDeleteRecord, nullptr,
                                actRefresh,   nullptr,       actExit};
     for (int i = 0; i < 7; ++i) {
-        const QString name = AToolButtonNames.value(i);
-        if (placed[i]) {
-            ToolBar1->addAction(placed[i]);
-            QWidget* button = ToolBar1->widgetForAction(placed[i]);
-            button->setObjectName(name);
-            button->setFixedSize(31, 31);
-            button->installEventFilter(noToolTips);
-        } else {
-            QAction* separator = ToolBar1->addSeparator();
-            separator->setObjectName(name);
-            if (QWidget* bar = ToolBar1->widgetForAction(separator))
-                bar->setFixedWidth(8);
-        }
+        if (placed[i])
+            ui::addToolButton(ToolBar1, placed[i], AToolButtonNames.value(i));
+        else
+            ui::addToolSeparator(ToolBar1, AToolButtonNames.value(i));
     }
 
     trWrite = new db::Transaction(this, QStringLiteral("trWrite"));

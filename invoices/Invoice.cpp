@@ -6,6 +6,7 @@
 #include "forms/application.h"
 #include "forms/controls.h"
 #include "forms/dialogparts.h"
+#include "forms/toolbar.h"
 #include "forms/writetransaction.h"
 #include "invoices/InvoiceEditor.h"
 #include "invoices/InvoiceLineEditor.h"
@@ -14,43 +15,12 @@
 #include <QAction>
 #include <QApplication>
 #include <QFrame>
-#include <QProxyStyle>
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <memory>
 
 namespace {
-
-// Tool bar buttons sit edge to edge from the bar's left end; separators are 8 pixels wide.
-class ToolBarStyle : public QProxyStyle
-{
-public:
-    int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override
-    {
-        switch (metric) {
-        case PM_ToolBarItemMargin:
-        case PM_ToolBarFrameWidth:
-        case PM_ToolBarItemSpacing:
-            return 0;
-        case PM_ToolBarSeparatorExtent:
-            return 8;
-        default:
-            return QProxyStyle::pixelMetric(metric, option, widget);
-        }
-    }
-};
-
-QStyle* toolBarStyle()
-{
-    // Shared and owned by the application, so that it outlives every tool bar using it.
-    static QPointer<QStyle> style;
-    if (!style) {
-        style = new ToolBarStyle;
-        style->setParent(qApp);
-    }
-    return style;
-}
 
 QFrame* makePanel(QWidget* parent, const QString& name)
 {
@@ -63,38 +33,6 @@ QFrame* makePanel(QWidget* parent, const QString& name)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     return panel;
-}
-
-QToolBar* makeToolBar(QWidget* parent, const QString& name)
-{
-    auto* bar = new QToolBar(parent);
-    bar->setObjectName(name);
-    bar->setStyle(toolBarStyle());
-    bar->setMovable(false);
-    bar->setFloatable(false);
-    bar->setIconSize(QSize(24, 24));
-    bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    bar->setFixedHeight(35);
-    parent->layout()->addWidget(bar);
-    return bar;
-}
-
-void addButton(QToolBar* bar, QAction* action, const QString& name)
-{
-    bar->addAction(action);
-    QWidget* button = bar->widgetForAction(action);
-    button->setObjectName(name);
-    button->setFixedSize(31, 31);
-}
-
-void addSeparator(QToolBar* bar, const QString& name)
-{
-    QAction* separator = bar->addSeparator();
-    separator->setObjectName(name);
-    QWidget* widget = bar->widgetForAction(separator);
-    widget->setObjectName(name);
-    // A widget's own style is not handed down to the widgets put into it later.
-    widget->setStyle(toolBarStyle());
 }
 
 } // namespace
@@ -114,11 +52,13 @@ TInvoiceForm::TInvoiceForm(QWidget* owner) : ui::Form(owner)
     layout->addWidget(splitter);
 
     MasterPanel = makePanel(splitter, QStringLiteral("MasterPanel"));
-    DetailToolBar = makeToolBar(MasterPanel, QStringLiteral("DetailToolBar"));
+    DetailToolBar = ui::addToolBar(MasterPanel, QStringLiteral("DetailToolBar"), true);
+    MasterPanel->layout()->addWidget(DetailToolBar);
     MasterGrid = new ui::DBGrid(MasterPanel, QStringLiteral("MasterGrid"));
     MasterPanel->layout()->addWidget(MasterGrid);
     DetailPanel = makePanel(splitter, QStringLiteral("DetailPanel"));
-    MasterToolBar = makeToolBar(DetailPanel, QStringLiteral("MasterToolBar"));
+    MasterToolBar = ui::addToolBar(DetailPanel, QStringLiteral("MasterToolBar"), true);
+    DetailPanel->layout()->addWidget(MasterToolBar);
     DetailGrid = new ui::DBGrid(DetailPanel, QStringLiteral("DetailGrid"));
     DetailPanel->layout()->addWidget(DetailGrid);
     splitter->addWidget(MasterPanel);
@@ -135,13 +75,8 @@ TInvoiceForm::TInvoiceForm(QWidget* owner) : ui::Form(owner)
     ActionList->setObjectName(QStringLiteral("ActionList"));
     auto action = [this](const QString& name, const QString& caption, int picture,
                          void (TInvoiceForm::*handler)(QObject*)) {
-        auto* a = new QAction(ActionList);
-        a->setObjectName(name);
-        a->setText(caption);
-        a->setToolTip(caption);
-        a->setIcon(dmMain->ImageList->icon(picture));
-        connect(a, &QAction::triggered, this, ui::guard([this, a, handler](bool) { (this->*handler)(a); }));
-        return a;
+        return ui::addAction(ActionList, name, caption, dmMain->ImageList->icon(picture),
+                             [this, handler](QObject* sender) { (this->*handler)(sender); });
     };
     actAddInvoice = action(QStringLiteral("actAddInvoice"), QStringLiteral("Add"), 0,
                            &TInvoiceForm::actAddInvoiceExecute);
@@ -161,17 +96,17 @@ TInvoiceForm::TInvoiceForm(QWidget* owner) : ui::Form(owner)
     actDeleteInvoiceLine = action(QStringLiteral("actDeleteInvoiceLine"), QStringLiteral("Delete"), 2,
                                   &TInvoiceForm::actDeleteInvoiceLineExecute);
 
-    addButton(DetailToolBar, actAddInvoice, QStringLiteral("ToolButton1"));
-    addButton(DetailToolBar, actEditInvoice, QStringLiteral("ToolButton2"));
-    addButton(DetailToolBar, actDeleteInvoice, QStringLiteral("ToolButton3"));
-    addSeparator(DetailToolBar, QStringLiteral("ToolButton7"));
-    addButton(DetailToolBar, actInvoicePay, QStringLiteral("ToolButton11"));
-    addButton(DetailToolBar, actRefresh, QStringLiteral("ToolButton10"));
-    addSeparator(DetailToolBar, QStringLiteral("ToolButton9"));
-    addButton(DetailToolBar, actExit, QStringLiteral("ToolButton8"));
-    addButton(MasterToolBar, actAddInvoiceLine, QStringLiteral("ToolButton4"));
-    addButton(MasterToolBar, actEditInvoiceLine, QStringLiteral("ToolButton5"));
-    addButton(MasterToolBar, actDeleteInvoiceLine, QStringLiteral("ToolButton6"));
+    ui::addToolButton(DetailToolBar, actAddInvoice, QStringLiteral("ToolButton1"));
+    ui::addToolButton(DetailToolBar, actEditInvoice, QStringLiteral("ToolButton2"));
+    ui::addToolButton(DetailToolBar, actDeleteInvoice, QStringLiteral("ToolButton3"));
+    ui::addToolSeparator(DetailToolBar, QStringLiteral("ToolButton7"));
+    ui::addToolButton(DetailToolBar, actInvoicePay, QStringLiteral("ToolButton11"));
+    ui::addToolButton(DetailToolBar, actRefresh, QStringLiteral("ToolButton10"));
+    ui::addToolSeparator(DetailToolBar, QStringLiteral("ToolButton9"));
+    ui::addToolButton(DetailToolBar, actExit, QStringLiteral("ToolButton8"));
+    ui::addToolButton(MasterToolBar, actAddInvoiceLine, QStringLiteral("ToolButton4"));
+    ui::addToolButton(MasterToolBar, actEditInvoiceLine, QStringLiteral("ToolButton5"));
+    ui::addToolButton(MasterToolBar, actDeleteInvoiceLine, QStringLiteral("ToolButton6"));
 
     ImageList1 = new ui::ImageList(this, QStringLiteral("ImageList1"), ui::ImageList::Folder);
 

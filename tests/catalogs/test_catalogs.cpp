@@ -15,10 +15,12 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QHelpEvent>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTest>
 #include <QToolBar>
+#include <QToolTip>
 #include <memory>
 
 using qbtest::database;
@@ -204,6 +206,10 @@ void TestCatalogs::windowLayout()
         QVERIFY2(button, qPrintable(buttons[i]));
         QCOMPARE(window->ToolBar1->widgetForAction(action), button);
         QCOMPARE(button->geometry(), QRect(lefts[i], button->y(), 31, 31));
+        // The hints are never shown in a catalog window.
+        QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), button->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(button, &hover);
+        QVERIFY(!QToolTip::isVisible());
     }
     QCOMPARE(window->ToolBar1->height(), 35);
     QCOMPARE(window->DBGrid->mapTo(window.get(), QPoint(0, 0)).y(), 35);

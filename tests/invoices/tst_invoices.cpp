@@ -20,6 +20,7 @@
 #include <QDateEdit>
 #include <QFrame>
 #include <QHeaderView>
+#include <QHelpEvent>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
@@ -28,6 +29,7 @@
 #include <QTimeEdit>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 
 using qbtest::database;
 using qbtest::triggerAction;
@@ -227,6 +229,11 @@ private slots:
             QCOMPARE(button->geometry().left(), left);
             QCOMPARE(button->size(), QSize(31, 31));
             QCOMPARE(button->toolTip(), hint);
+            QHelpEvent hover(QEvent::ToolTip, QPoint(5, 5), button->mapToGlobal(QPoint(5, 5)));
+            QApplication::sendEvent(button, &hover);
+            QTRY_VERIFY(QToolTip::isVisible());
+            QCOMPARE(QToolTip::text(), hint);
+            QToolTip::hideText();
             QCOMPARE(button->iconSize(), QSize(24, 24));
         }
         QCOMPARE(titles(f->MasterGrid), QStringList({"Number", "Customer", "Date", "Amount", "Payed"}));

@@ -1,6 +1,8 @@
 #include "client.h"
 
-#include "fb.h"
+#include "error.h"
+
+#include <firebird/Interface.h>
 
 #include <QHash>
 #include <dlfcn.h>
@@ -41,12 +43,7 @@ std::shared_ptr<Client> Client::load(const QString& path)
     return client;
 }
 
-Client::~Client()
-{
-    if (m_provider)
-        m_provider->release();
-    // m_handle is deliberately never closed, see load().
-}
+Client::~Client() = default; // m_handle is deliberately never closed, see load().
 
 Firebird::IUtil* Client::util() const
 {
@@ -56,8 +53,8 @@ Firebird::IUtil* Client::util() const
 Firebird::IProvider* Client::provider() const
 {
     if (!m_provider)
-        const_cast<Client*>(this)->m_provider = m_master->getDispatcher();
-    return m_provider;
+        m_provider.reset(m_master->getDispatcher());
+    return m_provider.get();
 }
 
 QString Client::sqlState(const intptr_t* statusVector) const
@@ -67,35 +64,6 @@ QString Client::sqlState(const intptr_t* statusVector) const
     char state[6] = {};
     m_fbSqlState(state, statusVector);
     return QString::fromLatin1(state, int(qstrnlen(state, 5)));
-}
-
-Status::Status(Client* client)
-    : m_client(client), m_status(client->master()->getStatus()), m_wrapper(m_status)
-{
-}
-
-Status::~Status()
-{
-    m_status->dispose();
-}
-
-DatabaseError Status::error()
-{
-    char buffer[4096];
-    unsigned length = m_client->util()->formatStatus(buffer, sizeof buffer - 1, &m_wrapper);
-    buffer[qMin<unsigned>(length, sizeof buffer - 1)] = 0;
-    QString message = QString::fromUtf8(buffer).trimmed();
-    const intptr_t* vector = m_wrapper.getErrors();
-    long code = (vector && vector[0] == isc_arg_gds) ? long(vector[1]) : 0;
-    QString state = m_client->sqlState(vector);
-    m_wrapper.init();
-    return DatabaseError(message, code, state);
-}
-
-void Status::check()
-{
-    if (failed())
-        throw error();
 }
 
 } // namespace db

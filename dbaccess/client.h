@@ -1,14 +1,10 @@
 #pragma once
 
+#include "handle.h"
+
 #include <QString>
 #include <cstdint>
 #include <memory>
-
-namespace Firebird {
-class IMaster;
-class IUtil;
-class IProvider;
-} // namespace Firebird
 
 namespace db {
 
@@ -29,7 +25,7 @@ private:
     Client() = default;
     void* m_handle = nullptr;
     Firebird::IMaster* m_master = nullptr;
-    Firebird::IProvider* m_provider = nullptr;
+    mutable Handle<Firebird::IProvider> m_provider; // made at the first use
     void (*m_fbSqlState)(char*, const intptr_t*) = nullptr;
 };
 

@@ -1,7 +1,9 @@
 #include "command.h"
 
+#include "blob.h"
 #include "connection.h"
-#include "fb.h"
+#include "error.h"
+#include "statement.h"
 #include "transaction.h"
 
 #include <QPointer>

@@ -1,7 +1,8 @@
 #include "connection.h"
-#include "busy.h"
 
-#include "fb.h"
+#include "busy.h"
+#include "client.h"
+#include "status.h"
 #include "transaction.h"
 
 #include <algorithm>
@@ -99,12 +100,11 @@ void Connection::open()
     m_client = Client::load(m_clientLibrary.isEmpty() ? QStringLiteral("libfbclient.so.2") : m_clientLibrary);
     BusyScope busy;
     Status status(m_client.get());
-    Firebird::IXpbBuilder* dpb =
-        m_client->util()->getXpbBuilder(status.get(), Firebird::IXpbBuilder::DPB, nullptr, 0);
-    status.check();
+    Handle<Firebird::IXpbBuilder> dpb(
+        m_client->util()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0));
     auto add = [&](unsigned char tag, const QString& value) {
         QByteArray bytes = value.toUtf8();
-        dpb->insertString(status.get(), tag, bytes.constData());
+        dpb->insertString(&status, tag, bytes.constData());
     };
     // Every text of the layer travels as UTF-8, so that is the default character set.
     QString charset = param(QStringLiteral("CharacterSet")).trimmed();
@@ -118,16 +118,10 @@ void Connection::open()
     QString role = param(QStringLiteral("RoleName")).trimmed();
     if (!role.isEmpty())
         add(isc_dpb_sql_role_name, role);
-    if (status.failed()) {
-        dpb->dispose();
-        status.check();
-    }
     QByteArray file = target.toUtf8();
-    Firebird::IAttachment* attachment = m_client->provider()->attachDatabase(
-        status.get(), file.constData(), dpb->getBufferLength(status.get()), dpb->getBuffer(status.get()));
-    dpb->dispose();
-    status.check();
-    m_attachment = attachment;
+    const unsigned length = dpb->getBufferLength(&status);
+    const unsigned char* buffer = dpb->getBuffer(&status);
+    m_attachment.reset(m_client->provider()->attachDatabase(&status, file.constData(), length, buffer));
 }
 
 void Connection::close()
@@ -138,10 +132,12 @@ void Connection::close()
     for (Transaction* t : m_transactions)
         t->rollbackSilently();
     Status status(m_client.get());
-    m_attachment->detach(status.get());
-    if (status.failed())
-        m_attachment->release();
-    m_attachment = nullptr;
+    try {
+        m_attachment.end([&](Firebird::IAttachment* a) { a->detach(&status); });
+    } catch (const DatabaseError&) {
+        // The attachment is dropped in any case; the handle releases it.
+    }
+    m_attachment.reset();
 }
 
 void Connection::attach(Transaction* t)

@@ -1,13 +1,11 @@
 #pragma once
 
+#include "handle.h"
+
 #include <QObject>
 #include <QStringList>
 #include <memory>
 #include <vector>
-
-namespace Firebird {
-class IAttachment;
-}
 
 namespace db {
 
@@ -36,9 +34,9 @@ public:
 
     void open();  // throws db::DatabaseError
     void close(); // rolls back every active transaction first; never throws
-    bool isOpen() const { return m_attachment != nullptr; }
+    bool isOpen() const { return bool(m_attachment); }
 
-    Firebird::IAttachment* attachment() const { return m_attachment; }
+    Firebird::IAttachment* attachment() const { return m_attachment.get(); }
     Client* client() const { return m_client.get(); }
 
 signals:
@@ -54,7 +52,7 @@ private:
     QString m_clientLibrary;
     QStringList m_params;
     std::shared_ptr<Client> m_client;
-    Firebird::IAttachment* m_attachment = nullptr;
+    Handle<Firebird::IAttachment> m_attachment;
     std::vector<Transaction*> m_transactions;
 };
 

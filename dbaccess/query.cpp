@@ -1,9 +1,12 @@
 #include "query.h"
 
+#include "blob.h"
 #include "busy.h"
 #include "command.h"
 #include "connection.h"
-#include "fb.h"
+#include "error.h"
+#include "errorhandler.h"
+#include "statement.h"
 #include "transaction.h"
 
 #include <QPointer>

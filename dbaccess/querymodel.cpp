@@ -1,33 +1,13 @@
 #include "querymodel.h"
 
-#include "fb.h"
+#include "errorhandler.h"
 #include "query.h"
 
 namespace db {
 
-namespace {
-std::function<void(const std::exception&)>& errorHandler()
-{
-    static std::function<void(const std::exception&)> handler;
-    return handler;
-}
-} // namespace
-
-void reportError(const std::exception& error)
-{
-    if (errorHandler()) {
-        try {
-            errorHandler()(error);
-        } catch (...) {
-        }
-    } else {
-        qWarning("%s", error.what());
-    }
-}
-
 void QueryModel::setErrorHandler(std::function<void(const std::exception&)> handler)
 {
-    errorHandler() = std::move(handler);
+    db::setErrorHandler(std::move(handler));
 }
 
 QueryModel::QueryModel(Query* query, QObject* parent) : QAbstractTableModel(parent), m_query(query)

@@ -1,7 +1,11 @@
+#include "statement.h"
+
+#include "blob.h"
 #include "busy.h"
+#include "client.h"
 #include "connection.h"
 #include "datetime.h"
-#include "fb.h"
+#include "status.h"
 
 #include <cmath>
 #include <cstring>
@@ -78,68 +82,14 @@ template <typename T> void put(std::vector<uint64_t>& buffer, unsigned offset, T
     std::memcpy(reinterpret_cast<char*>(buffer.data()) + offset, &value, sizeof value);
 }
 
-template <typename T> T get(const std::vector<uint64_t>& buffer, unsigned offset)
+template <typename T> T get(const unsigned char* message, unsigned offset)
 {
     T value;
-    std::memcpy(&value, reinterpret_cast<const char*>(buffer.data()) + offset, sizeof value);
+    std::memcpy(&value, message + offset, sizeof value);
     return value;
 }
 
-ISC_QUAD writeBlob(Connection* connection, Firebird::ITransaction* transaction, const QByteArray& bytes)
-{
-    Status status(connection->client());
-    ISC_QUAD id{};
-    Firebird::IBlob* blob = connection->attachment()->createBlob(status.get(), transaction, &id, 0, nullptr);
-    status.check();
-    constexpr qsizetype chunk = 32768;
-    for (qsizetype pos = 0; pos < bytes.size(); pos += chunk) {
-        blob->putSegment(status.get(), unsigned(qMin(chunk, bytes.size() - pos)), bytes.constData() + pos);
-        if (status.failed()) {
-            DatabaseError e = status.error();
-            blob->cancel(status.get());
-            if (status.failed())
-                blob->release();
-            throw e;
-        }
-    }
-    blob->close(status.get());
-    if (status.failed()) {
-        DatabaseError e = status.error();
-        blob->release();
-        throw e;
-    }
-    return id;
-}
-
 } // namespace
-
-QString readBlob(Connection* connection, Firebird::ITransaction* transaction, const BlobId& blob)
-{
-    BusyScope busy;
-    Status status(connection->client());
-    ISC_QUAD id = blob.id;
-    Firebird::IBlob* handle = connection->attachment()->openBlob(status.get(), transaction, &id, 0, nullptr);
-    status.check();
-    QByteArray bytes;
-    char buffer[32768];
-    for (;;) {
-        unsigned length = 0;
-        int result = handle->getSegment(status.get(), sizeof buffer, buffer, &length);
-        if (result == Firebird::IStatus::RESULT_OK || result == Firebird::IStatus::RESULT_SEGMENT) {
-            bytes.append(buffer, length);
-            continue;
-        }
-        if (result == Firebird::IStatus::RESULT_NO_DATA)
-            break;
-        DatabaseError e = status.error();
-        handle->release();
-        throw e;
-    }
-    handle->close(status.get());
-    if (status.failed())
-        handle->release();
-    return QString::fromUtf8(bytes);
-}
 
 Statement::Statement(Connection* connection, Firebird::ITransaction* transaction, const QString& sql)
     : m_connection(connection), m_client(connection->client())
@@ -147,63 +97,41 @@ Statement::Statement(Connection* connection, Firebird::ITransaction* transaction
     BusyScope busy;
     Status status(m_client);
     QByteArray text = sql.toUtf8();
-    m_statement =
-        connection->attachment()->prepare(status.get(), transaction, unsigned(text.size()), text.constData(),
-                                          3, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
-    status.check();
-    try {
-        const unsigned type = m_statement->getType(status.get());
-        m_isSelect = type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
-        m_inMeta = m_statement->getInputMetadata(status.get());
-        status.check();
-        m_paramCount = int(m_inMeta->getCount(status.get()));
-        m_outMeta = m_statement->getOutputMetadata(status.get());
-        status.check();
-        unsigned count = m_outMeta->getCount(status.get());
-        for (unsigned i = 0; i < count; ++i) {
-            Column c;
-            const char* alias = m_outMeta->getAlias(status.get(), i);
-            const char* field = m_outMeta->getField(status.get(), i);
-            c.alias = QString::fromUtf8(alias && *alias ? alias : field);
-            c.type = m_outMeta->getType(status.get(), i) & ~1u;
-            c.scale = m_outMeta->getScale(status.get(), i);
-            c.length = m_outMeta->getLength(status.get(), i);
-            c.charSet = m_outMeta->getCharSet(status.get(), i);
-            c.offset = m_outMeta->getOffset(status.get(), i);
-            c.nullOffset = m_outMeta->getNullOffset(status.get(), i);
-            m_columns.push_back(c);
-        }
-        unsigned length = m_outMeta->getMessageLength(status.get());
-        status.check();
-        m_outBuffer.assign(length / 8 + 1, 0);
-    } catch (...) {
-        release();
-        throw;
+    m_statement.reset(connection->attachment()->prepare(&status, transaction, unsigned(text.size()),
+                                                        text.constData(), 3,
+                                                        Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+    const unsigned type = m_statement->getType(&status);
+    m_isSelect = type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
+    m_inMeta.reset(m_statement->getInputMetadata(&status));
+    m_paramCount = int(m_inMeta->getCount(&status));
+    m_outMeta.reset(m_statement->getOutputMetadata(&status));
+    const unsigned count = m_outMeta->getCount(&status);
+    for (unsigned i = 0; i < count; ++i) {
+        Column c;
+        const char* alias = m_outMeta->getAlias(&status, i);
+        const char* field = m_outMeta->getField(&status, i);
+        c.alias = QString::fromUtf8(alias && *alias ? alias : field);
+        c.type = m_outMeta->getType(&status, i) & ~1u;
+        c.scale = m_outMeta->getScale(&status, i);
+        c.length = m_outMeta->getLength(&status, i);
+        c.charSet = m_outMeta->getCharSet(&status, i);
+        c.offset = m_outMeta->getOffset(&status, i);
+        c.nullOffset = m_outMeta->getNullOffset(&status, i);
+        m_columns.push_back(c);
     }
+    const unsigned length = m_outMeta->getMessageLength(&status);
+    m_outBuffer.assign(length / 8 + 1, 0);
 }
 
 Statement::~Statement()
 {
-    release();
-}
-
-void Statement::release()
-{
     closeCursor();
-    if (m_bindMeta)
-        m_bindMeta->release();
-    if (m_inMeta)
-        m_inMeta->release();
-    if (m_outMeta)
-        m_outMeta->release();
-    if (m_statement) {
-        Status status(m_client);
-        m_statement->free(status.get());
-        if (status.failed())
-            m_statement->release();
+    Status status(m_client);
+    try {
+        m_statement.end([&](Firebird::IStatement* s) { s->free(&status); });
+    } catch (const DatabaseError&) {
+        // Nothing to do about it here; the handle releases the statement.
     }
-    m_bindMeta = m_inMeta = m_outMeta = nullptr;
-    m_statement = nullptr;
 }
 
 void Statement::bind(Firebird::ITransaction* transaction, const std::vector<QVariant>& args)
@@ -212,10 +140,7 @@ void Statement::bind(Firebird::ITransaction* transaction, const std::vector<QVar
         throw Error(QStringLiteral("The statement has %1 parameters, %2 values were given")
                         .arg(m_paramCount)
                         .arg(args.size()));
-    if (m_bindMeta) {
-        m_bindMeta->release();
-        m_bindMeta = nullptr;
-    }
+    m_bindMeta.reset();
     if (m_paramCount == 0)
         return;
 
@@ -227,13 +152,12 @@ void Statement::bind(Firebird::ITransaction* transaction, const std::vector<QVar
         QByteArray text; // for the types sent as text
     };
     std::vector<Value> values(args.size());
-    Firebird::IMetadataBuilder* builder = m_inMeta->getBuilder(status.get());
-    status.check();
+    Handle<Firebird::IMetadataBuilder> builder(m_inMeta->getBuilder(&status));
     for (unsigned i = 0; i < unsigned(args.size()); ++i) {
         const QVariant& v = args[i];
         Value& out = values[i];
-        out.type = m_inMeta->getType(status.get(), i) & ~1u;
-        out.scale = m_inMeta->getScale(status.get(), i);
+        out.type = m_inMeta->getType(&status, i) & ~1u;
+        out.scale = m_inMeta->getScale(&status, i);
         bool sendAsText = false;
         if (!v.isNull()) {
             switch (out.type) {
@@ -253,24 +177,21 @@ void Statement::bind(Firebird::ITransaction* transaction, const std::vector<QVar
         if (sendAsText) {
             out.text = textBytes(v);
             out.type = SQL_VARYING;
-            builder->setType(status.get(), i, SQL_VARYING | 1);
-            builder->setLength(status.get(), i, unsigned(qMax<qsizetype>(out.text.size(), 1)));
+            builder->setType(&status, i, SQL_VARYING | 1);
+            builder->setLength(&status, i, unsigned(qMax<qsizetype>(out.text.size(), 1)));
         } else {
-            builder->setType(status.get(), i, out.type | 1);
+            builder->setType(&status, i, out.type | 1);
         }
     }
-    m_bindMeta = builder->getMetadata(status.get());
-    builder->release();
-    status.check();
-    unsigned length = m_bindMeta->getMessageLength(status.get());
-    status.check();
+    m_bindMeta.reset(builder->getMetadata(&status));
+    const unsigned length = m_bindMeta->getMessageLength(&status);
     m_inBuffer.assign(length / 8 + 1, 0);
 
     for (unsigned i = 0; i < unsigned(args.size()); ++i) {
         const QVariant& v = args[i];
         const Value& val = values[i];
-        unsigned offset = m_bindMeta->getOffset(status.get(), i);
-        unsigned nullOffset = m_bindMeta->getNullOffset(status.get(), i);
+        const unsigned offset = m_bindMeta->getOffset(&status, i);
+        const unsigned nullOffset = m_bindMeta->getNullOffset(&status, i);
         if (v.isNull()) {
             put<int16_t>(m_inBuffer, nullOffset, -1);
             continue;
@@ -338,13 +259,10 @@ void Statement::bind(Firebird::ITransaction* transaction, const std::vector<QVar
             put<FB_BOOLEAN>(m_inBuffer, offset, v.toBool() ? FB_TRUE : FB_FALSE);
             break;
         case SQL_BLOB: {
-            ISC_QUAD id;
-            if (v.metaType() == QMetaType::fromType<BlobId>()) {
-                id = v.value<BlobId>().id;
-            } else {
-                id = writeBlob(m_connection, transaction, textBytes(v));
-            }
-            put<ISC_QUAD>(m_inBuffer, offset, id);
+            BlobId id = v.metaType() == QMetaType::fromType<BlobId>()
+                            ? v.value<BlobId>()
+                            : writeBlob(m_connection, transaction, textBytes(v));
+            put<ISC_QUAD>(m_inBuffer, offset, id.id);
             break;
         }
         default:
@@ -355,96 +273,84 @@ void Statement::bind(Firebird::ITransaction* transaction, const std::vector<QVar
     }
 }
 
+QVariant Statement::decodeColumn(const unsigned char* message, int column) const
+{
+    const Column& c = m_columns[size_t(column)];
+    if (get<int16_t>(message, c.nullOffset) != 0)
+        return {};
+    const char* p = reinterpret_cast<const char*>(message) + c.offset;
+    switch (c.type) {
+    case SQL_TEXT: {
+        if (c.charSet == charsetOctets)
+            return QByteArray(p, int(c.length));
+        QString s = QString::fromUtf8(p, int(c.length));
+        // A multi-byte CHAR(n) arrives padded to its byte length; keep n characters.
+        qsizetype chars = qsizetype(c.length / bytesPerChar(c.charSet));
+        qsizetype end = s.size();
+        while (end > chars && s[end - 1] == u' ')
+            --end;
+        s.truncate(end);
+        return s;
+    }
+    case SQL_VARYING: {
+        uint16_t length = get<uint16_t>(message, c.offset);
+        if (c.charSet == charsetOctets)
+            return QByteArray(p + 2, length);
+        return QString::fromUtf8(p + 2, length);
+    }
+    case SQL_SHORT:
+    case SQL_LONG:
+    case SQL_INT64: {
+        qint64 n = c.type == SQL_SHORT  ? get<int16_t>(message, c.offset)
+                   : c.type == SQL_LONG ? get<int32_t>(message, c.offset)
+                                        : get<int64_t>(message, c.offset);
+        if (c.scale < 0)
+            return double(n) * std::pow(10.0, c.scale);
+        if (c.type == SQL_INT64)
+            return qlonglong(n);
+        return int(n);
+    }
+    case SQL_FLOAT:
+        return double(get<float>(message, c.offset));
+    case SQL_DOUBLE:
+    case SQL_D_FLOAT:
+        return get<double>(message, c.offset);
+    case SQL_TIMESTAMP:
+    case SQL_TYPE_DATE:
+    case SQL_TYPE_TIME: {
+        Firebird::IUtil* util = m_client->util();
+        unsigned y = 1899, mo = 12, d = 30, h = 0, mi = 0, s = 0, frac = 0;
+        if (c.type != SQL_TYPE_TIME)
+            util->decodeDate(get<ISC_DATE>(message, c.offset), &y, &mo, &d);
+        if (c.type == SQL_TIMESTAMP)
+            util->decodeTime(get<ISC_TIME>(message, c.offset + sizeof(ISC_DATE)), &h, &mi, &s, &frac);
+        else if (c.type == SQL_TYPE_TIME)
+            util->decodeTime(get<ISC_TIME>(message, c.offset), &h, &mi, &s, &frac);
+        if (c.type == SQL_TYPE_DATE)
+            return QDate(int(y), int(mo), int(d));
+        if (c.type == SQL_TYPE_TIME)
+            return QTime(int(h), int(mi), int(s), int(frac / 10));
+        return QDateTime(QDate(int(y), int(mo), int(d)), QTime(int(h), int(mi), int(s), int(frac / 10)),
+                         Qt::UTC);
+    }
+    case SQL_BOOLEAN:
+        return bool(get<FB_BOOLEAN>(message, c.offset));
+    case SQL_BLOB: {
+        BlobId blob;
+        blob.id = get<ISC_QUAD>(message, c.offset);
+        return QVariant::fromValue(blob);
+    }
+    default:
+        return {};
+    }
+}
+
 std::vector<QVariant> Statement::decode() const
 {
     std::vector<QVariant> row;
     row.reserve(m_columns.size());
-    Firebird::IUtil* util = m_client->util();
-    const char* base = reinterpret_cast<const char*>(m_outBuffer.data());
-    for (const Column& c : m_columns) {
-        if (get<int16_t>(m_outBuffer, c.nullOffset) != 0) {
-            row.emplace_back();
-            continue;
-        }
-        const char* p = base + c.offset;
-        switch (c.type) {
-        case SQL_TEXT: {
-            if (c.charSet == charsetOctets) {
-                row.emplace_back(QByteArray(p, int(c.length)));
-                break;
-            }
-            QString s = QString::fromUtf8(p, int(c.length));
-            // A multi-byte CHAR(n) arrives padded to its byte length; keep n characters.
-            qsizetype chars = qsizetype(c.length / bytesPerChar(c.charSet));
-            qsizetype end = s.size();
-            while (end > chars && s[end - 1] == u' ')
-                --end;
-            s.truncate(end);
-            row.emplace_back(s);
-            break;
-        }
-        case SQL_VARYING: {
-            uint16_t length = get<uint16_t>(m_outBuffer, c.offset);
-            if (c.charSet == charsetOctets)
-                row.emplace_back(QByteArray(p + 2, length));
-            else
-                row.emplace_back(QString::fromUtf8(p + 2, length));
-            break;
-        }
-        case SQL_SHORT:
-        case SQL_LONG:
-        case SQL_INT64: {
-            qint64 n = c.type == SQL_SHORT  ? get<int16_t>(m_outBuffer, c.offset)
-                       : c.type == SQL_LONG ? get<int32_t>(m_outBuffer, c.offset)
-                                            : get<int64_t>(m_outBuffer, c.offset);
-            if (c.scale < 0)
-                row.emplace_back(double(n) * std::pow(10.0, c.scale));
-            else if (c.type == SQL_INT64)
-                row.emplace_back(qlonglong(n));
-            else
-                row.emplace_back(int(n));
-            break;
-        }
-        case SQL_FLOAT:
-            row.emplace_back(double(get<float>(m_outBuffer, c.offset)));
-            break;
-        case SQL_DOUBLE:
-        case SQL_D_FLOAT:
-            row.emplace_back(get<double>(m_outBuffer, c.offset));
-            break;
-        case SQL_TIMESTAMP:
-        case SQL_TYPE_DATE:
-        case SQL_TYPE_TIME: {
-            unsigned y = 1899, mo = 12, d = 30, h = 0, mi = 0, s = 0, frac = 0;
-            if (c.type != SQL_TYPE_TIME)
-                util->decodeDate(get<ISC_DATE>(m_outBuffer, c.offset), &y, &mo, &d);
-            if (c.type == SQL_TIMESTAMP)
-                util->decodeTime(get<ISC_TIME>(m_outBuffer, c.offset + sizeof(ISC_DATE)), &h, &mi, &s, &frac);
-            else if (c.type == SQL_TYPE_TIME)
-                util->decodeTime(get<ISC_TIME>(m_outBuffer, c.offset), &h, &mi, &s, &frac);
-            if (c.type == SQL_TYPE_DATE)
-                row.emplace_back(QDate(int(y), int(mo), int(d)));
-            else if (c.type == SQL_TYPE_TIME)
-                row.emplace_back(QTime(int(h), int(mi), int(s), int(frac / 10)));
-            else
-                row.emplace_back(QDateTime(QDate(int(y), int(mo), int(d)),
-                                           QTime(int(h), int(mi), int(s), int(frac / 10)), Qt::UTC));
-            break;
-        }
-        case SQL_BOOLEAN:
-            row.emplace_back(bool(get<FB_BOOLEAN>(m_outBuffer, c.offset)));
-            break;
-        case SQL_BLOB: {
-            BlobId blob;
-            blob.id = get<ISC_QUAD>(m_outBuffer, c.offset);
-            row.emplace_back(QVariant::fromValue(blob));
-            break;
-        }
-        default:
-            row.emplace_back();
-            break;
-        }
-    }
+    for (int i = 0; i < columnCount(); ++i)
+        row.push_back(decodeColumn(message(), i));
     return row;
 }
 
@@ -454,29 +360,35 @@ void Statement::open(Firebird::ITransaction* transaction, const std::vector<QVar
     BusyScope busy;
     bind(transaction, args);
     Status status(m_client);
-    m_cursor = m_statement->openCursor(status.get(), transaction, m_bindMeta,
-                                       m_bindMeta ? m_inBuffer.data() : nullptr, m_outMeta, 0);
-    status.check();
+    m_cursor.reset(m_statement->openCursor(&status, transaction, m_bindMeta.get(),
+                                           m_bindMeta ? m_inBuffer.data() : nullptr, m_outMeta.get(), 0));
 }
 
-bool Statement::fetch(std::vector<QVariant>& row)
+bool Statement::fetchMessage()
 {
     if (!m_cursor)
         return false;
     BusyScope busy;
     Status status(m_client);
-    int result = m_cursor->fetchNext(status.get(), m_outBuffer.data());
-    if (result == Firebird::IStatus::RESULT_OK) {
-        row = decode();
-        return true;
-    }
-    if (status.failed()) {
-        DatabaseError e = status.error();
+    int result;
+    try {
+        result = m_cursor->fetchNext(&status, m_outBuffer.data());
+    } catch (const DatabaseError&) {
         closeCursor();
-        throw e;
+        throw;
     }
+    if (result == Firebird::IStatus::RESULT_OK)
+        return true;
     closeCursor();
     return false;
+}
+
+bool Statement::fetch(std::vector<QVariant>& row)
+{
+    if (!fetchMessage())
+        return false;
+    row = decode();
+    return true;
 }
 
 void Statement::closeCursor()
@@ -484,10 +396,12 @@ void Statement::closeCursor()
     if (!m_cursor)
         return;
     Status status(m_client);
-    m_cursor->close(status.get());
-    if (status.failed())
-        m_cursor->release();
-    m_cursor = nullptr;
+    try {
+        m_cursor.end([&](Firebird::IResultSet* cursor) { cursor->close(&status); });
+    } catch (const DatabaseError&) {
+        // A cursor that cannot be closed is gone with its transaction; the handle releases it.
+    }
+    m_cursor.reset();
 }
 
 std::vector<QVariant> Statement::execute(Firebird::ITransaction* transaction,
@@ -496,10 +410,9 @@ std::vector<QVariant> Statement::execute(Firebird::ITransaction* transaction,
     BusyScope busy;
     bind(transaction, args);
     Status status(m_client);
-    bool hasOutput = !m_columns.empty();
-    m_statement->execute(status.get(), transaction, m_bindMeta, m_bindMeta ? m_inBuffer.data() : nullptr,
-                         hasOutput ? m_outMeta : nullptr, hasOutput ? m_outBuffer.data() : nullptr);
-    status.check();
+    const bool hasOutput = !m_columns.empty();
+    m_statement->execute(&status, transaction, m_bindMeta.get(), m_bindMeta ? m_inBuffer.data() : nullptr,
+                         hasOutput ? m_outMeta.get() : nullptr, hasOutput ? m_outBuffer.data() : nullptr);
     if (!hasOutput)
         return {};
     return decode();

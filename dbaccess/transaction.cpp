@@ -1,8 +1,9 @@
 #include "transaction.h"
 
 #include "busy.h"
+#include "client.h"
 #include "connection.h"
-#include "fb.h"
+#include "status.h"
 
 namespace db {
 
@@ -40,49 +41,43 @@ void Transaction::start()
     Client* client = m_connection->client();
     BusyScope busy;
     Status status(client);
-    Firebird::IXpbBuilder* tpb =
-        client->util()->getXpbBuilder(status.get(), Firebird::IXpbBuilder::TPB, nullptr, 0);
-    status.check();
-    tpb->insertTag(status.get(), m_options.readOnly ? isc_tpb_read : isc_tpb_write);
+    Handle<Firebird::IXpbBuilder> tpb(
+        client->util()->getXpbBuilder(&status, Firebird::IXpbBuilder::TPB, nullptr, 0));
+    tpb->insertTag(&status, m_options.readOnly ? isc_tpb_read : isc_tpb_write);
     if (m_options.isolation == Isolation::ReadCommitted) {
-        tpb->insertTag(status.get(), isc_tpb_read_committed);
-        tpb->insertTag(status.get(), isc_tpb_rec_version);
+        tpb->insertTag(&status, isc_tpb_read_committed);
+        tpb->insertTag(&status, isc_tpb_rec_version);
     } else {
-        tpb->insertTag(status.get(), isc_tpb_concurrency);
+        tpb->insertTag(&status, isc_tpb_concurrency);
     }
-    tpb->insertTag(status.get(), m_options.wait ? isc_tpb_wait : isc_tpb_nowait);
-    Firebird::ITransaction* handle = nullptr;
-    if (!status.failed())
-        handle = m_connection->attachment()->startTransaction(
-            status.get(), tpb->getBufferLength(status.get()), tpb->getBuffer(status.get()));
-    tpb->dispose();
-    status.check();
-    m_handle = handle;
+    tpb->insertTag(&status, m_options.wait ? isc_tpb_wait : isc_tpb_nowait);
+    const unsigned length = tpb->getBufferLength(&status);
+    const unsigned char* buffer = tpb->getBuffer(&status);
+    m_handle.reset(m_connection->attachment()->startTransaction(&status, length, buffer));
 }
 
 void Transaction::commit()
 {
-    Firebird::ITransaction* h = handle();
+    handle(); // a clear error when not active
     emit aboutToEnd();
     BusyScope busy;
     Status status(m_connection->client());
-    h->commit(status.get());
-    status.check();
-    m_handle = nullptr;
+    // A failed commit leaves the transaction active: it can still be rolled back.
+    m_handle.end([&](Firebird::ITransaction* t) { t->commit(&status); });
 }
 
 void Transaction::rollback()
 {
-    Firebird::ITransaction* h = handle();
+    handle(); // a clear error when not active
     emit aboutToEnd();
     BusyScope busy;
     Status status(m_connection->client());
-    h->rollback(status.get());
     // The transaction is gone on the server side in any case; do not keep a dead handle.
-    m_handle = nullptr;
-    if (status.failed()) {
-        h->release();
-        status.check();
+    try {
+        m_handle.end([&](Firebird::ITransaction* t) { t->rollback(&status); });
+    } catch (const DatabaseError&) {
+        m_handle.reset();
+        throw;
     }
 }
 
@@ -90,7 +85,7 @@ Firebird::ITransaction* Transaction::handle() const
 {
     if (!m_handle)
         throw Error(objectName() + QStringLiteral(": Transaction is not active"));
-    return m_handle;
+    return m_handle.get();
 }
 
 void Transaction::rollbackSilently()
@@ -100,13 +95,13 @@ void Transaction::rollbackSilently()
     emit aboutToEnd();
     if (m_connection && m_connection->client()) {
         Status status(m_connection->client());
-        m_handle->rollback(status.get());
-        if (status.failed())
-            m_handle->release();
-    } else {
-        m_handle->release();
+        try {
+            m_handle.end([&](Firebird::ITransaction* t) { t->rollback(&status); });
+        } catch (const DatabaseError&) {
+            // Swallowed: this runs while closing or destroying; the handle releases the transaction.
+        }
     }
-    m_handle = nullptr;
+    m_handle.reset();
 }
 
 } // namespace db

@@ -1,10 +1,8 @@
 #pragma once
 
-#include <QObject>
+#include "handle.h"
 
-namespace Firebird {
-class ITransaction;
-}
+#include <QObject>
 
 namespace db {
 
@@ -39,7 +37,7 @@ public:
     void start();    // throws db::Error when already active, db::DatabaseError from the server
     void commit();   // throws db::Error when not active
     void rollback(); // throws db::Error when not active
-    bool isActive() const { return m_handle != nullptr; }
+    bool isActive() const { return bool(m_handle); }
 
     // The engine's handle; throws db::Error ("<name>: Transaction is not active") when not active.
     Firebird::ITransaction* handle() const;
@@ -53,7 +51,7 @@ private:
 
     Connection* m_connection = nullptr;
     Options m_options;
-    Firebird::ITransaction* m_handle = nullptr;
+    Handle<Firebird::ITransaction> m_handle;
 };
 
 } // namespace db

@@ -4,6 +4,8 @@
 #include "dbaccess/command.h"
 #include "dbaccess/connection.h"
 #include "dbaccess/error.h"
+#include "dbaccess/handle.h"
+#include "dbaccess/status.h"
 #include "dbaccess/transaction.h"
 
 #include <QCoreApplication>
@@ -145,21 +147,8 @@ class RowReader
 {
 public:
     RowReader(db::Connection& connection, db::Transaction& transaction)
-        : m_connection(connection), m_transaction(transaction),
-          m_status(connection.client()->master()->getStatus())
+        : m_connection(connection), m_transaction(transaction), m_status(connection.client())
     {
-    }
-    ~RowReader()
-    {
-        if (m_blob)
-            m_blob->close(&m_status);
-        if (m_cursor)
-            m_cursor->close(&m_status);
-        if (m_metadata)
-            m_metadata->release();
-        if (m_statement)
-            m_statement->free(&m_status);
-        m_status.dispose();
     }
 
     QList<QVariantList> read(const QString& sql)
@@ -167,54 +156,34 @@ public:
         Firebird::IAttachment* attachment = m_connection.attachment();
         Firebird::ITransaction* transaction = m_transaction.handle();
         const QByteArray text = sql.toUtf8();
-        m_statement = attachment->prepare(&m_status, transaction, 0, text.constData(), SQL_DIALECT_V6,
-                                          Firebird::IStatement::PREPARE_PREFETCH_METADATA);
-        check();
-        m_metadata = m_statement->getOutputMetadata(&m_status);
-        check();
+        db::Handle<Firebird::IStatement> statement(
+            attachment->prepare(&m_status, transaction, 0, text.constData(), SQL_DIALECT_V6,
+                                Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+        m_metadata.reset(statement->getOutputMetadata(&m_status));
         const unsigned count = m_metadata->getCount(&m_status);
-        check();
         QList<QVariantList> rows;
         if (count == 0) {
-            m_statement->execute(&m_status, transaction, nullptr, nullptr, nullptr, nullptr);
-            check();
+            statement->execute(&m_status, transaction, nullptr, nullptr, nullptr, nullptr);
             return rows;
         }
         std::vector<unsigned char> buffer(m_metadata->getMessageLength(&m_status));
-        check();
-        const unsigned type = m_statement->getType(&m_status);
-        check();
+        const unsigned type = statement->getType(&m_status);
         if (type != isc_info_sql_stmt_select && type != isc_info_sql_stmt_select_for_upd) {
             // INSERT ... RETURNING, EXECUTE PROCEDURE with outputs: one row at most.
-            m_statement->execute(&m_status, transaction, nullptr, nullptr, m_metadata, buffer.data());
-            check();
+            statement->execute(&m_status, transaction, nullptr, nullptr, m_metadata.get(), buffer.data());
             rows << row(buffer.data(), count);
             return rows;
         }
-        m_cursor = m_statement->openCursor(&m_status, transaction, nullptr, nullptr, m_metadata, 0);
-        check();
-        for (;;) {
-            const int result = m_cursor->fetchNext(&m_status, buffer.data());
-            check();
-            if (result != Firebird::IStatus::RESULT_OK)
-                break;
+        db::Handle<Firebird::IResultSet> cursor(
+            statement->openCursor(&m_status, transaction, nullptr, nullptr, m_metadata.get(), 0));
+        while (cursor->fetchNext(&m_status, buffer.data()) == Firebird::IStatus::RESULT_OK)
             rows << row(buffer.data(), count);
-        }
+        cursor.end([&](Firebird::IResultSet* c) { c->close(&m_status); });
+        statement.end([&](Firebird::IStatement* s) { s->free(&m_status); });
         return rows;
     }
 
 private:
-    void check()
-    {
-        if (!(m_status.getState() & Firebird::IStatus::STATE_ERRORS))
-            return;
-        char text[2048];
-        m_connection.client()->util()->formatStatus(text, sizeof text, &m_status);
-        const long code = long(m_status.getErrors()[1]);
-        m_status.clearException();
-        throw db::DatabaseError(QString::fromUtf8(text), code);
-    }
-
     QVariantList row(const unsigned char* buffer, unsigned count)
     {
         QVariantList values;
@@ -230,7 +199,6 @@ private:
         const auto* isNull = reinterpret_cast<const short*>(buffer + m_metadata->getNullOffset(&m_status, i));
         const int scale = m_metadata->getScale(&m_status, i);
         const unsigned length = m_metadata->getLength(&m_status, i);
-        check();
         if (*isNull)
             return {};
         Firebird::IUtil* util = m_connection.client()->util();
@@ -297,31 +265,25 @@ private:
 
     QString blob(ISC_QUAD id)
     {
-        m_blob = m_connection.attachment()->openBlob(&m_status, m_transaction.handle(), &id, 0, nullptr);
-        check();
+        db::Handle<Firebird::IBlob> blob(
+            m_connection.attachment()->openBlob(&m_status, m_transaction.handle(), &id, 0, nullptr));
         QByteArray content;
         char segment[16384];
         for (;;) {
             unsigned got = 0;
-            const int result = m_blob->getSegment(&m_status, sizeof segment, segment, &got);
-            check();
+            const int result = blob->getSegment(&m_status, sizeof segment, segment, &got);
             if (result != Firebird::IStatus::RESULT_OK && result != Firebird::IStatus::RESULT_SEGMENT)
                 break;
             content.append(segment, int(got));
         }
-        m_blob->close(&m_status);
-        m_blob = nullptr;
-        check();
+        blob.end([&](Firebird::IBlob* b) { b->close(&m_status); });
         return QString::fromUtf8(content);
     }
 
     db::Connection& m_connection;
     db::Transaction& m_transaction;
-    Firebird::CheckStatusWrapper m_status;
-    Firebird::IStatement* m_statement = nullptr;
-    Firebird::IMessageMetadata* m_metadata = nullptr;
-    Firebird::IResultSet* m_cursor = nullptr;
-    Firebird::IBlob* m_blob = nullptr;
+    db::Status m_status;
+    db::Handle<Firebird::IMessageMetadata> m_metadata;
 };
 
 TestDatabase createDatabase()

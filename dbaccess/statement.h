@@ -1,51 +1,17 @@
 #pragma once
 
-// Internal to the layer: the Firebird client interface, the status helper and prepared statements.
-
-#include "client.h"
-#include "error.h"
+#include "handle.h"
 
 #include <QString>
 #include <QVariant>
+#include <cstdint>
 #include <firebird/Interface.h>
 #include <vector>
 
 namespace db {
 
+class Client;
 class Connection;
-class Params;
-
-// The id of a blob as the server returned it; its content is read on first access.
-struct BlobId
-{
-    ISC_QUAD id{};
-};
-
-// One status object per call; check() turns an error into a db::DatabaseError.
-class Status
-{
-public:
-    explicit Status(Client* client);
-    ~Status();
-    Status(const Status&) = delete;
-    Status& operator=(const Status&) = delete;
-
-    Firebird::CheckStatusWrapper* get() { return &m_wrapper; }
-    operator Firebird::CheckStatusWrapper*() { return &m_wrapper; }
-    bool failed() const { return (m_wrapper.getState() & Firebird::IStatus::STATE_ERRORS) != 0; }
-    void check(); // throws DatabaseError when the last call failed
-    DatabaseError error();
-
-private:
-    Client* m_client;
-    Firebird::IStatus* m_status;
-    Firebird::CheckStatusWrapper m_wrapper;
-};
-
-// Sends a failure that cannot be thrown (inside a Qt signal) to the window layer's error handler.
-void reportError(const std::exception& error);
-
-QString readBlob(Connection* connection, Firebird::ITransaction* transaction, const BlobId& blob);
 
 // A prepared statement with positional parameters ("?"), its input message built from the server's
 // input metadata and its output decoded into QVariants (blobs as BlobId).
@@ -57,23 +23,6 @@ public:
     Statement(const Statement&) = delete;
     Statement& operator=(const Statement&) = delete;
 
-    int columnCount() const { return int(m_columns.size()); }
-    QString columnName(int i) const { return m_columns[size_t(i)].alias; }
-    unsigned columnType(int i) const { return m_columns[size_t(i)].type; }
-    int columnScale(int i) const { return m_columns[size_t(i)].scale; }
-
-    // Cursor use (a select).
-    void open(Firebird::ITransaction* transaction, const std::vector<QVariant>& args);
-    bool fetch(std::vector<QVariant>& row); // false at the end; the cursor is then closed
-    bool isOpen() const { return m_cursor != nullptr; }
-    void closeCursor(); // never throws
-
-    // Any other statement; the output (RETURNING, procedure outputs) comes back when there is one.
-    std::vector<QVariant> execute(Firebird::ITransaction* transaction, const std::vector<QVariant>& args);
-    // A select's first row (empty when none), or what execute() gives for any other statement.
-    std::vector<QVariant> firstRow(Firebird::ITransaction* transaction, const std::vector<QVariant>& args);
-
-private:
     struct Column
     {
         QString alias;
@@ -84,17 +33,44 @@ private:
         unsigned offset;
         unsigned nullOffset;
     };
-    void release();
+
+    int columnCount() const { return int(m_columns.size()); }
+    const Column& column(int i) const { return m_columns[size_t(i)]; }
+    QString columnName(int i) const { return m_columns[size_t(i)].alias; }
+    unsigned columnType(int i) const { return m_columns[size_t(i)].type; }
+    int columnScale(int i) const { return m_columns[size_t(i)].scale; }
+
+    // Cursor use (a select).
+    void open(Firebird::ITransaction* transaction, const std::vector<QVariant>& args);
+    bool fetch(std::vector<QVariant>& row); // false at the end; the cursor is then closed
+    // The next row into the output message (see message()); false at the end, the cursor then closed.
+    bool fetchMessage();
+    const unsigned char* message() const
+    {
+        return reinterpret_cast<const unsigned char*>(m_outBuffer.data());
+    }
+    bool isOpen() const { return bool(m_cursor); }
+    void closeCursor(); // never throws
+
+    // Any other statement; the output (RETURNING, procedure outputs) comes back when there is one.
+    std::vector<QVariant> execute(Firebird::ITransaction* transaction, const std::vector<QVariant>& args);
+    // A select's first row (empty when none), or what execute() gives for any other statement.
+    std::vector<QVariant> firstRow(Firebird::ITransaction* transaction, const std::vector<QVariant>& args);
+
+    // One output column's value in a message laid out as this statement's output.
+    QVariant decodeColumn(const unsigned char* message, int column) const;
+
+private:
     void bind(Firebird::ITransaction* transaction, const std::vector<QVariant>& args);
     std::vector<QVariant> decode() const;
 
     Connection* m_connection;
     Client* m_client;
-    Firebird::IStatement* m_statement = nullptr;
-    Firebird::IMessageMetadata* m_inMeta = nullptr;   // as the server describes the input
-    Firebird::IMessageMetadata* m_bindMeta = nullptr; // as the last bind() built it
-    Firebird::IMessageMetadata* m_outMeta = nullptr;
-    Firebird::IResultSet* m_cursor = nullptr;
+    Handle<Firebird::IStatement> m_statement;
+    Handle<Firebird::IMessageMetadata> m_inMeta;   // as the server describes the input
+    Handle<Firebird::IMessageMetadata> m_bindMeta; // as the last bind() built it
+    Handle<Firebird::IMessageMetadata> m_outMeta;
+    Handle<Firebird::IResultSet> m_cursor;
     std::vector<uint64_t> m_inBuffer;
     std::vector<uint64_t> m_outBuffer;
     std::vector<Column> m_columns;
@@ -103,5 +79,3 @@ private:
 };
 
 } // namespace db
-
-Q_DECLARE_METATYPE(db::BlobId)

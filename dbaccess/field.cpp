@@ -1,10 +1,12 @@
 #include "field.h"
 
+#include "blob.h"
 #include "error.h"
 #include "query.h"
 
 #include <QLocale>
 #include <QRegularExpression>
+#include <climits>
 
 namespace db {
 
@@ -22,6 +24,38 @@ int decimalsOf(const QString& format)
     return dot < 0 ? 0 : int(format.size() - dot - 1);
 }
 } // namespace
+
+QVariant fieldValue(FieldType type, const QVariant& raw)
+{
+    if (raw.isNull() || raw.metaType() == QMetaType::fromType<BlobId>())
+        return raw;
+    switch (type) {
+    case FieldType::Integer: {
+        qlonglong n = raw.toLongLong();
+        return n >= INT_MIN && n <= INT_MAX ? QVariant(int(n)) : QVariant(n);
+    }
+    case FieldType::Float:
+        return raw.toDouble();
+    case FieldType::String:
+    case FieldType::Memo:
+        return raw.typeId() == QMetaType::QByteArray ? raw : QVariant(raw.toString());
+    case FieldType::FixedChar: {
+        QString s = raw.toString();
+        qsizetype end = s.size();
+        while (end > 0 && s[end - 1] == u' ')
+            --end;
+        s.truncate(end);
+        return s;
+    }
+    case FieldType::Timestamp:
+        if (raw.typeId() == QMetaType::QDate)
+            return QDateTime(raw.toDate(), QTime(0, 0), Qt::UTC);
+        if (raw.typeId() == QMetaType::QTime)
+            return QDateTime(QDate(1899, 12, 30), raw.toTime(), Qt::UTC);
+        return raw;
+    }
+    return raw;
+}
 
 QString formatValue(const FieldDef& def, const QVariant& value)
 {

@@ -35,6 +35,11 @@ struct FieldDef
     QString component;    // the field component's name, "qryCustomerNAME"
 };
 
+// A value read from the server as a field of that kind holds it: Integer as int (qlonglong beyond
+// int's range), Float as double, texts as QString with a FixedChar's trailing blanks dropped,
+// Timestamp as QDateTime; nulls and blob ids stay as they are.
+QVariant fieldValue(FieldType type, const QVariant& raw);
+
 // A value as a field of that kind shows it (see Field::displayText).
 QString formatValue(const FieldDef& def, const QVariant& value);
 

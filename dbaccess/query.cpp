@@ -2,30 +2,60 @@
 
 #include "blob.h"
 #include "busy.h"
-#include "command.h"
 #include "connection.h"
 #include "error.h"
-#include "errorhandler.h"
+#include "masterlink.h"
+#include "rowstore.h"
+#include "rowwriter.h"
 #include "statement.h"
 #include "transaction.h"
 
 #include <QPointer>
 #include <algorithm>
-#include <climits>
-#include <cstring>
+#include <exception>
 
 namespace db {
 
 namespace {
 
-struct Row
+// What a row holds beyond its packed values, made only once the row is changed (or a blob of it read).
+struct RowChange
 {
     std::vector<QVariant> values;   // as the program sees them now
-    std::vector<QVariant> original; // as read from the database (or as last committed)
+    std::vector<QVariant> original; // as last committed; empty while the packed values are that
     Query::RowStatus status = Query::RowStatus::Unchanged;
     bool unposted = false; // a new row being inserted, not posted yet
     QString error;
 };
+
+struct Row
+{
+    const unsigned char* packed = nullptr; // as fetched, in a block of the row store; none for a new row
+    std::unique_ptr<RowChange> change;
+
+    Row() = default;
+    explicit Row(const unsigned char* values) : packed(values) {}
+    Row(Row&&) noexcept = default;
+    Row& operator=(Row&&) noexcept = default;
+    Row(const Row& other)
+        : packed(other.packed), change(other.change ? std::make_unique<RowChange>(*other.change) : nullptr)
+    {
+    }
+    Row& operator=(const Row& other)
+    {
+        if (this != &other)
+            *this = Row(other);
+        return *this;
+    }
+
+    Query::RowStatus status() const { return change ? change->status : Query::RowStatus::Unchanged; }
+    bool unposted() const { return change && change->unposted; }
+};
+
+bool isBlob(const QVariant& v)
+{
+    return v.metaType() == QMetaType::fromType<BlobId>();
+}
 
 QString trimRight(const QString& s)
 {
@@ -33,11 +63,6 @@ QString trimRight(const QString& s)
     while (end > 0 && s[end - 1] == u' ')
         --end;
     return s.left(end);
-}
-
-bool isBlob(const QVariant& v)
-{
-    return v.metaType() == QMetaType::fromType<BlobId>();
 }
 
 FieldType fieldTypeOf(const Statement& st, int column)
@@ -77,20 +102,17 @@ struct Query::Impl
     Params params;
     std::vector<FieldDef> fields;
     bool fieldsDeclared = false;
-    UpdateSql updateSql;
-    QString generatorField, generatorName;
     bool checkRequired = true;
     bool readOnly = false;
-    QPointer<Query> master;
-    QStringList masterFields;
-    std::vector<QMetaObject::Connection> masterWatch;
-    std::vector<QVariant> masterValues;
-    bool masterReset = false;
+    RowWriter writer{fields};
+    MasterLink masterLink;
 
     std::unique_ptr<Statement> statement;
     Connection* preparedOn = nullptr;
+    std::vector<FieldDef> statementFields; // the prepared statement's columns, when none are declared
     std::vector<int> columnOfField;
     bool active = false;
+    RowStore store;
     mutable std::vector<Row> rows;
     std::vector<std::pair<int, Row>> deleted;
     int current = -1;
@@ -100,7 +122,14 @@ struct Query::Impl
     std::vector<DataLink*> links;
     QMetaObject::Connection readWatch, closeWatch;
 
-    explicit Impl(Query* query) : q(query) {}
+    explicit Impl(Query* query)
+        : q(query), masterLink(query, [this] {
+              if (editing())
+                  q->cancel();
+              read();
+          })
+    {
+    }
 
     QString prefix() const
     {
@@ -147,155 +176,53 @@ struct Query::Impl
         emit q->stateChanged(s);
     }
 
-    QVariant convert(int f, const QVariant& raw) const
-    {
-        if (raw.isNull() || isBlob(raw))
-            return raw;
-        switch (fields[size_t(f)].type) {
-        case FieldType::Integer: {
-            qlonglong n = raw.toLongLong();
-            return n >= INT_MIN && n <= INT_MAX ? QVariant(int(n)) : QVariant(n);
-        }
-        case FieldType::Float:
-            return raw.toDouble();
-        case FieldType::String:
-        case FieldType::Memo:
-            return raw.typeId() == QMetaType::QByteArray ? raw : QVariant(raw.toString());
-        case FieldType::FixedChar:
-            return trimRight(raw.toString());
-        case FieldType::Timestamp:
-            if (raw.typeId() == QMetaType::QDate)
-                return QDateTime(raw.toDate(), QTime(0, 0), Qt::UTC);
-            if (raw.typeId() == QMetaType::QTime)
-                return QDateTime(QDate(1899, 12, 30), raw.toTime(), Qt::UTC);
-            return raw;
-        }
-        return raw;
-    }
+    // --- a row's values
 
-    void prepare()
+    QVariant packedValue(const Row& row, int f) const
     {
-        Connection* c = conn();
-        Firebird::ITransaction* tr = readTransaction()->handle();
-        if (statement && preparedOn == c)
-            return;
-        statement.reset();
-        auto st = std::make_unique<Statement>(c, tr, parsed);
-        if (!fieldsDeclared) {
-            fields.clear();
-            for (int i = 0; i < st->columnCount(); ++i) {
-                FieldDef def;
-                def.name = st->columnName(i).toUpper();
-                def.type = fieldTypeOf(*st, i);
-                def.displayLabel = def.name;
-                fields.push_back(def);
-            }
-        }
-        std::vector<int> map;
-        for (const FieldDef& def : fields) {
-            int found = -1;
-            for (int i = 0; i < st->columnCount(); ++i) {
-                if (st->columnName(i).compare(def.name, Qt::CaseInsensitive) == 0) {
-                    found = i;
-                    break;
-                }
-            }
-            if (found < 0)
-                throw error(QStringLiteral("Field '%1' not found").arg(def.name));
-            map.push_back(found);
-        }
-        columnOfField = map;
-        statement = std::move(st);
-        preparedOn = c;
-        QObject::disconnect(closeWatch);
-        closeWatch = QObject::connect(c, &Connection::aboutToClose, q, [this] {
-            q->close();
-            statement.reset();
-            preparedOn = nullptr;
-        });
+        return fieldValue(fields[size_t(f)].type, store.value(row.packed, f));
     }
-
-    void fetchInto(std::vector<Row>& into, int count)
+    QVariant valueOf(const Row& row, int f) const
     {
-        // One busy period for the whole block, not one wait-cursor change per row.
-        BusyScope busy;
-        into.reserve(into.size() + size_t(count));
-        std::vector<QVariant> raw;
-        for (int n = 0; n < count && statement->fetch(raw); ++n) {
-            Row row;
-            row.values.resize(fields.size());
-            for (size_t f = 0; f < fields.size(); ++f)
-                row.values[f] = convert(int(f), raw[size_t(columnOfField[f])]);
-            row.original = row.values;
-            into.push_back(std::move(row));
-        }
+        return row.change ? row.change->values[size_t(f)] : packedValue(row, f);
     }
-
-    // Executes the statement and puts its first block in place of the rows.
-    void read()
+    QVariant originalOf(const Row& row, int f) const
     {
-        if (master)
-            takeMasterValues();
-        prepare();
-        Firebird::ITransaction* tr = readTransaction()->handle();
-        statement->open(tr, params.arguments());
-        std::vector<Row> fresh;
-        fetchInto(fresh, FetchBlock);
-        emit q->aboutToReset();
-        rows = std::move(fresh);
-        deleted.clear();
-        buffer.clear();
-        current = rows.empty() ? -1 : 0;
-        bool wasActive = active;
-        active = true;
-        state = State::Browse;
-        emit q->reset();
-        if (!wasActive) {
-            emit q->opened();
-            emit q->stateChanged(state);
-        }
-        emit q->currentChanged(current);
+        if (row.change && !row.change->original.empty())
+            return row.change->original[size_t(f)];
+        return packedValue(row, f);
     }
-
-    // The master's current values of the linked fields; nulls while it has no current row.
-    std::vector<QVariant> currentMasterValues() const
+    std::vector<QVariant> valuesOf(const Row& row) const
     {
+        if (row.change)
+            return row.change->values;
         std::vector<QVariant> values;
-        for (const QString& name : masterFields) {
-            QVariant v;
-            if (master->isActive() && master->recNo() >= 0) {
-                int f = master->fieldIndex(name);
-                if (f >= 0)
-                    v = master->currentValue(f);
-            }
-            values.push_back(v);
-        }
+        values.reserve(fields.size());
+        for (int f = 0; f < int(fields.size()); ++f)
+            values.push_back(packedValue(row, f));
         return values;
     }
-
-    void takeMasterValues()
+    RowChange& changeOf(Row& row) const
     {
-        masterValues = currentMasterValues();
-        for (qsizetype i = 0; i < masterFields.size(); ++i) {
-            if (params.contains(masterFields[i]))
-                params.setValue(masterFields[i], masterValues[size_t(i)]);
+        if (!row.change) {
+            auto change = std::make_unique<RowChange>();
+            change->values = valuesOf(row);
+            row.change = std::move(change);
         }
-        masterReset = false;
+        return *row.change;
     }
-
-    void masterMoved(bool force)
+    // The values as last read or committed become the current ones again.
+    void restoreOriginal(Row& row) const
     {
-        if (!active)
+        if (!row.change)
             return;
-        try {
-            if (!force && !masterReset && currentMasterValues() == masterValues)
-                return;
-            if (editing())
-                q->cancel();
-            read();
-        } catch (const std::exception& e) {
-            reportError(e);
+        if (row.change->original.empty()) {
+            row.change.reset();
+            return;
         }
+        row.change->values = row.change->original;
+        row.change->status = RowStatus::Unchanged;
+        row.change->error.clear();
     }
 
     QVariant resolve(QVariant& v) const
@@ -318,54 +245,117 @@ struct Query::Impl
         return -1;
     }
 
-    // Runs the update set's statement for one row in the update transaction.
-    void writeRow(Row& row, RowStatus kind)
+    // --- reading
+
+    void prepare()
     {
-        Transaction* ut = writeTransaction();
-        Firebird::ITransaction* tr = ut->handle();
         Connection* c = conn();
-        const QStringList& lines = kind == RowStatus::Inserted   ? updateSql.insertSql
-                                   : kind == RowStatus::Modified ? updateSql.modifySql
-                                                                 : updateSql.deleteSql;
-        if (lines.isEmpty()) {
-            const char* what = kind == RowStatus::Inserted   ? "insert"
-                               : kind == RowStatus::Modified ? "modify"
-                                                             : "delete";
-            throw error(QStringLiteral("No %1 statement is set").arg(QLatin1String(what)));
+        Firebird::ITransaction* tr = readTransaction()->handle();
+        if (statement && preparedOn == c)
+            return;
+        statement.reset();
+        auto st = std::make_unique<Statement>(c, tr, parsed);
+        std::vector<FieldDef> own;
+        for (int i = 0; i < st->columnCount(); ++i) {
+            FieldDef def;
+            def.name = st->columnName(i).toUpper();
+            def.type = fieldTypeOf(*st, i);
+            def.displayLabel = def.name;
+            own.push_back(def);
         }
-        Params p;
-        QString text = p.parse(lines.join(u'\n'));
-        std::vector<int> currentField; // per parameter: the field whose current value it takes, or -1
-        for (int i = 0; i < p.count(); ++i) {
-            Params::Param& param = p.at(i);
-            bool old = param.name.startsWith(QLatin1String("old_"), Qt::CaseInsensitive);
-            bool isNew = param.name.startsWith(QLatin1String("new_"), Qt::CaseInsensitive);
-            QString column = (old || isNew) ? param.name.mid(4) : param.name;
-            int f = q->fieldIndex(column);
-            if (f < 0)
-                throw error(QStringLiteral("Field '%1' not found").arg(column));
-            param.value = resolve(old ? row.original[size_t(f)] : row.values[size_t(f)]);
-            currentField.push_back(old ? -1 : f);
-        }
-        if (kind == RowStatus::Inserted && !generatorName.isEmpty()) {
-            int g = q->fieldIndex(generatorField);
-            if (g < 0)
-                throw error(QStringLiteral("Field '%1' not found").arg(generatorField));
-            std::vector<QVariant> next = selectRow(
-                c, ut, QStringLiteral("SELECT NEXT VALUE FOR %1 FROM RDB$DATABASE").arg(generatorName));
-            row.values[size_t(g)] = convert(g, next.empty() ? QVariant() : next[0]);
-            for (int i = 0; i < p.count(); ++i) {
-                if (currentField[size_t(i)] == g)
-                    p.at(i).value = row.values[size_t(g)];
+        const std::vector<FieldDef>& wanted = fieldsDeclared ? fields : own;
+        std::vector<int> map;
+        for (const FieldDef& def : wanted) {
+            int found = -1;
+            for (int i = 0; i < st->columnCount(); ++i) {
+                if (st->columnName(i).compare(def.name, Qt::CaseInsensitive) == 0) {
+                    found = i;
+                    break;
+                }
             }
+            if (found < 0)
+                throw error(QStringLiteral("Field '%1' not found").arg(def.name));
+            map.push_back(found);
         }
-        Statement st(c, tr, text);
-        std::vector<QVariant> out = st.firstRow(tr, p.arguments());
-        for (int i = 0; i < int(out.size()); ++i) {
-            int f = q->fieldIndex(st.columnName(i));
-            if (f >= 0)
-                row.values[size_t(f)] = convert(f, out[size_t(i)]);
+        statementFields = std::move(own);
+        columnOfField = map;
+        statement = std::move(st);
+        preparedOn = c;
+        QObject::disconnect(closeWatch);
+        closeWatch = QObject::connect(c, &Connection::aboutToClose, q, [this] {
+            q->close();
+            statement.reset();
+            preparedOn = nullptr;
+        });
+    }
+
+    // Up to a block of rows from the cursor, packed into the store. Rows that arrived before a failure
+    // are returned too, the failure beside them.
+    std::vector<Row> fetchBlock(RowStore& into, std::exception_ptr& failure)
+    {
+        // One busy period for the whole block, not one wait-cursor change per row.
+        BusyScope busy;
+        try {
+            for (int n = 0; n < FetchBlock && statement->fetchMessage(); ++n)
+                into.add(statement->message());
+        } catch (...) {
+            failure = std::current_exception();
         }
+        std::vector<Row> block;
+        for (const unsigned char* packed : into.takeBlock())
+            block.emplace_back(packed);
+        return block;
+    }
+
+    // Executes the statement and puts its first block in place of the rows.
+    void read()
+    {
+        if (masterLink.master())
+            masterLink.setParams(params);
+        prepare();
+        Firebird::ITransaction* tr = readTransaction()->handle();
+        statement->open(tr, params.arguments());
+        RowStore fresh(*statement, columnOfField);
+        std::exception_ptr failure;
+        std::vector<Row> first = fetchBlock(fresh, failure);
+        if (failure)
+            std::rethrow_exception(failure);
+        emit q->aboutToReset();
+        if (!fieldsDeclared)
+            fields = statementFields;
+        deleted.clear();
+        rows = std::move(first);
+        store = std::move(fresh);
+        buffer.clear();
+        current = rows.empty() ? -1 : 0;
+        const bool wasActive = active;
+        active = true;
+        state = State::Browse;
+        emit q->reset();
+        if (!wasActive) {
+            emit q->opened();
+            emit q->stateChanged(state);
+        }
+        emit q->currentChanged(current);
+    }
+
+    // --- writing
+
+    // Runs the update set's statement for a row whose current values are given; the values the write
+    // set (a generated key, RETURNING) go into them.
+    void writeRow(const Row& row, RowStatus kind, std::vector<QVariant>& values)
+    {
+        Transaction* t = writeTransaction();
+        t->handle(); // a clear error before anything else
+        const RowWriter::Written written = writer.write(
+            conn(), t, kind,
+            [&](int f, bool original) {
+                QVariant v = original ? originalOf(row, f) : values[size_t(f)];
+                return resolve(v);
+            },
+            prefix());
+        for (const auto& [f, value] : written)
+            values[size_t(f)] = value;
     }
 
     void moveTo(int row)
@@ -386,8 +376,7 @@ Query::~Query()
 {
     QObject::disconnect(d->closeWatch);
     QObject::disconnect(d->readWatch);
-    for (auto& c : d->masterWatch)
-        QObject::disconnect(c);
+    d->masterLink.setMaster(nullptr, {});
     d->statement.reset();
 }
 
@@ -443,21 +432,23 @@ QStringList Query::sql() const
 void Query::setFields(const std::vector<FieldDef>& fields)
 {
     close();
+    // The columns of a model over the query change with the fields.
+    emit aboutToReset();
     d->fields = fields;
     d->fieldsDeclared = !fields.empty();
     d->statement.reset();
     d->preparedOn = nullptr;
+    emit reset();
 }
 
 void Query::setUpdateSql(const UpdateSql& sql)
 {
-    d->updateSql = sql;
+    d->writer.setUpdateSql(sql);
 }
 
 void Query::setGenerator(const QString& fieldName, const QString& generatorName)
 {
-    d->generatorField = fieldName;
-    d->generatorName = generatorName;
+    d->writer.setGenerator(fieldName, generatorName);
 }
 
 void Query::setCheckRequired(bool on)
@@ -472,18 +463,7 @@ void Query::setReadOnly(bool on)
 
 void Query::setMaster(Query* master, const QStringList& masterFields)
 {
-    for (auto& c : d->masterWatch)
-        QObject::disconnect(c);
-    d->masterWatch.clear();
-    d->master = master;
-    d->masterFields = masterFields;
-    if (!master)
-        return;
-    d->masterWatch.push_back(
-        connect(master, &Query::currentChanged, this, [this] { d->masterMoved(false); }));
-    d->masterWatch.push_back(connect(master, &Query::reset, this, [this] { d->masterReset = true; }));
-    d->masterWatch.push_back(connect(master, &Query::opened, this, [this] { d->masterMoved(true); }));
-    d->masterWatch.push_back(connect(master, &Query::closed, this, [this] { d->masterMoved(true); }));
+    d->masterLink.setMaster(master, masterFields);
 }
 
 Params& Query::params()
@@ -517,6 +497,7 @@ void Query::close()
         d->statement->closeCursor();
     d->rows.clear();
     d->deleted.clear();
+    d->store = RowStore();
     d->buffer.clear();
     d->current = -1;
     d->active = false;
@@ -541,7 +522,7 @@ void Query::refresh()
         throw d->error(QStringLiteral("Cannot refresh while changes are pending"));
     int key = d->keyField();
     QVariant keyValue =
-        (key >= 0 && d->current >= 0) ? d->rows[size_t(d->current)].values[size_t(key)] : QVariant();
+        (key >= 0 && d->current >= 0) ? d->valueOf(d->rows[size_t(d->current)], key) : QVariant();
     int row = d->current;
     d->read();
     if (!keyValue.isNull() && locate(d->fields[size_t(key)].name, keyValue))
@@ -612,23 +593,20 @@ void Query::fetchMore()
 {
     if (!canFetchMore())
         return;
-    std::vector<Row> more;
+    std::exception_ptr failure;
+    std::vector<Row> more = d->fetchBlock(d->store, failure);
     // Rows that arrived before a failure are kept too.
-    auto append = [&] {
-        if (more.empty())
-            return false;
-        int first = int(d->rows.size());
-        std::move(more.begin(), more.end(), std::back_inserter(d->rows));
-        emit rowsFetched(first, int(d->rows.size()) - 1);
-        return true;
-    };
-    try {
-        d->fetchInto(more, FetchBlock);
-    } catch (...) {
-        append();
-        throw;
+    if (!more.empty()) {
+        const int first = int(d->rows.size());
+        const int last = first + int(more.size()) - 1;
+        emit aboutToFetchRows(first, last);
+        d->rows.insert(d->rows.end(), std::make_move_iterator(more.begin()),
+                       std::make_move_iterator(more.end()));
+        emit rowsFetched(first, last);
     }
-    if (append() && d->current < 0)
+    if (failure)
+        std::rethrow_exception(failure);
+    if (!more.empty() && d->current < 0)
         d->moveTo(0);
 }
 
@@ -662,7 +640,7 @@ bool Query::locate(const QString& fieldName, const QVariant& value)
     size_t from = 0;
     for (;;) {
         for (size_t r = from; r < d->rows.size(); ++r) {
-            const QVariant& v = d->rows[r].values[size_t(f)];
+            const QVariant v = d->valueOf(d->rows[r], f);
             if (!v.isNull() && (v == value || v.toString() == value.toString())) {
                 setRecNo(int(r));
                 return true;
@@ -705,19 +683,14 @@ QVariant Query::value(int row, int fieldIndex) const
     if (row < 0 || row >= int(d->rows.size()) || fieldIndex < 0 || fieldIndex >= fieldCount())
         return {};
     Row& r = d->rows[size_t(row)];
-    QVariant& v = r.values[size_t(fieldIndex)];
-    if (isBlob(v)) {
-        QVariant& o = r.original[size_t(fieldIndex)];
-        bool same = false;
-        if (isBlob(o)) {
-            ISC_QUAD a = o.value<BlobId>().id, b = v.value<BlobId>().id;
-            same = std::memcmp(&a, &b, sizeof a) == 0;
-        }
-        d->resolve(v);
-        if (same)
-            o = v;
+    if (!r.change) {
+        QVariant v = d->packedValue(r, fieldIndex);
+        if (!isBlob(v))
+            return v;
     }
-    return v;
+    // A blob's content is read once and kept with the row.
+    QVariant& v = d->changeOf(r).values[size_t(fieldIndex)];
+    return d->resolve(v);
 }
 
 QString Query::displayText(int row, int fieldIndex) const
@@ -733,7 +706,7 @@ Query::RowStatus Query::rowStatus(int row) const
 {
     if (row < 0 || row >= int(d->rows.size()))
         return RowStatus::Unchanged;
-    return d->rows[size_t(row)].status;
+    return d->rows[size_t(row)].status();
 }
 
 void Query::edit()
@@ -745,7 +718,7 @@ void Query::edit()
         insert();
         return;
     }
-    d->buffer = d->rows[size_t(d->current)].values;
+    d->buffer = d->valuesOf(d->rows[size_t(d->current)]);
     d->setState(State::Edit);
 }
 
@@ -754,12 +727,13 @@ void Query::insert()
     d->checkWritable();
     if (d->editing())
         post();
-    int pos = d->current < 0 ? 0 : d->current;
+    const int pos = d->current < 0 ? 0 : d->current;
     Row row;
-    row.values.resize(d->fields.size());
-    row.original.resize(d->fields.size());
-    row.status = RowStatus::Inserted;
-    row.unposted = true;
+    row.change = std::make_unique<RowChange>();
+    row.change->values.resize(d->fields.size());
+    row.change->status = RowStatus::Inserted;
+    row.change->unposted = true;
+    emit aboutToInsertRow(pos);
     d->rows.insert(d->rows.begin() + pos, std::move(row));
     d->buffer.assign(d->fields.size(), QVariant());
     d->current = pos;
@@ -779,27 +753,28 @@ void Query::post()
         for (size_t f = 0; f < d->fields.size(); ++f) {
             const FieldDef& def = d->fields[f];
             if (def.required && d->buffer[f].isNull() &&
-                def.name.compare(d->generatorField, Qt::CaseInsensitive) != 0)
+                def.name.compare(d->writer.generatorField(), Qt::CaseInsensitive) != 0)
                 throw Error(QStringLiteral("Field '%1' must have a value").arg(def.displayLabel));
         }
     }
     Row& row = d->rows[size_t(d->current)];
     if (d->cached) {
-        row.values = d->buffer;
+        RowChange& change = d->changeOf(row);
+        change.values = d->buffer;
         if (d->state == State::Insert)
-            row.status = RowStatus::Inserted;
-        else if (row.status == RowStatus::Unchanged)
-            row.status = RowStatus::Modified;
-        row.unposted = false;
+            change.status = RowStatus::Inserted;
+        else if (change.status == RowStatus::Unchanged)
+            change.status = RowStatus::Modified;
+        change.unposted = false;
     } else {
-        Row written = row;
-        written.values = d->buffer;
-        d->writeRow(written, d->state == State::Insert ? RowStatus::Inserted : RowStatus::Modified);
-        row.values = written.values;
-        row.original = row.values;
-        row.status = RowStatus::Unchanged;
-        row.unposted = false;
-        row.error.clear();
+        std::vector<QVariant> values = d->buffer;
+        d->writeRow(row, d->state == State::Insert ? RowStatus::Inserted : RowStatus::Modified, values);
+        RowChange& change = d->changeOf(row);
+        change.values = values;
+        change.original = std::move(values);
+        change.status = RowStatus::Unchanged;
+        change.unposted = false;
+        change.error.clear();
     }
     d->buffer.clear();
     d->state = State::Browse;
@@ -810,7 +785,8 @@ void Query::post()
 void Query::cancel()
 {
     if (d->state == State::Insert) {
-        int pos = d->current;
+        const int pos = d->current;
+        emit aboutToRemoveRow(pos);
         d->rows.erase(d->rows.begin() + pos);
         d->buffer.clear();
         d->current = d->rows.empty() ? -1 : qMin(pos, int(d->rows.size()) - 1);
@@ -837,17 +813,19 @@ void Query::deleteRecord()
         cancel();
     if (d->rows.empty())
         throw d->error(QStringLiteral("Cannot perform this operation on an empty dataset"));
-    int pos = d->current;
+    const int pos = d->current;
     Row& row = d->rows[size_t(pos)];
     if (d->cached) {
-        if (row.status != RowStatus::Inserted) {
+        if (row.status() != RowStatus::Inserted) {
             Row gone = row;
-            gone.status = RowStatus::Deleted;
+            d->changeOf(gone).status = RowStatus::Deleted;
             d->deleted.emplace_back(pos, std::move(gone));
         }
     } else {
-        d->writeRow(row, RowStatus::Deleted);
+        std::vector<QVariant> values = d->valuesOf(row);
+        d->writeRow(row, RowStatus::Deleted, values);
     }
+    emit aboutToRemoveRow(pos);
     d->rows.erase(d->rows.begin() + pos);
     d->current = d->rows.empty() ? -1 : qMin(pos, int(d->rows.size()) - 1);
     emit rowRemoved(pos);
@@ -873,7 +851,7 @@ bool Query::updatesPending() const
     if (!d->deleted.empty())
         return true;
     return std::any_of(d->rows.begin(), d->rows.end(),
-                       [](const Row& r) { return r.status != RowStatus::Unchanged && !r.unposted; });
+                       [](const Row& r) { return r.status() != RowStatus::Unchanged && !r.unposted(); });
 }
 
 int Query::applyUpdates(int maxErrors)
@@ -885,26 +863,29 @@ int Query::applyUpdates(int maxErrors)
     int failed = 0;
     auto tooMany = [&] { return maxErrors >= 0 && failed > maxErrors; };
     for (auto& [pos, row] : d->deleted) {
+        RowChange& change = d->changeOf(row);
         try {
-            d->writeRow(row, RowStatus::Deleted);
-            row.error.clear();
+            std::vector<QVariant> values = change.values;
+            d->writeRow(row, RowStatus::Deleted, values);
+            change.error.clear();
         } catch (const Error& e) {
-            row.error = e.message();
+            change.error = e.message();
             if (++failed, tooMany())
                 return failed;
         }
     }
     for (size_t i = 0; i < d->rows.size(); ++i) {
         Row& row = d->rows[i];
-        if (row.status == RowStatus::Unchanged || row.unposted)
+        if (row.status() == RowStatus::Unchanged || row.unposted())
             continue;
-        Row attempt = row;
+        RowChange& change = *row.change;
+        std::vector<QVariant> values = change.values;
         try {
-            d->writeRow(attempt, row.status);
-            row.values = attempt.values;
-            row.error.clear();
+            d->writeRow(row, change.status, values);
+            change.values = std::move(values);
+            change.error.clear();
         } catch (const Error& e) {
-            row.error = e.message();
+            change.error = e.message();
             ++failed;
         }
         emit rowChanged(int(i));
@@ -919,11 +900,12 @@ void Query::commitUpdates()
     d->deleted.clear();
     for (size_t i = 0; i < d->rows.size(); ++i) {
         Row& row = d->rows[i];
-        if (row.status == RowStatus::Unchanged || row.unposted)
+        if (row.status() == RowStatus::Unchanged || row.unposted())
             continue;
-        row.original = row.values;
-        row.status = RowStatus::Unchanged;
-        row.error.clear();
+        RowChange& change = *row.change;
+        change.original = change.values;
+        change.status = RowStatus::Unchanged;
+        change.error.clear();
         emit rowChanged(int(i));
     }
 }
@@ -932,18 +914,17 @@ void Query::cancelUpdates()
 {
     if (d->editing())
         cancel();
-    int before = d->current;
+    const int before = d->current;
     for (int i = int(d->rows.size()) - 1; i >= 0; --i) {
         Row& row = d->rows[size_t(i)];
-        if (row.status == RowStatus::Inserted) {
+        if (row.status() == RowStatus::Inserted) {
+            emit aboutToRemoveRow(i);
             d->rows.erase(d->rows.begin() + i);
             if (d->current > i || d->current >= int(d->rows.size()))
                 --d->current;
             emit rowRemoved(i);
-        } else if (row.status == RowStatus::Modified) {
-            row.values = row.original;
-            row.status = RowStatus::Unchanged;
-            row.error.clear();
+        } else if (row.status() == RowStatus::Modified) {
+            d->restoreOriginal(row);
             emit rowChanged(i);
         }
     }
@@ -951,9 +932,8 @@ void Query::cancelUpdates()
         auto [pos, row] = std::move(d->deleted.back());
         d->deleted.pop_back();
         pos = qMin(pos, int(d->rows.size()));
-        row.status = RowStatus::Unchanged;
-        row.values = row.original;
-        row.error.clear();
+        d->restoreOriginal(row);
+        emit aboutToInsertRow(pos);
         d->rows.insert(d->rows.begin() + pos, std::move(row));
         if (d->current >= pos)
             ++d->current;
@@ -969,7 +949,8 @@ QString Query::rowError(int row) const
 {
     if (row < 0 || row >= int(d->rows.size()))
         return {};
-    return d->rows[size_t(row)].error;
+    const Row& r = d->rows[size_t(row)];
+    return r.change ? r.change->error : QString();
 }
 
 QString Query::currentRowError() const

@@ -144,10 +144,15 @@ public:
 signals:
     void opened();
     void closed();
-    void aboutToReset(); // rows are about to be dropped or re-read
-    void reset();        // the rows were re-read (refresh, open)
+    // Every change of the rows is announced before it is made and confirmed after it, so a model over
+    // the query can tell its views in Qt's order; no row changes between the two.
+    void aboutToReset(); // the rows are about to be dropped or re-read (and the fields may change)
+    void reset();        // the rows were dropped or re-read (open, refresh, close)
+    void aboutToFetchRows(int first, int last);
     void rowsFetched(int first, int last);
+    void aboutToInsertRow(int row);
     void rowInserted(int row);
+    void aboutToRemoveRow(int row);
     void rowRemoved(int row);
     void rowChanged(int row);     // values of a row changed (edit buffer, post, cancel, apply)
     void currentChanged(int row); // another row became current

@@ -13,49 +13,36 @@ void QueryModel::setErrorHandler(std::function<void(const std::exception&)> hand
 QueryModel::QueryModel(Query* query, QObject* parent) : QAbstractTableModel(parent), m_query(query)
 {
     rebuildColumns();
-    m_rowCount = query->recordCount();
-    connect(query, &Query::aboutToReset, this, [this] {
-        if (!m_resetting) {
-            m_resetting = true;
-            beginResetModel();
-        }
+    // Each announcement opens Qt's change, each confirmation closes it; m_changing spans the pair and
+    // the views' slots on it, so a view that fetches in there waits for its next turn.
+    auto begin = [this](auto&& call) {
+        m_changing = true;
+        call();
+    };
+    auto end = [this](auto&& call) {
+        call();
+        m_changing = false;
+    };
+    connect(query, &Query::aboutToReset, this, [=, this] { begin([this] { beginResetModel(); }); });
+    connect(query, &Query::reset, this, [=, this] {
+        end([this] {
+            rebuildColumns();
+            endResetModel();
+        });
     });
-    connect(query, &Query::reset, this, [this] { resync(); });
-    connect(query, &Query::rowsFetched, this, [this](int first, int last) {
-        if (m_resetting || first != m_rowCount)
-            return resync();
-        beginInsertRows({}, first, last);
-        m_rowCount = m_query->recordCount();
-        endInsertRows();
-    });
-    connect(query, &Query::rowInserted, this, [this](int row) {
-        if (m_resetting || row > m_rowCount)
-            return resync();
-        beginInsertRows({}, row, row);
-        m_rowCount = m_query->recordCount();
-        endInsertRows();
-    });
-    connect(query, &Query::rowRemoved, this, [this](int row) {
-        if (m_resetting || row >= m_rowCount)
-            return resync();
-        beginRemoveRows({}, row, row);
-        m_rowCount = m_query->recordCount();
-        endRemoveRows();
-    });
+    connect(query, &Query::aboutToFetchRows, this,
+            [=, this](int first, int last) { begin([=, this] { beginInsertRows({}, first, last); }); });
+    connect(query, &Query::rowsFetched, this, [=, this] { end([this] { endInsertRows(); }); });
+    connect(query, &Query::aboutToInsertRow, this,
+            [=, this](int row) { begin([=, this] { beginInsertRows({}, row, row); }); });
+    connect(query, &Query::rowInserted, this, [=, this] { end([this] { endInsertRows(); }); });
+    connect(query, &Query::aboutToRemoveRow, this,
+            [=, this](int row) { begin([=, this] { beginRemoveRows({}, row, row); }); });
+    connect(query, &Query::rowRemoved, this, [=, this] { end([this] { endRemoveRows(); }); });
     connect(query, &Query::rowChanged, this, [this](int row) {
-        if (row >= 0 && row < m_rowCount && !m_columns.empty())
+        if (row >= 0 && row < rowCount() && !m_columns.empty())
             emit dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));
     });
-}
-
-void QueryModel::resync()
-{
-    if (!m_resetting)
-        beginResetModel();
-    rebuildColumns();
-    m_rowCount = m_query->recordCount();
-    m_resetting = false;
-    endResetModel();
 }
 
 void QueryModel::rebuildColumns()
@@ -74,7 +61,7 @@ int QueryModel::fieldIndexOfColumn(int column) const
 
 int QueryModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_rowCount;
+    return parent.isValid() ? 0 : m_query->recordCount();
 }
 
 int QueryModel::columnCount(const QModelIndex& parent) const
@@ -84,7 +71,7 @@ int QueryModel::columnCount(const QModelIndex& parent) const
 
 QVariant QueryModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_rowCount || index.row() >= m_query->recordCount())
+    if (!index.isValid() || index.row() >= m_query->recordCount())
         return {};
     int f = fieldIndexOfColumn(index.column());
     if (f < 0)
@@ -114,17 +101,17 @@ QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int ro
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     int f = fieldIndexOfColumn(section);
-    return f < 0 ? QVariant() : QVariant(m_query->fieldDef(f).displayLabel);
+    return f < 0 || f >= m_query->fieldCount() ? QVariant() : QVariant(m_query->fieldDef(f).displayLabel);
 }
 
 bool QueryModel::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && m_query->canFetchMore();
+    return !parent.isValid() && !m_changing && m_query->canFetchMore();
 }
 
 void QueryModel::fetchMore(const QModelIndex& parent)
 {
-    if (parent.isValid())
+    if (parent.isValid() || m_changing)
         return;
     try {
         m_query->fetchMore();

@@ -11,6 +11,8 @@ class Query;
 
 // A table model over a query's visible fields: titles are display labels, cells display texts.
 // Rows arrive in blocks through canFetchMore()/fetchMore(), so a view fetches only what it shows.
+// Every change of the query's rows reaches the views as Qt's begin and end pair around it, in the
+// order the query announces and confirms it; no fetch starts while a change is being reported.
 class QueryModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -33,10 +35,8 @@ public:
 
 private:
     void rebuildColumns();
-    void resync();
     Query* m_query;
-    int m_rowCount = 0;
-    bool m_resetting = false;
+    bool m_changing = false;    // between the query's announcement of a change and its confirmation
     std::vector<int> m_columns; // field index of each column
 };
 

@@ -5,6 +5,7 @@
 #include "client.h"
 #include "connection.h"
 #include "datetime.h"
+#include "sqlvalue.h"
 #include "status.h"
 
 #include <cmath>
@@ -13,20 +14,6 @@
 namespace db {
 
 namespace {
-
-constexpr unsigned charsetOctets = 1;
-
-unsigned bytesPerChar(unsigned charSet)
-{
-    switch (charSet) {
-    case 3: // UNICODE_FSS
-        return 3;
-    case 4: // UTF8
-        return 4;
-    default:
-        return 1;
-    }
-}
 
 bool isTextVariant(const QVariant& v)
 {
@@ -80,13 +67,6 @@ Error conversionError(const QVariant& v, unsigned index)
 template <typename T> void put(std::vector<uint64_t>& buffer, unsigned offset, T value)
 {
     std::memcpy(reinterpret_cast<char*>(buffer.data()) + offset, &value, sizeof value);
-}
-
-template <typename T> T get(const unsigned char* message, unsigned offset)
-{
-    T value;
-    std::memcpy(&value, message + offset, sizeof value);
-    return value;
 }
 
 } // namespace
@@ -276,14 +256,15 @@ void Statement::bind(Firebird::ITransaction* transaction, const std::vector<QVar
 QVariant Statement::decodeColumn(const unsigned char* message, int column) const
 {
     const Column& c = m_columns[size_t(column)];
-    if (get<int16_t>(message, c.nullOffset) != 0)
+    if (readAs<int16_t>(message + c.nullOffset) != 0)
         return {};
-    const char* p = reinterpret_cast<const char*>(message) + c.offset;
+    const unsigned char* data = message + c.offset;
+    const char* text = reinterpret_cast<const char*>(data);
     switch (c.type) {
     case SQL_TEXT: {
         if (c.charSet == charsetOctets)
-            return QByteArray(p, int(c.length));
-        QString s = QString::fromUtf8(p, int(c.length));
+            return QByteArray(text, int(c.length));
+        QString s = QString::fromUtf8(text, int(c.length));
         // A multi-byte CHAR(n) arrives padded to its byte length; keep n characters.
         qsizetype chars = qsizetype(c.length / bytesPerChar(c.charSet));
         qsizetype end = s.size();
@@ -293,55 +274,13 @@ QVariant Statement::decodeColumn(const unsigned char* message, int column) const
         return s;
     }
     case SQL_VARYING: {
-        uint16_t length = get<uint16_t>(message, c.offset);
+        const uint16_t length = readAs<uint16_t>(data);
         if (c.charSet == charsetOctets)
-            return QByteArray(p + 2, length);
-        return QString::fromUtf8(p + 2, length);
-    }
-    case SQL_SHORT:
-    case SQL_LONG:
-    case SQL_INT64: {
-        qint64 n = c.type == SQL_SHORT  ? get<int16_t>(message, c.offset)
-                   : c.type == SQL_LONG ? get<int32_t>(message, c.offset)
-                                        : get<int64_t>(message, c.offset);
-        if (c.scale < 0)
-            return double(n) * std::pow(10.0, c.scale);
-        if (c.type == SQL_INT64)
-            return qlonglong(n);
-        return int(n);
-    }
-    case SQL_FLOAT:
-        return double(get<float>(message, c.offset));
-    case SQL_DOUBLE:
-    case SQL_D_FLOAT:
-        return get<double>(message, c.offset);
-    case SQL_TIMESTAMP:
-    case SQL_TYPE_DATE:
-    case SQL_TYPE_TIME: {
-        Firebird::IUtil* util = m_client->util();
-        unsigned y = 1899, mo = 12, d = 30, h = 0, mi = 0, s = 0, frac = 0;
-        if (c.type != SQL_TYPE_TIME)
-            util->decodeDate(get<ISC_DATE>(message, c.offset), &y, &mo, &d);
-        if (c.type == SQL_TIMESTAMP)
-            util->decodeTime(get<ISC_TIME>(message, c.offset + sizeof(ISC_DATE)), &h, &mi, &s, &frac);
-        else if (c.type == SQL_TYPE_TIME)
-            util->decodeTime(get<ISC_TIME>(message, c.offset), &h, &mi, &s, &frac);
-        if (c.type == SQL_TYPE_DATE)
-            return QDate(int(y), int(mo), int(d));
-        if (c.type == SQL_TYPE_TIME)
-            return QTime(int(h), int(mi), int(s), int(frac / 10));
-        return QDateTime(QDate(int(y), int(mo), int(d)), QTime(int(h), int(mi), int(s), int(frac / 10)),
-                         Qt::UTC);
-    }
-    case SQL_BOOLEAN:
-        return bool(get<FB_BOOLEAN>(message, c.offset));
-    case SQL_BLOB: {
-        BlobId blob;
-        blob.id = get<ISC_QUAD>(message, c.offset);
-        return QVariant::fromValue(blob);
+            return QByteArray(text + 2, length);
+        return QString::fromUtf8(text + 2, length);
     }
     default:
-        return {};
+        return fixedValue(m_client->util(), c.type, c.scale, data);
     }
 }
 

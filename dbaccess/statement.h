@@ -34,6 +34,7 @@ public:
         unsigned nullOffset;
     };
 
+    Client* client() const { return m_client; }
     int columnCount() const { return int(m_columns.size()); }
     const Column& column(int i) const { return m_columns[size_t(i)]; }
     QString columnName(int i) const { return m_columns[size_t(i)].alias; }

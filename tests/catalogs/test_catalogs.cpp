@@ -7,7 +7,9 @@
 #include "dbaccess/query.h"
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
-#include "forms/controls.h"
+#include "forms/dbedit.h"
+#include "forms/dbgrid.h"
+#include "forms/dbmemo.h"
 #include "startup/dMain.h"
 #include "support/datamodule.h"
 #include "support/fixture.h"
@@ -16,6 +18,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QHelpEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTest>

@@ -5,8 +5,12 @@
 #include "dbaccess/querymodel.h"
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
-#include "forms/controls.h"
+#include "forms/datasource.h"
+#include "forms/dbedit.h"
+#include "forms/dbgrid.h"
+#include "forms/dbmemo.h"
 #include "forms/form.h"
+#include "forms/waitcursor.h"
 #include "support/fixture.h"
 #include "support/modal.h"
 

@@ -1,7 +1,11 @@
 #include "dbaccess/error.h"
 #include "forms/application.h"
-#include "forms/controls.h"
+#include "forms/buttonedit.h"
+#include "forms/dbedit.h"
+#include "forms/dbmemo.h"
+#include "forms/digitsedit.h"
 #include "forms/form.h"
+#include "forms/imagelist.h"
 #include "support/modal.h"
 
 #include <QAbstractButton>

@@ -7,6 +7,7 @@
 #include "forms/form.h"
 #include "forms/imagelist.h"
 #include "support/modal.h"
+#include "support/testmain.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -608,11 +609,6 @@ void TestForms::imageList()
     QCOMPARE(folder.icon(0).pixmap(QSize(16, 16), 2.0).size(), QSize(32, 32));
 }
 
-int main(int argc, char** argv)
-{
-    ui::Application app(argc, argv);
-    TestForms test;
-    return QTest::qExec(&test, argc, argv);
-}
+QBTEST_MAIN(TestForms)
 
 #include "test_forms.moc"

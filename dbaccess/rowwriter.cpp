@@ -7,6 +7,8 @@
 #include "statement.h"
 #include "transaction.h"
 
+#include <QCoreApplication>
+
 namespace db {
 
 void RowWriter::setGenerator(const QString& fieldName, const QString& generatorName)
@@ -36,7 +38,7 @@ RowWriter::Written RowWriter::write(Connection* connection, Transaction* transac
         const char* what = kind == Query::RowStatus::Inserted   ? "insert"
                            : kind == Query::RowStatus::Modified ? "modify"
                                                                 : "delete";
-        throw error(QStringLiteral("No %1 statement is set").arg(QLatin1String(what)));
+        throw error(QCoreApplication::translate("db", "No %1 statement is set").arg(QLatin1String(what)));
     }
     Params p;
     const QString text = p.parse(lines.join(u'\n'));
@@ -48,7 +50,7 @@ RowWriter::Written RowWriter::write(Connection* connection, Transaction* transac
         const QString column = (old || isNew) ? param.name.mid(4) : param.name;
         const int f = fieldIndex(column);
         if (f < 0)
-            throw error(QStringLiteral("Field '%1' not found").arg(column));
+            throw error(QCoreApplication::translate("db", "Field '%1' not found").arg(column));
         param.value = valueOf(f, old);
         currentField.push_back(old ? -1 : f);
     }
@@ -56,7 +58,7 @@ RowWriter::Written RowWriter::write(Connection* connection, Transaction* transac
     if (kind == Query::RowStatus::Inserted && !m_generatorName.isEmpty()) {
         const int g = fieldIndex(m_generatorField);
         if (g < 0)
-            throw error(QStringLiteral("Field '%1' not found").arg(m_generatorField));
+            throw error(QCoreApplication::translate("db", "Field '%1' not found").arg(m_generatorField));
         std::vector<QVariant> next =
             selectRow(connection, transaction,
                       QStringLiteral("SELECT NEXT VALUE FOR %1 FROM RDB$DATABASE").arg(m_generatorName));

@@ -5,7 +5,8 @@
 #include "dbaccess/connection.h"
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
-#include "forms/controls.h"
+#include "forms/imagelist.h"
+#include "forms/waitcursor.h"
 
 #include <QCoreApplication>
 #include <algorithm>

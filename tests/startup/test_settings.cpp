@@ -1,4 +1,5 @@
 #include "startup/ConnectionSettings.h"
+#include "support/testmain.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -90,5 +91,5 @@ void TestSettings::hugeFileIsReadOnlyAsFarAsTheCap()
     QCOMPARE(ReadIniSection(write(text), QStringLiteral("connection")), QStringList{"DriverID=FB"});
 }
 
-QTEST_GUILESS_MAIN(TestSettings)
+QBTEST_MAIN(TestSettings)
 #include "test_settings.moc"

@@ -9,6 +9,7 @@
 #include "support/seed.h"
 #include "support/testmain.h"
 
+#include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -155,6 +156,68 @@ private slots:
         QVERIFY(!q->canFetchMore());
         QCOMPARE(model.data(model.index(119, 1)).toString(), QString("item 120"));
         QCOMPARE(q->value(119, 0).toInt(), 120);
+    }
+
+    // Qt's model tester watches every change the model reports: each is announced while the rows are
+    // still as before and confirmed once they are as after (the rows around an insert or a removal in
+    // place, the count one up or down), through fetching on demand, an insert in the middle, a cached
+    // delete, a cancelled insert, cancelled updates, a refresh and a re-open.
+    // Qt 6.4's tester fetches more rows from its own slot on modelReset while it still counts the reset
+    // as in flight, and reports that fetch as "changeInFlight" ModelReset; that report is the tester's,
+    // not the model's. The model starts no fetch while it reports a change, so it does not arise here.
+    void modelKeepsQtsContract()
+    {
+        qbtest::database().exec(
+            "INSERT INTO customer (customer_id, name) WITH RECURSIVE n (i) AS (SELECT 1 FROM rdb$database "
+            "UNION ALL SELECT i + 1 FROM n WHERE i < 120) SELECT i, 'Customer ' || LPAD(i, 3, '0') FROM n");
+        auto q = customers();
+        QueryModel model(q.get());
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        auto name = [&](int row) { return model.data(model.index(row, 0)).toString(); };
+        q->open();
+        QCOMPARE(model.rowCount(), 50);
+        model.fetchMore({});
+        QCOMPARE(model.rowCount(), 100);
+
+        // The tester itself fetches on when it sees a row's values change.
+        q->setCachedUpdates(true);
+        q->setRecNo(30);
+        int before = model.rowCount();
+        q->insert();
+        QCOMPARE(model.rowCount(), before + 1);
+        QCOMPARE(name(31), QString("Customer 031"));
+        q->fieldByName("NAME").setValue("Inserted");
+        q->post();
+        QCOMPARE(name(30), QString("Inserted"));
+
+        q->setRecNo(60);
+        QCOMPARE(name(60), QString("Customer 060"));
+        before = model.rowCount();
+        q->deleteRecord();
+        QCOMPARE(model.rowCount(), before - 1);
+        QCOMPARE(name(60), QString("Customer 061"));
+
+        q->setRecNo(10);
+        q->insert();
+        q->cancel();
+        QCOMPARE(model.rowCount(), before - 1);
+        QCOMPARE(name(10), QString("Customer 011"));
+
+        q->cancelUpdates();
+        QCOMPARE(model.rowCount(), before - 1);
+        QCOMPARE(model.rowCount(), q->recordCount());
+        QCOMPARE(name(30), QString("Customer 031"));
+        q->setCachedUpdates(false);
+
+        q->refresh();
+        QCOMPARE(model.rowCount(), q->recordCount());
+        q->fetchAll();
+        QCOMPARE(model.rowCount(), 120);
+        q->close();
+        QCOMPARE(model.rowCount(), 0);
+        q->open();
+        QCOMPARE(model.rowCount(), 50);
+        QCOMPARE(name(49), QString("Customer 050"));
     }
 
     void readCommittedSeesAnotherCommit()

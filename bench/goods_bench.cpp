@@ -154,8 +154,10 @@ public:
     // Runs the statement in a read-only read-committed transaction and fetches up to maxRows rows,
     // keeping them as a list would (a blob as its id, not its content); atRows runs while they are held.
     using Rows = std::vector<std::vector<unsigned char>>;
-    int fetchFirstRows(const char* sql, int maxRows, const std::function<void(const Rows&)>& atRows = {})
+    int fetchFirstRows(const char* sql, int maxRows, const std::function<void(const Rows&)>& atRows = {},
+                       bool keep = true)
     {
+        int fetched = 0;
         Rows held;
         Firebird::ITransaction* transaction = nullptr;
         try {
@@ -169,9 +171,12 @@ public:
             std::vector<unsigned char> buffer(m_meta->getMessageLength(&m_wrapper));
             Firebird::IResultSet* cursor =
                 statement->openCursor(&m_wrapper, transaction, nullptr, nullptr, m_meta, 0);
-            while (int(held.size()) < maxRows &&
-                   cursor->fetchNext(&m_wrapper, buffer.data()) == Firebird::IStatus::RESULT_OK)
-                held.push_back(buffer);
+            while (fetched < maxRows &&
+                   cursor->fetchNext(&m_wrapper, buffer.data()) == Firebird::IStatus::RESULT_OK) {
+                ++fetched;
+                if (keep)
+                    held.push_back(buffer);
+            }
             if (atRows)
                 atRows(held);
             cursor->close(&m_wrapper);
@@ -184,7 +189,7 @@ public:
                 transaction->release();
             fail(message(e));
         }
-        return int(held.size());
+        return fetched;
     }
 
     long long selectCount(const char* sql)
@@ -289,6 +294,31 @@ void answerLogin(const QString& user, const QString& password)
     timer->start();
 }
 
+// Notes when the grid's viewport first paints rows: the moment the user sees the first rows.
+class FirstPaint : public QObject
+{
+public:
+    FirstPaint(QWidget* viewport, const db::Query* query, const QElapsedTimer& clock)
+        : m_query(query), m_clock(clock)
+    {
+        viewport->installEventFilter(this);
+    }
+    double ms() const { return m_ms; }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && m_ms < 0 && m_query->recordCount() > 0)
+            m_ms = m_clock.nsecsElapsed() / 1e6;
+        return false;
+    }
+
+private:
+    const db::Query* m_query;
+    const QElapsedTimer& m_clock;
+    double m_ms = -1;
+};
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -374,7 +404,7 @@ int main(int argc, char** argv)
         db::selectRow(dmMain->FDConnection, dmMain->trRead, QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
     };
 
-    std::vector<double> openTimes, listTimes, windowTimes;
+    std::vector<double> openTimes, listTimes, windowTimes, shownTimes;
     Memory listGrown{}, windowGrown{};
     int shownRows = 0, fetchedRows = 0;
     for (int round = 0; round < Rounds; ++round) {
@@ -386,12 +416,14 @@ int main(int argc, char** argv)
         const double built = timer.nsecsElapsed() / 1e6;
         const Memory beforeList = memoryNow();
         QElapsedTimer listTimer;
+        FirstPaint firstPaint(form->DBGrid->viewport(), form->qryGoods, listTimer);
         listTimer.start();
         form->FormActivate(form);
         openTimes.push_back(listTimer.nsecsElapsed() / 1e6);
         form->DBGrid->grab(); // the grid paints its first rows
         const double listed = listTimer.nsecsElapsed() / 1e6;
         const Memory after = memoryNow();
+        shownTimes.push_back(firstPaint.ms());
         listTimes.push_back(listed);
         windowTimes.push_back(built + listed);
         if (round == Rounds - 1) {
@@ -437,6 +469,35 @@ int main(int argc, char** argv)
             settle();
         }
     }
+    // The whole list fetched, as scrolling to its end does: the time against the plain program fetching
+    // every row of the same statement (without keeping them), and the heap the window holds per row.
+    constexpr int FetchAllRounds = 3;
+    std::vector<double> rawAllTimes, allTimes;
+    double bytesPerRow = 0;
+    int allRows = 0;
+    for (int round = 0; round < FetchAllRounds; ++round) {
+        QElapsedTimer timer;
+        timer.start();
+        const int rows = session.fetchFirstRows(GoodsStatement, ProductCount + 1, {}, false);
+        rawAllTimes.push_back(timer.nsecsElapsed() / 1e6);
+        if (rows != ProductCount)
+            fail(QStringLiteral("the plain program fetched %1 rows").arg(rows));
+
+        auto* form = new TGoodsForm(nullptr);
+        form->show();
+        const Memory before = memoryNow();
+        timer.restart();
+        form->FormActivate(form);
+        form->qryGoods->fetchAll();
+        allTimes.push_back(timer.nsecsElapsed() / 1e6);
+        form->DBGrid->grab();
+        const Memory after = memoryNow();
+        allRows = form->qryGoods->recordCount();
+        bytesPerRow = double(after.heap - before.heap) / qMax(1, allRows);
+        delete form;
+        settle();
+    }
+
     delete dmMain;
     dmMain = nullptr;
     QFile::remove(config.fileName());
@@ -459,6 +520,16 @@ int main(int argc, char** argv)
     std::printf("    then its first row's description: %8.2f ms  heap +%s  (waits for the rest of the\n"
                 "                                                 server's first fetch batch)\n",
                 median(blobTimes), qPrintable(kib(blobGrown.heap)));
+    const double shown = median(shownTimes), rawAll = median(rawAllTimes), all = median(allTimes);
+    std::printf("    first rows shown (grid painted):  %8.2f ms\n", shown);
+    std::printf("(f) client library, all %d rows: %8.0f ms; the goods list fetching them all: %8.0f ms\n",
+                ProductCount, rawAll, all);
+    std::printf("    heap held by the window per row with all %d rows fetched: %.1f bytes\n", allRows,
+                bytesPerRow);
+    std::printf("RATIO first rows shown (b)/(a): %.1fx (target <= 2x)\n", ratio(shown, a));
+    std::printf("RATIO bytes per row: %.1f (target < 100)\n", bytesPerRow);
+    std::printf("RATIO fetch-all throughput (goods list)/(client library): %.2fx (target >= 0.9x)\n",
+                ratio(rawAll, all));
     std::printf("RATIO time (b)/(a): %.1fx   RATIO heap (b)/(a): %.1fx\n", ratio(b, a),
                 ratio(double(listGrown.heap), double(rawGrown.heap)));
     std::printf("RATIO time (q)/(a): %.1fx   RATIO heap (q)/(a): %.1fx\n", ratio(q, a),

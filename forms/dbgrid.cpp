@@ -169,6 +169,12 @@ void DBGrid::setDataSource(DataSource* source)
         m_modelChanging = false;
         applyColumnWidths();
         syncFromQuery();
+        // The rows show at once, before the boxes on the same list fill: a description waits for the
+        // rest of the server's first batch of rows.
+        if (isVisible()) {
+            executeDelayedItemsLayout();
+            viewport()->repaint();
+        }
     }));
     m_connections.push_back(
         connect(m_model, &QAbstractItemModel::columnsInserted, this, [this] { applyColumnWidths(); }));

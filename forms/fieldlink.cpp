@@ -46,7 +46,6 @@ void FieldLink::attach(db::Query* query)
         auto follow = [this] { resetFromQuery(); };
         m_connections = {
             QObject::connect(query, &db::Query::currentChanged, m_box, follow),
-            QObject::connect(query, &db::Query::reset, m_box, follow),
             QObject::connect(query, &db::Query::opened, m_box, follow),
             QObject::connect(query, &db::Query::closed, m_box, follow),
             QObject::connect(query, &db::Query::rowInserted, m_box, follow),

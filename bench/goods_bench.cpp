@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTimer>
+#include <QWindow>
 #include <algorithm>
 #include <cstdio>
 #include <dlfcn.h>
@@ -319,6 +320,11 @@ private:
     double m_ms = -1;
 };
 
+double fastest(const std::vector<double>& values)
+{
+    return *std::min_element(values.begin(), values.end());
+}
+
 double median(std::vector<double> values)
 {
     std::sort(values.begin(), values.end());
@@ -413,7 +419,13 @@ int main(int argc, char** argv)
         timer.start();
         auto* form = new TGoodsForm(nullptr);
         form->show();
+        // As in the program, the window is on screen when its activation opens the list. Getting it
+        // there activates it, which opens the list already: that one is closed, to be opened measured.
+        while (!form->windowHandle() || !form->windowHandle()->isExposed())
+            QCoreApplication::processEvents();
         const double built = timer.nsecsElapsed() / 1e6;
+        form->qryGoods->close();
+        settle();
         const Memory beforeList = memoryNow();
         QElapsedTimer listTimer;
         FirstPaint firstPaint(form->DBGrid->viewport(), form->qryGoods, listTimer);
@@ -439,17 +451,22 @@ int main(int argc, char** argv)
     // then the first row's description, which the window's pane shows at once.
     std::vector<double> queryTimes, blobTimes;
     Memory queryGrown{}, blobGrown{};
+    std::vector<db::FieldDef> defs;
+    QStringList sql;
+    int description = -1;
     {
         TGoodsForm fields(nullptr);
-        std::vector<db::FieldDef> defs;
         for (int i = 0; i < fields.qryGoods->fieldCount(); ++i)
             defs.push_back(fields.qryGoods->fieldDef(i));
-        const int description = fields.qryGoods->fieldIndex(QStringLiteral("DESCRIPTION"));
+        sql = fields.qryGoods->sql();
+        description = fields.qryGoods->fieldIndex(QStringLiteral("DESCRIPTION"));
+    }
+    {
         for (int round = 0; round < Rounds; ++round) {
             db::Query query(nullptr, QStringLiteral("qryGoodsAlone"));
             query.setConnection(dmMain->FDConnection);
             query.setTransaction(dmMain->trRead);
-            query.setSql(fields.qryGoods->sql());
+            query.setSql(sql);
             query.setFields(defs);
             const Memory before = memoryNow();
             QElapsedTimer timer;
@@ -472,7 +489,7 @@ int main(int argc, char** argv)
     // The whole list fetched, as scrolling to its end does: the time against the plain program fetching
     // every row of the same statement (without keeping them), and the heap the window holds per row.
     constexpr int FetchAllRounds = 3;
-    std::vector<double> rawAllTimes, allTimes;
+    std::vector<double> rawAllTimes, allTimes, aloneAllTimes;
     double bytesPerRow = 0;
     int allRows = 0;
     for (int round = 0; round < FetchAllRounds; ++round) {
@@ -495,6 +512,18 @@ int main(int argc, char** argv)
         allRows = form->qryGoods->recordCount();
         bytesPerRow = double(after.heap - before.heap) / qMax(1, allRows);
         delete form;
+        settle();
+
+        db::Query query(nullptr, QStringLiteral("qryGoodsAlone"));
+        query.setConnection(dmMain->FDConnection);
+        query.setTransaction(dmMain->trRead);
+        query.setSql(sql);
+        query.setFields(defs);
+        timer.restart();
+        query.open();
+        query.fetchAll();
+        aloneAllTimes.push_back(timer.nsecsElapsed() / 1e6);
+        query.close();
         settle();
     }
 
@@ -520,10 +549,13 @@ int main(int argc, char** argv)
     std::printf("    then its first row's description: %8.2f ms  heap +%s  (waits for the rest of the\n"
                 "                                                 server's first fetch batch)\n",
                 median(blobTimes), qPrintable(kib(blobGrown.heap)));
-    const double shown = median(shownTimes), rawAll = median(rawAllTimes), all = median(allTimes);
+    // The fastest of the fetch-all rounds: on a shared machine the slow ones measure the neighbours.
+    const double shown = median(shownTimes), rawAll = fastest(rawAllTimes), all = fastest(allTimes),
+                 aloneAll = fastest(aloneAllTimes);
     std::printf("    first rows shown (grid painted):  %8.2f ms\n", shown);
-    std::printf("(f) client library, all %d rows: %8.0f ms; the goods list fetching them all: %8.0f ms\n",
-                ProductCount, rawAll, all);
+    std::printf("(f) client library, all %d rows: %8.0f ms; the goods list fetching them all: %8.0f ms;\n"
+                "    a db::Query alone fetching them all: %8.0f ms (fastest of %d rounds)\n",
+                ProductCount, rawAll, all, aloneAll, FetchAllRounds);
     std::printf("    heap held by the window per row with all %d rows fetched: %.1f bytes\n", allRows,
                 bytesPerRow);
     std::printf("RATIO first rows shown (b)/(a): %.1fx (target <= 2x)\n", ratio(shown, a));

@@ -1,96 +1,12 @@
 #include "field.h"
 
-#include "blob.h"
 #include "error.h"
 #include "query.h"
 
 #include <QCoreApplication>
 #include <QLocale>
-#include <QRegularExpression>
-#include <climits>
 
 namespace db {
-
-namespace {
-QLocale plainLocale()
-{
-    QLocale locale;
-    locale.setNumberOptions(QLocale::OmitGroupSeparator);
-    return locale;
-}
-
-int decimalsOf(const QString& format)
-{
-    qsizetype dot = format.indexOf(u'.');
-    return dot < 0 ? 0 : int(format.size() - dot - 1);
-}
-} // namespace
-
-QVariant fieldValue(FieldType type, const QVariant& raw)
-{
-    if (raw.isNull() || raw.metaType() == QMetaType::fromType<BlobId>())
-        return raw;
-    switch (type) {
-    case FieldType::Integer: {
-        qlonglong n = raw.toLongLong();
-        return n >= INT_MIN && n <= INT_MAX ? QVariant(int(n)) : QVariant(n);
-    }
-    case FieldType::Float:
-        return raw.toDouble();
-    case FieldType::String:
-    case FieldType::Memo:
-        return raw.typeId() == QMetaType::QByteArray ? raw : QVariant(raw.toString());
-    case FieldType::FixedChar: {
-        QString s = raw.toString();
-        qsizetype end = s.size();
-        while (end > 0 && s[end - 1] == u' ')
-            --end;
-        s.truncate(end);
-        return s;
-    }
-    case FieldType::Timestamp:
-        if (raw.typeId() == QMetaType::QDate)
-            return QDateTime(raw.toDate(), QTime(0, 0), Qt::UTC);
-        if (raw.typeId() == QMetaType::QTime)
-            return QDateTime(QDate(1899, 12, 30), raw.toTime(), Qt::UTC);
-        return raw;
-    }
-    return raw;
-}
-
-QString formatValue(const FieldDef& def, const QVariant& value)
-{
-    if (value.isNull())
-        return {};
-    switch (def.type) {
-    case FieldType::Float: {
-        QLocale locale = plainLocale();
-        double v = value.toDouble();
-        if (!def.displayFormat.isEmpty())
-            return locale.toString(v, 'f', decimalsOf(def.displayFormat));
-        return locale.toString(v, 'g', QLocale::FloatingPointShortest);
-    }
-    case FieldType::Integer:
-        return QString::number(value.toLongLong());
-    case FieldType::Timestamp: {
-        QDateTime dt = value.typeId() == QMetaType::Double ? toQDateTime(value.toDouble())
-                       : value.metaType() == QMetaType::fromType<SqlTimestamp>()
-                           ? toQDateTime(value.value<SqlTimestamp>())
-                           : value.toDateTime();
-        QLocale locale;
-        QString text = locale.toString(dt.date(), QLocale::ShortFormat);
-        if (dt.time() != QTime(0, 0)) {
-            // The long time format's zone part means nothing for a wall-clock value.
-            QString format = locale.timeFormat(QLocale::LongFormat);
-            format.remove(QRegularExpression(QStringLiteral("\\s*t+\\s*")));
-            text += u' ' + locale.toString(dt.time(), format.trimmed());
-        }
-        return text;
-    }
-    default:
-        return value.toString();
-    }
-}
 
 const FieldDef& Field::def() const
 {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include "datalink.h"
 #include "field.h"
 #include "params.h"
+#include "updatesql.h"
 
 #include <QObject>
 #include <QStringList>
@@ -13,26 +15,6 @@ namespace db {
 class Connection;
 class Transaction;
 class Query;
-
-// Insert, modify and delete statements with which a list query writes one row. Their parameters are
-// named after the row's columns: "new_X" takes the row's current value of column X, "old_X" the value
-// it had when read, and plain "X" its current value (names compare without regard to case).
-// An insert statement with RETURNING hands its values back into the row's fields of the same names.
-struct UpdateSql
-{
-    QStringList insertSql;
-    QStringList modifySql;
-    QStringList deleteSql;
-};
-
-// Something bound to a query's fields that may hold a value not yet written into the field
-// (a box being typed in). post() asks every link to write its value first.
-class DataLink
-{
-public:
-    virtual ~DataLink() = default;
-    virtual void updateData() = 0; // may throw (a text that is not a number)
-};
 
 // A list query: SQL text with named parameters, a declared field list, rows fetched on demand
 // 50 at a time, a current row, and optional editing through an update set with cached updates.

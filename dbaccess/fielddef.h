@@ -1,0 +1,42 @@
+#pragma once
+
+#include <QString>
+#include <QVariant>
+
+namespace db {
+
+enum class FieldType
+{
+    Integer,
+    Float,
+    String,
+    FixedChar,
+    Memo,
+    Timestamp
+};
+
+// A declared field of a list query.
+struct FieldDef
+{
+    QString name; // the result column's upper-case name, "CUSTOMER_ID"
+    FieldType type = FieldType::String;
+    QString displayLabel;
+    int size = 0; // characters, for text
+    bool required = false;
+    bool visible = true;
+    QString displayFormat; // "0.00" for money; empty for the type's plain form
+    bool readOnly = false;
+    bool key = false;     // identifies the row (Refresh, update conditions)
+    int displayWidth = 0; // characters; 0: the size, or a width of the type's own
+    QString component;    // the field component's name, "qryCustomerNAME"
+};
+
+// A value read from the server as a field of that kind holds it: Integer as int (qlonglong beyond
+// int's range), Float as double, texts as QString with a FixedChar's trailing blanks dropped,
+// Timestamp as QDateTime; nulls and blob ids stay as they are.
+QVariant fieldValue(FieldType type, const QVariant& raw);
+
+// A value as a field of that kind shows it (see Field::displayText).
+QString formatValue(const FieldDef& def, const QVariant& value);
+
+} // namespace db

@@ -2,12 +2,14 @@
 
 #include "ConnectionSettings.h"
 #include "LoginPrompt.h"
+#include "SettingsLocation.h"
 #include "dbaccess/connection.h"
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
 #include "forms/controls.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <algorithm>
 #include <memory>
 
@@ -63,10 +65,12 @@ void TdmMain::DataModuleCreate()
 
     const QString dir = QCoreApplication::applicationDirPath();
     FDPhysFBDriverLink->VendorLib = dir + QStringLiteral("/fbclient/libfbclient.so");
+    // An installed program has no client library of its own beside it: the system's is used.
+    if (!QFileInfo::exists(FDPhysFBDriverLink->VendorLib))
+        FDPhysFBDriverLink->VendorLib = QStringLiteral("libfbclient.so.2");
     FDConnection->setClientLibrary(FDPhysFBDriverLink->VendorLib);
 
-    FDConnection->setParams(
-        ReadIniSection(dir + QStringLiteral("/config.ini"), QStringLiteral("connection")));
+    FDConnection->setParams(ReadIniSection(SettingsFileToRead(), QStringLiteral("connection")));
 
     Login();
     if (!FDConnection->isOpen()) {

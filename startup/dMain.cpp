@@ -65,8 +65,8 @@ void TdmMain::DataModuleCreate()
 
     const QString dir = QCoreApplication::applicationDirPath();
     FDPhysFBDriverLink->VendorLib = dir + QStringLiteral("/fbclient/libfbclient.so");
-    // An installed program has no client library of its own beside it: the system's is used.
-    if (!QFileInfo::exists(FDPhysFBDriverLink->VendorLib))
+    // An installed program has no folder "fbclient" of its own: it uses the system's client library.
+    if (!QFileInfo(dir + QStringLiteral("/fbclient")).isDir())
         FDPhysFBDriverLink->VendorLib = QStringLiteral("libfbclient.so.2");
     FDConnection->setClientLibrary(FDPhysFBDriverLink->VendorLib);
 

@@ -2,7 +2,8 @@
 
 #include "catalogs/CustomerEditor.h"
 #include "dbaccess/query.h"
-#include "forms/controls.h"
+#include "forms/dbedit.h"
+#include "forms/dbgrid.h"
 
 #include <QToolBar>
 #include <QVBoxLayout>

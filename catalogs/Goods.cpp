@@ -2,7 +2,9 @@
 
 #include "catalogs/GoodsEditor.h"
 #include "dbaccess/query.h"
-#include "forms/controls.h"
+#include "forms/datasource.h"
+#include "forms/dbgrid.h"
+#include "forms/dbmemo.h"
 
 #include <QSplitter>
 #include <QToolBar>

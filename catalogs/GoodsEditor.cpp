@@ -2,7 +2,9 @@
 
 #include "catalogs/CatalogForm.h"
 #include "catalogs/Goods.h"
-#include "forms/controls.h"
+#include "forms/datasource.h"
+#include "forms/dbedit.h"
+#include "forms/dbmemo.h"
 #include "forms/dialogparts.h"
 
 #include <QPushButton>

@@ -4,10 +4,11 @@
 #include "dbaccess/command.h"
 #include "dbaccess/query.h"
 #include "forms/application.h"
-#include "forms/controls.h"
+#include "forms/buttonedit.h"
 #include "forms/dialogparts.h"
-#include "invoices/DialogParts.h"
+#include "forms/imagelist.h"
 #include "invoices/Invoice.h"
+#include "invoices/SaveOnClose.h"
 
 #include <QDateEdit>
 #include <QPushButton>

@@ -5,10 +5,12 @@
 #include "dbaccess/error.h"
 #include "dbaccess/query.h"
 #include "forms/application.h"
-#include "forms/controls.h"
+#include "forms/buttonedit.h"
 #include "forms/dialogparts.h"
-#include "invoices/DialogParts.h"
+#include "forms/digitsedit.h"
+#include "forms/imagelist.h"
 #include "invoices/Invoice.h"
+#include "invoices/SaveOnClose.h"
 
 #include <QLocale>
 #include <QPushButton>

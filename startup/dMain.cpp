@@ -6,7 +6,8 @@
 #include "dbaccess/connection.h"
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
-#include "forms/controls.h"
+#include "forms/imagelist.h"
+#include "forms/waitcursor.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>

@@ -1,3 +1,5 @@
+#include "support/testmain.h"
+
 #include <QProcess>
 #include <QTest>
 
@@ -130,5 +132,5 @@ void TestCommandLine::refusedArguments()
     QVERIFY2(result.err.contains(message), qPrintable(result.err));
 }
 
-QTEST_GUILESS_MAIN(TestCommandLine)
+QBTEST_MAIN(TestCommandLine)
 #include "test_commandline.moc"

@@ -2,7 +2,7 @@
 #include "catalogs/Customers.h"
 #include "dbaccess/query.h"
 #include "forms/application.h"
-#include "forms/controls.h"
+#include "forms/dbgrid.h"
 #include "mainwindow/Main.h"
 #include "startup/LoginPrompt.h"
 #include "startup/Translations.h"
@@ -10,6 +10,7 @@
 #include "support/datamodule.h"
 #include "support/fixture.h"
 #include "support/modal.h"
+#include "support/testmain.h"
 
 #include <QAction>
 #include <QDir>
@@ -69,6 +70,7 @@ private slots:
 
 void TestLanguage::initTestCase()
 {
+    InstallTranslations();
     database();
     QVERIFY(createDataModule());
 }
@@ -265,13 +267,5 @@ void TestLanguage::everyTextHasAGermanTranslation()
                                            missing.join(u'\n')));
 }
 
-int main(int argc, char** argv)
-{
-    ui::Application app(argc, argv);
-    ui::Application::setTitle(QStringLiteral("Quillbrook"));
-    InstallTranslations();
-    TestLanguage test;
-    return QTest::qExec(&test, argc, argv);
-}
-
+QBTEST_MAIN(TestLanguage)
 #include "test_language.moc"

@@ -1,5 +1,6 @@
 #include "startup/ConnectionSettings.h"
 #include "startup/SettingsLocation.h"
+#include "support/testmain.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -209,5 +210,5 @@ void TestSettings::defaultPlaces()
     QCOMPARE(withXdg.systemDir, QStringLiteral("/etc/quillbrook"));
 }
 
-QTEST_GUILESS_MAIN(TestSettings)
+QBTEST_MAIN(TestSettings)
 #include "test_settings.moc"

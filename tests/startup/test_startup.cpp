@@ -4,8 +4,8 @@
 #include "dbaccess/error.h"
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
-#include "forms/controls.h"
 #include "forms/form.h"
+#include "forms/imagelist.h"
 #include "mainwindow/Main.h"
 #include "startup/ApplicationFont.h"
 #include "startup/LoginPrompt.h"
@@ -14,6 +14,7 @@
 #include "support/datamodule.h"
 #include "support/fixture.h"
 #include "support/modal.h"
+#include "support/testmain.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -671,12 +672,6 @@ void TestStartup::handlerList()
     QCOMPARE(log.join(QLatin1Char(' ')), calls);
 }
 
-int main(int argc, char** argv)
-{
-    ui::Application application(argc, argv);
-    ui::Application::setTitle(QStringLiteral("Quillbrook"));
-    TestStartup test;
-    return QTest::qExec(&test, argc, argv);
-}
+QBTEST_MAIN(TestStartup)
 
 #include "test_startup.moc"

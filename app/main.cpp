@@ -6,7 +6,6 @@
 
 #include <QCommandLineParser>
 #include <QFileInfo>
-#include <QIcon>
 #include <cstdio>
 
 namespace {
@@ -31,14 +30,6 @@ struct CommandLine
     }
 };
 
-QIcon applicationIcon()
-{
-    QIcon icon;
-    for (int size : {16, 24, 32, 48, 64, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/%1/quillbrook.png").arg(size), QSize(size, size));
-    return icon;
-}
-
 } // namespace
 
 int main(int argc, char** argv)
@@ -61,7 +52,7 @@ int main(int argc, char** argv)
 
     ui::Application application(argc, argv);
     QGuiApplication::setDesktopFileName(QStringLiteral("quillbrook"));
-    QApplication::setWindowIcon(applicationIcon());
+    QApplication::setWindowIcon(ApplicationIcon());
     InstallTranslations();
     {
         CommandLine commandLine;

@@ -27,6 +27,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 using namespace qbtest;
@@ -153,6 +154,7 @@ private slots:
     void shutDownCommitsBeforeClosing_data();
     void shutDownCommitsBeforeClosing();
     void applicationFont();
+    void applicationIcon();
     void settingsFromTheUserFolder();
     void settingsFileFromTheCommandLine();
     void systemClientLibraryWithoutAFolderOfItsOwn();
@@ -503,6 +505,19 @@ void TestStartup::applicationFont()
     QCOMPARE(font.pixelSize(), 11);
     if (QFile::exists(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf")))
         QCOMPARE(font.family(), QStringLiteral("Tahoma"));
+}
+
+void TestStartup::applicationIcon()
+{
+    const QIcon icon = ApplicationIcon();
+    QList<QSize> sizes = icon.availableSizes();
+    std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+    QCOMPARE(sizes, (QList<QSize>{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
+    // The pixels of the file the desktop shows.
+    const QImage installed(QStringLiteral(QB_SOURCE_DIR "/desktop/icons/48/quillbrook.png"));
+    QVERIFY(!installed.isNull());
+    QCOMPARE(icon.pixmap(48).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+             installed.convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 void TestStartup::settingsFromTheUserFolder()

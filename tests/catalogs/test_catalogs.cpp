@@ -161,6 +161,8 @@ private slots:
     void editorTabOrder();
     void goodsRefusedByDatabase();
     void descriptionPane();
+    void rowGoneMeanwhile_data();
+    void rowGoneMeanwhile();
 };
 
 void TestCatalogs::windowLayout_data()
@@ -910,6 +912,63 @@ void TestCatalogs::goodsRefusedByDatabase()
     QVERIFY2(qbtest::shownMessages()[0].contains("NAME"), qPrintable(qbtest::shownMessages()[0]));
     QCOMPARE(database().selectValue("SELECT COUNT(*) FROM product").toInt(), 0);
     QVERIFY(window->ListQuery()->isEmpty());
+    checkIdle(window.get());
+}
+
+void TestCatalogs::rowGoneMeanwhile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("customer, edit") << "customers"
+                                    << "actEditRecord";
+    QTest::newRow("item, edit") << "goods"
+                                << "actEditRecord";
+    QTest::newRow("customer, delete") << "customers"
+                                      << "actDeleteRecord";
+    QTest::newRow("item, delete") << "goods"
+                                  << "actDeleteRecord";
+}
+
+// Another user deletes the current row and commits: neither the edit nor the delete may pass for done.
+void TestCatalogs::rowGoneMeanwhile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, action);
+    const bool goods = kind == "goods";
+    seedCustomers({"Alpha", "Beta"});
+    seedGoods({"Anvil", "Bolt"});
+    auto window = openCatalog(kind);
+    window->ListQuery()->setRecNo(1);
+    auto other = database().connect();
+    qbtest::execute(other.get(), goods ? "DELETE FROM product WHERE name = 'Bolt'"
+                                       : "DELETE FROM customer WHERE name = 'Beta'");
+    const QString gone = "The row was changed or deleted by another user. Refresh the list and try again.";
+    const char* box = goods ? "DBEdit1" : "DBEdit3";
+    if (action == "actEditRecord") {
+        qbtest::whenModal([&](QWidget* dialog) {
+            typeInto(dialog, box, "2");
+            QTest::mouseClick(dialog->findChild<QAbstractButton*>("BitBtn1"), Qt::LeftButton);
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(dialog->findChild<QLineEdit*>(box)->text(), goods ? "Bolt2" : "Beta2");
+            QVERIFY(window->ListQuery()->cachedUpdates());
+            QVERIFY(!window->trWrite->isActive());
+            QTest::mouseClick(dialog->findChild<QAbstractButton*>("BitBtn2"), Qt::LeftButton);
+        });
+    } else {
+        qbtest::answerMessageBox(QMessageBox::Yes);
+    }
+    qbtest::answerMessageBox(QMessageBox::Ok);
+    qbtest::triggerAction(window.get(), action);
+    QVERIFY(qbtest::waitForModalsDone());
+    QCOMPARE(qbtest::shownMessages().last(), gone);
+    QCOMPARE(qbtest::shownMessages().size(), action == "actEditRecord" ? 1 : 2);
+    QCOMPARE(database()
+                 .selectValue(goods ? "SELECT COUNT(*) FROM product" : "SELECT COUNT(*) FROM customer")
+                 .toInt(),
+             1);
+    QCOMPARE(window->ListQuery()->recordCount(), 2);
+    QCOMPARE(window->ListQuery()->recNo(), 1);
+    QCOMPARE(cell(window->DBGrid, 1, 0), goods ? "Bolt" : "Beta");
     checkIdle(window.get());
 }
 

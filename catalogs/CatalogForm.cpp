@@ -188,12 +188,14 @@ void TCatalogForm::EditFormClose(ui::Form* Sender, ui::CloseAction& Action)
     const bool saved = ui::writeInTransaction(trWrite, [this] {
         if (FListQuery->applyUpdates(-1) > 0)
             throw db::Error(FListQuery->currentRowError());
-        FListQuery->commitUpdates();
     });
     if (!saved) {
         Action = ui::CloseAction::None;
         return;
     }
+    // Only a committed trWrite makes the logged row the row as read: when the commit fails the row
+    // stays in the change log, and Cancel still drops it.
+    FListQuery->commitUpdates();
     FListQuery->setCachedUpdates(false);
     Action = ui::CloseAction::Free;
 }
@@ -208,7 +210,24 @@ void TCatalogForm::actDeleteRecordExecute(QObject* Sender)
 
 void TCatalogForm::DeleteCurrentRecord()
 {
-    ui::writeInTransaction(trWrite, [this] { FListQuery->deleteRecord(); });
+    // The deletion goes through the change log so that the row leaves the list only once trWrite
+    // has committed; a failed commit puts it back where it was.
+    const int row = FListQuery->recNo();
+    FListQuery->setCachedUpdates(true);
+    const bool deleted = ui::writeInTransaction(trWrite, [this] {
+        FListQuery->deleteRecord();
+        if (FListQuery->applyUpdates(-1) > 0)
+            throw db::Error(FListQuery->firstUpdateError());
+    });
+    ui::guarded([&] {
+        if (deleted) {
+            FListQuery->commitUpdates();
+        } else {
+            FListQuery->cancelUpdates();
+            FListQuery->setRecNo(row);
+        }
+        FListQuery->setCachedUpdates(false);
+    });
 }
 
 void TCatalogForm::GridCtrlDelete()

@@ -979,6 +979,19 @@ QString Query::currentRowError() const
     return rowError(d->current);
 }
 
+QString Query::firstUpdateError() const
+{
+    for (const auto& entry : d->deleted) {
+        if (!entry.second.error.isEmpty())
+            return entry.second.error;
+    }
+    for (const Row& row : d->rows) {
+        if (!row.error.isEmpty())
+            return row.error;
+    }
+    return {};
+}
+
 void Query::addDataLink(DataLink* link)
 {
     if (std::find(d->links.begin(), d->links.end(), link) == d->links.end())

@@ -233,10 +233,12 @@ void TCatalogForm::DeleteCurrentRecord()
 void TCatalogForm::GridCtrlDelete()
 {
     // The grid's own deletion goes through the same write protocol as Delete, so nothing is written
-    // outside a started and committed trWrite; it asks only the grid's question, if any.
+    // outside a started and committed trWrite. It never deletes without a question: the grid's own
+    // where it has one, otherwise the window's.
     if (!FListQuery->isActive() || FListQuery->isEmpty())
         return;
-    if (!FTexts.GridDeleteQuestion.isEmpty() && !ui::confirmOkCancel(FTexts.GridDeleteQuestion))
+    if (FTexts.GridDeleteQuestion.isEmpty() ? !ui::confirm(FTexts.DeleteQuestion)
+                                            : !ui::confirmOkCancel(FTexts.GridDeleteQuestion))
         return;
     DeleteCurrentRecord();
 }

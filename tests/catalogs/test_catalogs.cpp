@@ -568,26 +568,30 @@ void TestCatalogs::deleteOnEmptyList()
 void TestCatalogs::gridCtrlDelete_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<int>("answer"); // 0: no question expected
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("question");
     QTest::addColumn<bool>("deleted");
-    QTest::newRow("customers, at once") << "customers" << 0 << true;
-    QTest::newRow("goods, OK") << "goods" << int(QMessageBox::Ok) << true;
-    QTest::newRow("goods, Cancel") << "goods" << int(QMessageBox::Cancel) << false;
+    const QString customerQuestion = "Are you sure you want to delete the customer?";
+    QTest::newRow("customers, Yes") << "customers" << int(QMessageBox::Yes) << customerQuestion << true;
+    QTest::newRow("customers, No") << "customers" << int(QMessageBox::No) << customerQuestion << false;
+    QTest::newRow("goods, OK") << "goods" << int(QMessageBox::Ok) << "Delete record?" << true;
+    QTest::newRow("goods, Cancel") << "goods" << int(QMessageBox::Cancel) << "Delete record?" << false;
 }
 
 void TestCatalogs::gridCtrlDelete()
 {
     QFETCH(QString, kind);
     QFETCH(int, answer);
+    QFETCH(QString, question);
     QFETCH(bool, deleted);
     seedCustomers({"Alpha"});
     seedGoods({"Anvil"});
     auto window = openCatalog(kind);
-    if (answer)
-        qbtest::answerMessageBox(QMessageBox::StandardButton(answer));
+    qbtest::answerMessageBox(QMessageBox::StandardButton(answer));
     QTest::keyClick(window->DBGrid, Qt::Key_Delete, Qt::ControlModifier);
     QVERIFY(qbtest::waitForModalsDone());
-    QCOMPARE(qbtest::shownMessages(), answer ? QStringList{"Delete record?"} : QStringList());
+    QCOMPARE(qbtest::shownMessages(), QStringList{question});
+    QCOMPARE(qbtest::shownCaptions(), QStringList{"Confirm"});
     const QString table = kind == "goods" ? "product" : "customer";
     QCOMPARE(database().selectValue("SELECT COUNT(*) FROM " + table).toInt(), deleted ? 0 : 1);
     QCOMPARE(window->ListQuery()->recordCount(), deleted ? 0 : 1);
@@ -596,7 +600,7 @@ void TestCatalogs::gridCtrlDelete()
     // On an empty list the grid deletes nothing and asks nothing.
     if (deleted) {
         QTest::keyClick(window->DBGrid, Qt::Key_Delete, Qt::ControlModifier);
-        QCOMPARE(qbtest::shownMessages().size(), answer ? 1 : 0);
+        QCOMPARE(qbtest::shownMessages().size(), 1);
     }
 }
 

@@ -545,9 +545,23 @@ void Query::refresh()
     QVariant keyValue =
         (key >= 0 && d->current >= 0) ? d->rows[size_t(d->current)].values[size_t(key)] : QVariant();
     int row = d->current;
+    // A row that is gone would otherwise fetch the whole rest of a long list before the row number
+    // is taken instead: look no further than the list had fetched, and one block more.
+    const size_t reach = d->rows.size() + size_t(FetchBlock);
     d->read();
-    if (!keyValue.isNull() && locate(d->fields[size_t(key)].name, keyValue))
-        return;
+    if (!keyValue.isNull()) {
+        for (size_t r = 0; r < reach; ++r) {
+            if (r >= d->rows.size() && canFetchMore())
+                fetchMore();
+            if (r >= d->rows.size())
+                break;
+            const QVariant& v = d->rows[r].values[size_t(key)];
+            if (!v.isNull() && (v == keyValue || v.toString() == keyValue.toString())) {
+                d->moveTo(int(r));
+                return;
+            }
+        }
+    }
     if (row < 0)
         return;
     while (int(d->rows.size()) <= row && canFetchMore())

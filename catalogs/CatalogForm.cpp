@@ -4,8 +4,10 @@
 #include "dbaccess/query.h"
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
-#include "forms/controls.h"
+#include "forms/datasource.h"
+#include "forms/dbgrid.h"
 #include "forms/dialogparts.h"
+#include "forms/imagelist.h"
 #include "forms/toolbar.h"
 #include "forms/writetransaction.h"
 #include "startup/dMain.h"
@@ -43,18 +45,17 @@ TCatalogForm::TCatalogForm(QWidget* AOwner, const QStringList& AToolButtonNames,
         void (TCatalogForm::*handler)(QObject*);
     };
     const ActionDef actions[] = {
-        {&actAddRecord, "actAddRecord", "Add", 0, &TCatalogForm::actAddRecordExecute},
-        {&actEditRecord, "actEditRecord", "Edit", 1, &TCatalogForm::actEditRecordExecute},
-        {&actDeleteRecord, "actDeleteRecord", "Delete", 2, &TCatalogForm::actDeleteRecordExecute},
-        {&actRefresh, "actRefresh", "Refresh", 3, &TCatalogForm::actRefreshExecute},
-        {&actExit, "actExit", "Close", 4, &TCatalogForm::actExitExecute},
+        {&actAddRecord, "actAddRecord", QT_TR_NOOP("Add"), 0, &TCatalogForm::actAddRecordExecute},
+        {&actEditRecord, "actEditRecord", QT_TR_NOOP("Edit"), 1, &TCatalogForm::actEditRecordExecute},
+        {&actDeleteRecord, "actDeleteRecord", QT_TR_NOOP("Delete"), 2, &TCatalogForm::actDeleteRecordExecute},
+        {&actRefresh, "actRefresh", QT_TR_NOOP("Refresh"), 3, &TCatalogForm::actRefreshExecute},
+        {&actExit, "actExit", QT_TR_NOOP("Close"), 4, &TCatalogForm::actExitExecute},
     };
     for (const ActionDef& def : actions) {
         const QIcon icon = dmMain && dmMain->ImageList ? dmMain->ImageList->icon(def.picture) : QIcon();
         auto handler = def.handler;
-        *def.action =
-            ui::addAction(ActionList, QString::fromLatin1(def.name), QString::fromLatin1(def.caption), icon,
-                          [this, handler](QObject* sender) { (this->*handler)(sender); });
+        *def.action = ui::addAction(ActionList, QString::fromLatin1(def.name), tr(def.caption), icon,
+                                    [this, handler](QObject* sender) { (this->*handler)(sender); });
     }
 
     // Nothing in a catalog window switches tooltips on, so the hints stay hidden.

@@ -2,6 +2,7 @@
 
 #include "fb.h"
 
+#include <QCoreApplication>
 #include <QHash>
 #include <QStringList>
 #include <dlfcn.h>
@@ -78,14 +79,15 @@ std::shared_ptr<Client> Client::load(const QString& path)
     client->m_handle = dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL);
     if (!client->m_handle) {
         const char* reason = dlerror();
-        throw DatabaseError(QStringLiteral("Cannot load the Firebird client library \"%1\": %2")
-                                .arg(path, QString::fromLocal8Bit(reason ? reason : "unknown error")));
+        throw DatabaseError(
+            QCoreApplication::translate("db", "Cannot load the Firebird client library \"%1\": %2")
+                .arg(path, QString::fromLocal8Bit(reason ? reason : "unknown error")));
     }
     auto getMaster = reinterpret_cast<GetMaster>(dlsym(client->m_handle, "fb_get_master_interface"));
     if (!getMaster || !(client->m_master = getMaster())) {
         throw DatabaseError(
-            QStringLiteral(
-                "The file \"%1\" is not a Firebird client library: it has no fb_get_master_interface")
+            QCoreApplication::translate(
+                "db", "The file \"%1\" is not a Firebird client library: it has no fb_get_master_interface")
                 .arg(path));
     }
     client->m_fbSqlState =

@@ -45,7 +45,7 @@ bool Application::notify(QObject* receiver, QEvent* event)
     } catch (const std::exception& e) {
         showError(e);
     } catch (...) {
-        showError(QStringLiteral("Unknown error"));
+        showError(QCoreApplication::translate("ui", "Unknown error"));
     }
     return false;
 }
@@ -135,17 +135,17 @@ void guarded(const std::function<void()>& call)
     } catch (const std::exception& e) {
         showError(e);
     } catch (...) {
-        showError(QStringLiteral("Unknown error"));
+        showError(QCoreApplication::translate("ui", "Unknown error"));
     }
 }
 
 bool confirm(const QString& question)
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), question,
+    QMessageBox box(QMessageBox::Question, QCoreApplication::translate("ui", "Confirm"), question,
                     QMessageBox::Yes | QMessageBox::No, boxParent());
     QAbstractButton* yes = box.button(QMessageBox::Yes);
-    yes->setText(QStringLiteral("&Yes"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("&No"));
+    yes->setText(QCoreApplication::translate("ui", "&Yes"));
+    box.button(QMessageBox::No)->setText(QCoreApplication::translate("ui", "&No"));
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
     box.exec();
@@ -154,11 +154,11 @@ bool confirm(const QString& question)
 
 bool confirmOkCancel(const QString& question)
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), question,
+    QMessageBox box(QMessageBox::Question, QCoreApplication::translate("ui", "Confirm"), question,
                     QMessageBox::Ok | QMessageBox::Cancel, boxParent());
-    box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    box.button(QMessageBox::Ok)->setText(QCoreApplication::translate("ui", "OK"));
     QAbstractButton* cancel = box.button(QMessageBox::Cancel);
-    cancel->setText(QStringLiteral("Cancel"));
+    cancel->setText(QCoreApplication::translate("ui", "Cancel"));
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Cancel);
     box.exec();

@@ -7,15 +7,22 @@
 #include "dbaccess/query.h"
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
-#include "forms/controls.h"
+#include "forms/dbedit.h"
+#include "forms/dbgrid.h"
+#include "forms/dbmemo.h"
 #include "startup/dMain.h"
 #include "support/datamodule.h"
 #include "support/fixture.h"
+#include "support/grid.h"
 #include "support/modal.h"
+#include "support/seed.h"
+#include "support/testmain.h"
+#include "support/typing.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QHelpEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTest>
@@ -23,33 +30,16 @@
 #include <QToolTip>
 #include <memory>
 
+using qbtest::cell;
+using qbtest::clickCurrentRow;
+using qbtest::customerGenerator;
 using qbtest::database;
+using qbtest::seedCustomers;
+using qbtest::seedGoods;
+using qbtest::typeInto;
+using qbtest::typeText;
 
 namespace {
-
-QVariant customerGenerator()
-{
-    return database().selectValue(QStringLiteral("SELECT GEN_ID(gen_customer_id, 0) FROM rdb$database"));
-}
-
-void seedCustomers(const QStringList& names)
-{
-    for (int i = 0; i < names.size(); ++i)
-        database().exec(
-            QStringLiteral("INSERT INTO customer (customer_id, name, phone) VALUES (%1, '%2', '111')")
-                .arg(i + 1)
-                .arg(names[i]));
-}
-
-// The database assigns the keys: look them up by name.
-void seedGoods(const QStringList& names)
-{
-    for (int i = 0; i < names.size(); ++i)
-        database().exec(QStringLiteral("INSERT INTO product (name, price, description) "
-                                       "VALUES ('%1', %2, 'About %1')")
-                            .arg(names[i])
-                            .arg(i + 1));
-}
 
 std::unique_ptr<TCatalogForm> createCatalog(const QString& kind)
 {
@@ -65,40 +55,6 @@ std::unique_ptr<TCatalogForm> openCatalog(const QString& kind)
     window->show();
     window->FormActivate(window.get());
     return window;
-}
-
-// Types like a keyboard, also letters beyond Latin-1 (QTest::keyClicks takes Latin-1 only).
-void typeText(QWidget* widget, const QString& text)
-{
-    for (const QChar ch : text) {
-        if (ch.unicode() < 128)
-            QTest::keyClick(widget, ch.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-}
-
-void typeInto(QWidget* dialog, const char* box, const QString& text)
-{
-    auto* widget = dialog->findChild<QWidget*>(QString::fromLatin1(box));
-    QVERIFY2(widget, box);
-    widget->setFocus();
-    typeText(widget, text);
-}
-
-QString cell(ui::DBGrid* grid, int row, int column)
-{
-    return grid->model()->data(grid->model()->index(row, column)).toString();
-}
-
-void clickCurrentRow(ui::DBGrid* grid, bool doubleClick)
-{
-    const QRect rect =
-        grid->visualRect(grid->currentIndex().isValid() ? grid->currentIndex() : grid->model()->index(0, 0));
-    if (doubleClick)
-        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, rect.center());
-    else
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rect.center());
 }
 
 void checkIdle(TCatalogForm* window)
@@ -1117,11 +1073,5 @@ void TestCatalogs::descriptionPane()
     QCOMPARE(goods->DBMemo1->toPlainText(), QStringLiteral("About Anvil"));
 }
 
-int main(int argc, char** argv)
-{
-    ui::Application app(argc, argv);
-    ui::Application::setTitle(QStringLiteral("Quillbrook"));
-    TestCatalogs test;
-    return QTest::qExec(&test, argc, argv);
-}
+QBTEST_MAIN(TestCatalogs)
 #include "test_catalogs.moc"

@@ -2,6 +2,7 @@
 // the role's rights, and the program's own statements running unchanged against the schema.
 
 #include "support/fixture.h"
+#include "support/testmain.h"
 
 #include "dbaccess/command.h"
 #include "dbaccess/connection.h"
@@ -769,5 +770,5 @@ void TestDatabaseContract::embeddedDemoDatabase()
     connection.close();
 }
 
-QTEST_GUILESS_MAIN(TestDatabaseContract)
+QBTEST_MAIN(TestDatabaseContract)
 #include "test_database.moc"

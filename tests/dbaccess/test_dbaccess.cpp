@@ -6,6 +6,8 @@
 #include "dbaccess/querymodel.h"
 #include "dbaccess/transaction.h"
 #include "support/fixture.h"
+#include "support/seed.h"
+#include "support/testmain.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -95,19 +97,6 @@ private:
         q->setTransaction(m_read);
         q->setSql(sql);
         return q;
-    }
-
-    void addCustomers(const QStringList& names)
-    {
-        int id = 1;
-        for (const QString& name : names)
-            qbtest::database().exec(
-                QString("INSERT INTO customer (customer_id, name) VALUES (%1, '%2')").arg(id++).arg(name));
-    }
-
-    QVariant generatorValue()
-    {
-        return qbtest::database().selectValue("SELECT GEN_ID(gen_customer_id, 0) FROM RDB$DATABASE");
     }
 
 private slots:
@@ -326,7 +315,7 @@ private slots:
         auto q = customers();
         q->open();
         QVERIFY(q->isEmpty());
-        QVariant before = generatorValue();
+        QVariant before = qbtest::customerGenerator();
         q->setCachedUpdates(true);
         q->insert();
         QCOMPARE(q->state(), Query::State::Insert);
@@ -334,7 +323,7 @@ private slots:
         q->post();
         QCOMPARE(q->state(), Query::State::Browse);
         QVERIFY(q->updatesPending());
-        QCOMPARE(generatorValue(), before);
+        QCOMPARE(qbtest::customerGenerator(), before);
         QVERIFY(q->fieldByName("CUSTOMER_ID").isNull());
 
         m_write->start();
@@ -342,7 +331,7 @@ private slots:
         q->commitUpdates();
         m_write->commit();
         q->setCachedUpdates(false);
-        QCOMPARE(generatorValue().toLongLong(), before.toLongLong() + 1);
+        QCOMPARE(qbtest::customerGenerator().toLongLong(), before.toLongLong() + 1);
         QCOMPARE(q->fieldByName("CUSTOMER_ID").asInteger(), int(before.toLongLong() + 1));
         QVERIFY(!q->updatesPending());
         QList<QVariantList> held =
@@ -355,7 +344,7 @@ private slots:
 
     void cachedEditAndCancel()
     {
-        addCustomers({"Alpha", "Beta"});
+        qbtest::seedCustomers({"Alpha", "Beta"});
         auto q = customers();
         q->open();
         q->setCachedUpdates(true);
@@ -385,7 +374,7 @@ private slots:
 
     void cancelledInsertDisappears()
     {
-        addCustomers({"Alpha"});
+        qbtest::seedCustomers({"Alpha"});
         auto q = customers();
         q->open();
         q->setCachedUpdates(true);
@@ -464,7 +453,7 @@ private slots:
     {
         auto q = customers();
         q->open();
-        QVariant before = generatorValue();
+        QVariant before = qbtest::customerGenerator();
         q->setCachedUpdates(true);
         q->edit(); // on an empty list this inserts
         QCOMPARE(q->state(), Query::State::Insert);
@@ -477,7 +466,7 @@ private slots:
         QCOMPARE(q->state(), Query::State::Insert);
         q->fieldByName("NAME").setText("");
         q->post(); // an erased text is not a missing value
-        QCOMPARE(generatorValue(), before);
+        QCOMPARE(qbtest::customerGenerator(), before);
         q->cancelUpdates();
         QVERIFY(q->isEmpty());
     }
@@ -498,7 +487,7 @@ private slots:
 
     void deleteWritesAtOnce()
     {
-        addCustomers({"Alpha", "Beta", "Gamma"});
+        qbtest::seedCustomers({"Alpha", "Beta", "Gamma"});
         auto q = customers();
         q->open();
         q->setRecNo(1);
@@ -539,7 +528,7 @@ private slots:
         QFETCH(QString, otherSql);
         QFETCH(int, expectedRow);
         QFETCH(QString, expectedName);
-        addCustomers({"Alpha", "Beta", "Gamma"});
+        qbtest::seedCustomers({"Alpha", "Beta", "Gamma"});
         auto q = customers();
         q->open();
         q->setRecNo(row);
@@ -594,7 +583,7 @@ private slots:
 
     void detailFollowsMaster()
     {
-        addCustomers({"Alpha", "Beta"});
+        qbtest::seedCustomers({"Alpha", "Beta"});
         qbtest::database().exec("INSERT INTO dbt_item (id, name, master_id) VALUES (1, 'a1', 1)");
         qbtest::database().exec("INSERT INTO dbt_item (id, name, master_id) VALUES (2, 'a2', 1)");
         qbtest::database().exec("INSERT INTO dbt_item (id, name, master_id) VALUES (3, 'b1', 2)");
@@ -740,5 +729,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDbAccess)
+QBTEST_MAIN(TestDbAccess)
 #include "test_dbaccess.moc"

@@ -5,10 +5,16 @@
 #include "dbaccess/querymodel.h"
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
-#include "forms/controls.h"
+#include "forms/datasource.h"
+#include "forms/dbedit.h"
+#include "forms/dbgrid.h"
+#include "forms/dbmemo.h"
 #include "forms/form.h"
+#include "forms/waitcursor.h"
 #include "support/fixture.h"
 #include "support/modal.h"
+#include "support/testmain.h"
+#include "support/typing.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
@@ -92,13 +98,6 @@ public:
     ui::DBMemo* memo;
     QLineEdit* other;
 };
-
-void retype(QWidget* box, const QString& text)
-{
-    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(box, Qt::Key_Delete);
-    QTest::keyClicks(box, text);
-}
 
 } // namespace
 
@@ -463,11 +462,6 @@ void TestDataControls::waitCursorWhileTheLayerWorks()
     QVERIFY(!QGuiApplication::overrideCursor());
 }
 
-int main(int argc, char** argv)
-{
-    ui::Application app(argc, argv);
-    TestDataControls test;
-    return QTest::qExec(&test, argc, argv);
-}
+QBTEST_MAIN(TestDataControls)
 
 #include "test_datacontrols.moc"

@@ -10,6 +10,7 @@
 #include "support/datamodule.h"
 #include "support/fixture.h"
 #include "support/modal.h"
+#include "support/testmain.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -608,12 +609,6 @@ void TestMainWindow::dateRangeOkReReadsTheRegister()
     database().reset();
 }
 
-int main(int argc, char** argv)
-{
-    ui::Application application(argc, argv);
-    ui::Application::setTitle(QStringLiteral("Quillbrook"));
-    TestMainWindow test;
-    return QTest::qExec(&test, argc, argv);
-}
+QBTEST_MAIN(TestMainWindow)
 
 #include "test_mainwindow.moc"

@@ -6,7 +6,6 @@
 #include "dbaccess/connection.h"
 #include "dbaccess/query.h"
 #include "dbaccess/transaction.h"
-#include "forms/application.h"
 #include "forms/dbedit.h"
 #include "forms/dbgrid.h"
 #include "forms/dbmemo.h"

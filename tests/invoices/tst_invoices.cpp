@@ -4,7 +4,6 @@
 #include "dbaccess/query.h"
 #include "dbaccess/querymodel.h"
 #include "dbaccess/transaction.h"
-#include "forms/application.h"
 #include "forms/buttonedit.h"
 #include "forms/dbgrid.h"
 #include "forms/digitsedit.h"

@@ -350,10 +350,8 @@ struct Query::Impl
             int g = q->fieldIndex(generatorField);
             if (g < 0)
                 throw error(QCoreApplication::translate("db", "Field '%1' not found").arg(generatorField));
-            std::vector<QVariant> next =
-                selectRow(c, ut,
-                          QCoreApplication::translate("db", "SELECT NEXT VALUE FOR %1 FROM RDB$DATABASE")
-                              .arg(generatorName));
+            std::vector<QVariant> next = selectRow(
+                c, ut, QStringLiteral("SELECT NEXT VALUE FOR %1 FROM RDB$DATABASE").arg(generatorName));
             row.values[size_t(g)] = convert(g, next.empty() ? QVariant() : next[0]);
             for (int i = 0; i < p.count(); ++i) {
                 if (currentField[size_t(i)] == g)

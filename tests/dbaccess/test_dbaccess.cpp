@@ -533,6 +533,48 @@ private slots:
         QCOMPARE(q->fieldByName("NAME").asString(), expectedName);
     }
 
+    // A long list: the noted key is looked for among the rows the list had fetched and one block more,
+    // never through the whole rest of the list.
+    void refreshSearchesOnlyAsFarAsFetched_data()
+    {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QString>("otherSql");
+        QTest::addColumn<int>("expectedRow");
+        QTest::addColumn<QString>("expectedName");
+        QTest::newRow("current row deleted")
+            << 10 << "DELETE FROM customer WHERE customer_id = 11" << 10 << "customer 0012";
+        QTest::newRow("current row deleted, two blocks fetched")
+            << 70 << "DELETE FROM customer WHERE customer_id = 71" << 70 << "customer 0072";
+        QTest::newRow("current row moved by a block")
+            << 70 << "UPDATE customer SET name = 'a' || name WHERE customer_id > 950" << 120
+            << "customer 0071";
+    }
+
+    void refreshSearchesOnlyAsFarAsFetched()
+    {
+        QFETCH(int, current);
+        QFETCH(QString, otherSql);
+        QFETCH(int, expectedRow);
+        QFETCH(QString, expectedName);
+        qbtest::database().exec(
+            "INSERT INTO customer (customer_id, name) WITH RECURSIVE n (i) AS (SELECT 1 FROM rdb$database "
+            "UNION ALL SELECT i + 1 FROM n WHERE i < 1000) SELECT i, 'customer ' || LPAD(i, 4, '0') FROM n");
+        auto q = customers();
+        q->open();
+        while (q->recordCount() <= current)
+            q->fetchMore();
+        const int fetched = q->recordCount();
+        q->setRecNo(current);
+        auto other = qbtest::database().connect();
+        qbtest::execute(other.get(), otherSql);
+        q->refresh();
+        QCOMPARE(q->recNo(), expectedRow);
+        QCOMPARE(q->fieldByName("NAME").asString(), expectedName);
+        QVERIFY2(q->recordCount() <= fetched + Query::FetchBlock,
+                 qPrintable(QString::number(q->recordCount())));
+        QVERIFY(q->canFetchMore());
+    }
+
     void detailFollowsMaster()
     {
         qbtest::seedCustomers({"Alpha", "Beta"});

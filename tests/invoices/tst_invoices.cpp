@@ -377,6 +377,66 @@ private slots:
         QCOMPARE(database().selectValue("SELECT COUNT(*) FROM invoice WHERE payed = 1").toInt(), 1);
     }
 
+    // A refusal by one of the database's own exceptions shows just its message; the whole status is
+    // under the box's details. Any other engine error shows its whole message as before.
+    void refusalShowsTheDatabaseMessage_data()
+    {
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("details");
+        QTest::newRow("paid meanwhile by another user")
+            << "pay"
+            << "Invoice 1001 is already paid."
+            << QStringList{"exception", "E_INVOICE_ALREADY_PAID", "Invoice 1001 is already paid",
+                           "SP_PAY_FOR_INOVICE", "line:"};
+        QTest::newRow("another user's uncommitted change") << "lock"
+                                                           << "" << QStringList{};
+    }
+
+    void refusalShowsTheDatabaseMessage()
+    {
+        QFETCH(QString, other);
+        QFETCH(QString, text);
+        QFETCH(QStringList, details);
+        addCustomer(1, "Harbour Supplies");
+        addInvoice(1001, 1, "2015-09-10 10:00:00.000");
+        TInvoiceForm* f = openRegister();
+        auto otherUser = database().connect();
+        db::Transaction otherTransaction(nullptr, "other");
+        otherTransaction.setConnection(otherUser.get());
+        otherTransaction.start();
+        db::Command change(nullptr, "change");
+        change.setConnection(otherUser.get());
+        change.setTransaction(&otherTransaction);
+        change.setSql({"EXECUTE PROCEDURE sp_pay_for_inovice(1001)"});
+        change.execute();
+        if (other == "pay")
+            otherTransaction.commit();
+
+        QString asked, shown, detailed = "<none>";
+        whenMessage(&asked, "Yes");
+        whenModal([&](QWidget* window) {
+            shown = boxText(window);
+            if (auto* box = qobject_cast<QMessageBox*>(window))
+                detailed = box->detailedText();
+            qbtest::clickButton(window, "OK");
+        });
+        triggerAction(f, "actInvoicePay");
+        QVERIFY(waitForModalsDone(5000));
+        if (otherTransaction.isActive())
+            otherTransaction.rollback();
+        QCOMPARE(asked, QStringLiteral("Do you really want to pay by invoice?"));
+        if (text.isEmpty()) {
+            QVERIFY2(shown.contains("concurrent") && shown.contains("deadlock"), qPrintable(shown));
+            QCOMPARE(detailed, QString());
+        } else {
+            QCOMPARE(shown, text);
+            for (const QString& part : details)
+                QVERIFY2(detailed.contains(part, Qt::CaseInsensitive), qPrintable(detailed));
+        }
+        QVERIFY(!f->trWrite->isActive());
+    }
+
     // Whatever fails inside a change, trWrite does not stay active and what was written is undone.
     void changeFailsMidway()
     {

@@ -360,6 +360,11 @@ struct Query::Impl
         }
         Statement st(c, tr, text);
         std::vector<QVariant> out = st.firstRow(tr, p.arguments());
+        // In a snapshot a row that another user deleted and committed is simply not found: without
+        // this the save or delete would pass for done.
+        if (kind != RowStatus::Inserted && st.affectedRecords() == 0)
+            throw Error(QStringLiteral(
+                "The row was changed or deleted by another user. Refresh the list and try again."));
         for (int i = 0; i < int(out.size()); ++i) {
             int f = q->fieldIndex(st.columnName(i));
             if (f >= 0)
@@ -542,9 +547,23 @@ void Query::refresh()
     QVariant keyValue =
         (key >= 0 && d->current >= 0) ? d->rows[size_t(d->current)].values[size_t(key)] : QVariant();
     int row = d->current;
+    // A row that is gone would otherwise fetch the whole rest of a long list before the row number
+    // is taken instead: look no further than the list had fetched, and one block more.
+    const size_t reach = d->rows.size() + size_t(FetchBlock);
     d->read();
-    if (!keyValue.isNull() && locate(d->fields[size_t(key)].name, keyValue))
-        return;
+    if (!keyValue.isNull()) {
+        for (size_t r = 0; r < reach; ++r) {
+            if (r >= d->rows.size() && canFetchMore())
+                fetchMore();
+            if (r >= d->rows.size())
+                break;
+            const QVariant& v = d->rows[r].values[size_t(key)];
+            if (!v.isNull() && (v == keyValue || v.toString() == keyValue.toString())) {
+                d->moveTo(int(r));
+                return;
+            }
+        }
+    }
     if (row < 0)
         return;
     while (int(d->rows.size()) <= row && canFetchMore())
@@ -977,6 +996,19 @@ QString Query::rowError(int row) const
 QString Query::currentRowError() const
 {
     return rowError(d->current);
+}
+
+QString Query::firstUpdateError() const
+{
+    for (const auto& entry : d->deleted) {
+        if (!entry.second.error.isEmpty())
+            return entry.second.error;
+    }
+    for (const Row& row : d->rows) {
+        if (!row.error.isEmpty())
+            return row.error;
+    }
+    return {};
 }
 
 void Query::addDataLink(DataLink* link)

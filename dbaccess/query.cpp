@@ -526,9 +526,23 @@ void Query::refresh()
     QVariant keyValue =
         (key >= 0 && d->current >= 0) ? d->valueOf(d->rows[size_t(d->current)], key) : QVariant();
     int row = d->current;
+    // A row that is gone would otherwise fetch the whole rest of a long list before the row number
+    // is taken instead: look no further than the list had fetched, and one block more.
+    const size_t reach = d->rows.size() + size_t(FetchBlock);
     d->read();
-    if (!keyValue.isNull() && locate(d->fields[size_t(key)].name, keyValue))
-        return;
+    if (!keyValue.isNull()) {
+        for (size_t r = 0; r < reach; ++r) {
+            if (r >= d->rows.size() && canFetchMore())
+                fetchMore();
+            if (r >= d->rows.size())
+                break;
+            const QVariant v = d->valueOf(d->rows[r], key);
+            if (!v.isNull() && (v == keyValue || v.toString() == keyValue.toString())) {
+                d->moveTo(int(r));
+                return;
+            }
+        }
+    }
     if (row < 0)
         return;
     while (int(d->rows.size()) <= row && canFetchMore())
@@ -690,9 +704,23 @@ QVariant Query::value(int row, int fieldIndex) const
         if (!isBlob(v))
             return v;
     }
-    // A blob's content is read once and kept with the row.
-    QVariant& v = d->changeOf(r).values[size_t(fieldIndex)];
-    return d->resolve(v);
+    // A blob's content is read once and kept with the row, as read too while the row still holds the
+    // blob it was read with: cancelling a change then needs no read of a blob that may be gone.
+    RowChange& change = d->changeOf(r);
+    QVariant& v = change.values[size_t(fieldIndex)];
+    if (!isBlob(v))
+        return v;
+    const QVariant original = d->originalOf(r, fieldIndex);
+    const bool asRead = isBlob(original) && original.value<BlobId>() == v.value<BlobId>();
+    d->resolve(v);
+    if (asRead) {
+        if (change.original.empty()) {
+            for (int f = 0; f < fieldCount(); ++f)
+                change.original.push_back(d->packedValue(r, f));
+        }
+        change.original[size_t(fieldIndex)] = v;
+    }
+    return v;
 }
 
 QString Query::displayText(int row, int fieldIndex) const
@@ -961,6 +989,19 @@ QString Query::rowError(int row) const
 QString Query::currentRowError() const
 {
     return rowError(d->current);
+}
+
+QString Query::firstUpdateError() const
+{
+    for (const auto& entry : d->deleted) {
+        if (entry.second.change && !entry.second.change->error.isEmpty())
+            return entry.second.change->error;
+    }
+    for (const Row& row : d->rows) {
+        if (row.change && !row.change->error.isEmpty())
+            return row.change->error;
+    }
+    return {};
 }
 
 void Query::addDataLink(DataLink* link)

@@ -350,11 +350,13 @@ std::vector<QVariant> Statement::execute(Firebird::ITransaction* transaction,
                                          const std::vector<QVariant>& args)
 {
     BusyScope busy;
+    m_affected = 0;
     bind(transaction, args);
     Status status(m_client);
     const bool hasOutput = !m_columns.empty();
     m_statement->execute(&status, transaction, m_bindMeta.get(), m_bindMeta ? m_inBuffer.data() : nullptr,
                          hasOutput ? m_outMeta.get() : nullptr, hasOutput ? m_outBuffer.data() : nullptr);
+    m_affected = m_statement->getAffectedRecords(&status);
     if (!hasOutput)
         return {};
     return decode();

@@ -64,13 +64,47 @@ QString messageOf(const std::exception& e)
     return QString::fromUtf8(e.what());
 }
 
-void showError(const QString& message)
+namespace {
+
+void showErrorBox(const QString& message, const QString& details)
 {
     QMessageBox box(QMessageBox::Critical, Application::title(), errorBoxText(message), QMessageBox::Ok,
                     boxParent());
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
     box.exec();
+}
+
+// The innermost exception with a non-empty message, as innermostMessage() finds it, shown: a refusal
+// by the database's own exception shows just its message, the whole status under the details.
+void showInnermost(const std::exception& e, bool& shown)
+{
+    try {
+        std::rethrow_if_nested(e);
+    } catch (const std::exception& inner) {
+        showInnermost(inner, shown);
+        if (shown)
+            return;
+    } catch (...) {
+    }
+    const QString message = messageOf(e);
+    if (message.isEmpty())
+        return;
+    shown = true;
+    auto* error = dynamic_cast<const db::DatabaseError*>(&e);
+    if (error && !error->exceptionMessage().isEmpty())
+        showErrorBox(error->exceptionMessage(), message);
+    else
+        showErrorBox(message, {});
+}
+
+} // namespace
+
+void showError(const QString& message)
+{
+    showErrorBox(message, {});
 }
 
 QString innermostMessage(const std::exception& e)
@@ -88,7 +122,10 @@ QString innermostMessage(const std::exception& e)
 
 void showError(const std::exception& e)
 {
-    showError(innermostMessage(e));
+    bool shown = false;
+    showInnermost(e, shown);
+    if (!shown)
+        showErrorBox(QString(), {});
 }
 
 void guarded(const std::function<void()>& call)

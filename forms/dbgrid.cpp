@@ -110,12 +110,19 @@ DBGrid::DBGrid(QWidget* parent, const QString& name) : QTableView(parent)
     horizontalHeader()->setAttribute(Qt::WA_Hover);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+}
 
-    // The current row is not shown as selected while the grid has no focus.
-    QPalette p = palette();
-    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Base));
-    p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::Text));
-    setPalette(p);
+void DBGrid::initViewItemOption(QStyleOptionViewItem* option) const
+{
+    QTableView::initViewItemOption(option);
+    // The current row is not shown as selected while the grid has no focus (the view paints its rows
+    // inactive then). Only the rows' option gets these colours: a palette of the grid's own would be
+    // a new palette for every grid, and the style caches the pictures of its headers and scroll bars
+    // per palette, so each window opened would leave a set of them behind.
+    option->palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                             option->palette.color(QPalette::Active, QPalette::Base));
+    option->palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                             option->palette.color(QPalette::Active, QPalette::Text));
 }
 
 void DBGrid::setDataSource(DataSource* source)

@@ -6,6 +6,7 @@
 #include "dbaccess/querymodel.h"
 #include "dbaccess/transaction.h"
 #include "support/fixture.h"
+#include "support/otheruser.h"
 #include "support/seed.h"
 #include "support/testmain.h"
 
@@ -234,14 +235,7 @@ private slots:
     void noWaitWriteFailsOnUncommittedChange()
     {
         qbtest::database().exec("INSERT INTO dbt_item (id, name) VALUES (1, 'first')");
-        auto other = qbtest::database().connect();
-        Transaction otherTr;
-        otherTr.setConnection(other.get());
-        otherTr.start();
-        Command change;
-        change.setTransaction(&otherTr);
-        change.setSql({"UPDATE dbt_item SET name = 'theirs' WHERE id = 1"});
-        change.execute();
+        qbtest::OtherUserChange other("UPDATE dbt_item SET name = 'theirs' WHERE id = 1");
 
         m_write->start();
         Command mine(nullptr, "qryMine");
@@ -258,7 +252,7 @@ private slots:
             QVERIFY(e.code() != 0);
         }
         m_write->rollback();
-        otherTr.rollback();
+        other.rollback();
         QCOMPARE(qbtest::database().selectValue("SELECT name FROM dbt_item WHERE id = 1").toString(),
                  QString("first"));
     }
@@ -600,6 +594,48 @@ private slots:
         q->refresh();
         QCOMPARE(q->recNo(), expectedRow);
         QCOMPARE(q->fieldByName("NAME").asString(), expectedName);
+    }
+
+    // A long list: the noted key is looked for among the rows the list had fetched and one block more,
+    // never through the whole rest of the list.
+    void refreshSearchesOnlyAsFarAsFetched_data()
+    {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QString>("otherSql");
+        QTest::addColumn<int>("expectedRow");
+        QTest::addColumn<QString>("expectedName");
+        QTest::newRow("current row deleted")
+            << 10 << "DELETE FROM customer WHERE customer_id = 11" << 10 << "customer 0012";
+        QTest::newRow("current row deleted, two blocks fetched")
+            << 70 << "DELETE FROM customer WHERE customer_id = 71" << 70 << "customer 0072";
+        QTest::newRow("current row moved by a block")
+            << 70 << "UPDATE customer SET name = 'a' || name WHERE customer_id > 950" << 120
+            << "customer 0071";
+    }
+
+    void refreshSearchesOnlyAsFarAsFetched()
+    {
+        QFETCH(int, current);
+        QFETCH(QString, otherSql);
+        QFETCH(int, expectedRow);
+        QFETCH(QString, expectedName);
+        qbtest::database().exec(
+            "INSERT INTO customer (customer_id, name) WITH RECURSIVE n (i) AS (SELECT 1 FROM rdb$database "
+            "UNION ALL SELECT i + 1 FROM n WHERE i < 1000) SELECT i, 'customer ' || LPAD(i, 4, '0') FROM n");
+        auto q = customers();
+        q->open();
+        while (q->recordCount() <= current)
+            q->fetchMore();
+        const int fetched = q->recordCount();
+        q->setRecNo(current);
+        auto other = qbtest::database().connect();
+        qbtest::execute(other.get(), otherSql);
+        q->refresh();
+        QCOMPARE(q->recNo(), expectedRow);
+        QCOMPARE(q->fieldByName("NAME").asString(), expectedName);
+        QVERIFY2(q->recordCount() <= fetched + Query::FetchBlock,
+                 qPrintable(QString::number(q->recordCount())));
+        QVERIFY(q->canFetchMore());
     }
 
     void detailFollowsMaster()

@@ -18,6 +18,7 @@
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -119,6 +120,7 @@ private slots:
     void readOnlyPaneNeverChangesTheRow();
     void gridLayout();
     void gridAndQueryFollowEachOther();
+    void gridShowsTheRowSelectedOnlyWithTheFocus();
     void gridKeysAndDoubleClick();
     void waitCursorWhileTheLayerWorks();
 
@@ -359,6 +361,30 @@ void TestDataControls::gridAndQueryFollowEachOther()
     w.query->locate("NAME", "Chain");
     QCOMPARE(grid->currentIndex().row(), 2);
     QCOMPARE(grid->selectionModel()->selectedRows().value(0).row(), 2);
+}
+
+void TestDataControls::gridShowsTheRowSelectedOnlyWithTheFocus()
+{
+    ui::DBGrid* grid = m_window->grid;
+    const QRect cell = grid->visualRect(grid->model()->index(0, 0));
+    const auto shade = [&] {
+        return grid->viewport()->grab().toImage().pixelColor(cell.right() - 4, cell.center().y());
+    };
+    // The style shades a selection a little; near is enough.
+    const auto near = [](const QColor& a, const QColor& b) {
+        return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) < 12;
+    };
+    focus(grid);
+    QVERIFY(near(shade(), grid->palette().color(QPalette::Active, QPalette::Highlight)));
+    focus(m_window->other);
+    QVERIFY(near(shade(), grid->palette().color(QPalette::Active, QPalette::Base)));
+
+    // Without a palette of its own, every grid's headers and scroll bars share the pictures the style
+    // caches per palette; otherwise each window opened and closed leaves its set of them behind.
+    ui::DBGrid second;
+    QCOMPARE(second.horizontalHeader()->palette().cacheKey(), grid->horizontalHeader()->palette().cacheKey());
+    QCOMPARE(second.verticalScrollBar()->palette().cacheKey(),
+             grid->verticalScrollBar()->palette().cacheKey());
 }
 
 void TestDataControls::gridKeysAndDoubleClick()

@@ -4,7 +4,6 @@
 #include "dbaccess/query.h"
 #include "dbaccess/querymodel.h"
 #include "dbaccess/transaction.h"
-#include "forms/application.h"
 #include "forms/buttonedit.h"
 #include "forms/dbgrid.h"
 #include "forms/digitsedit.h"
@@ -17,6 +16,7 @@
 #include "support/fixture.h"
 #include "support/grid.h"
 #include "support/modal.h"
+#include "support/otheruser.h"
 #include "support/seed.h"
 #include "support/testmain.h"
 
@@ -375,6 +375,66 @@ private slots:
         QVERIFY(!f->trWrite->isActive());
         QCOMPARE(f->MasterGrid->model()->rowCount(), emptyList ? 0 : 1);
         QCOMPARE(database().selectValue("SELECT COUNT(*) FROM invoice WHERE payed = 1").toInt(), 1);
+    }
+
+    // A refusal by one of the database's own exceptions shows just its message; the whole status is
+    // under the box's details. Any other engine error shows its whole message as before.
+    void refusalShowsTheDatabaseMessage_data()
+    {
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("details");
+        QTest::newRow("paid meanwhile by another user")
+            << "pay"
+            << "Invoice 1001 is already paid."
+            << QStringList{"exception", "E_INVOICE_ALREADY_PAID", "Invoice 1001 is already paid",
+                           "SP_PAY_FOR_INOVICE", "line:"};
+        QTest::newRow("another user's uncommitted change") << "lock"
+                                                           << "" << QStringList{};
+    }
+
+    void refusalShowsTheDatabaseMessage()
+    {
+        QFETCH(QString, other);
+        QFETCH(QString, text);
+        QFETCH(QStringList, details);
+        addCustomer(1, "Harbour Supplies");
+        addInvoice(1001, 1, "2015-09-10 10:00:00.000");
+        TInvoiceForm* f = openRegister();
+        auto otherUser = database().connect();
+        db::Transaction otherTransaction(nullptr, "other");
+        otherTransaction.setConnection(otherUser.get());
+        otherTransaction.start();
+        db::Command change(nullptr, "change");
+        change.setConnection(otherUser.get());
+        change.setTransaction(&otherTransaction);
+        change.setSql({"EXECUTE PROCEDURE sp_pay_for_inovice(1001)"});
+        change.execute();
+        if (other == "pay")
+            otherTransaction.commit();
+
+        QString asked, shown, detailed = "<none>";
+        whenMessage(&asked, "Yes");
+        whenModal([&](QWidget* window) {
+            shown = boxText(window);
+            if (auto* box = qobject_cast<QMessageBox*>(window))
+                detailed = box->detailedText();
+            qbtest::clickButton(window, "OK");
+        });
+        triggerAction(f, "actInvoicePay");
+        QVERIFY(waitForModalsDone(5000));
+        if (otherTransaction.isActive())
+            otherTransaction.rollback();
+        QCOMPARE(asked, QStringLiteral("Do you really want to pay by invoice?"));
+        if (text.isEmpty()) {
+            QVERIFY2(shown.contains("concurrent") && shown.contains("deadlock"), qPrintable(shown));
+            QCOMPARE(detailed, QString());
+        } else {
+            QCOMPARE(shown, text);
+            for (const QString& part : details)
+                QVERIFY2(detailed.contains(part, Qt::CaseInsensitive), qPrintable(detailed));
+        }
+        QVERIFY(!f->trWrite->isActive());
     }
 
     // Whatever fails inside a change, trWrite does not stay active and what was written is undone.
@@ -767,19 +827,10 @@ private slots:
         addInvoice(1001, 1, "2015-09-10 14:25:36.789");
         if (kind == "paid")
             payInvoice(1001);
-        std::unique_ptr<db::Connection> other;
-        std::unique_ptr<db::Transaction> otherTransaction;
-        if (kind == "locked") {
-            other = database().connect();
-            otherTransaction = std::make_unique<db::Transaction>(nullptr, "other");
-            otherTransaction->setConnection(other.get());
-            otherTransaction->start();
-            db::Command change(nullptr, "change");
-            change.setConnection(other.get());
-            change.setTransaction(otherTransaction.get());
-            change.setSql({"EXECUTE PROCEDURE sp_edit_invoice(1001, 1, '2015-09-11 08:00:00')"});
-            change.execute();
-        }
+        std::unique_ptr<qbtest::OtherUserChange> other;
+        if (kind == "locked")
+            other = std::make_unique<qbtest::OtherUserChange>(
+                "EXECUTE PROCEDURE sp_edit_invoice(1001, 1, '2015-09-11 08:00:00')");
         if (kind == "empty")
             dmMain->setBeginDate(db::encodeDate(2016, 1, 1));
         TInvoiceForm* f = openRegister();
@@ -814,8 +865,8 @@ private slots:
         QVERIFY(waitForModalsDone(5000));
         QVERIFY(keptOpen);
         QVERIFY2(shown.contains(message), qPrintable(shown));
-        if (otherTransaction)
-            otherTransaction->rollback();
+        if (other)
+            other->rollback();
         QCOMPARE(database().selectValue("SELECT COUNT(*) FROM invoice").toInt(), 1);
         QCOMPARE(stored(1001), wallClock("2015-09-10 14:25:36.789"));
         QCOMPARE(columnTexts(f->MasterGrid, "Number"),
@@ -889,16 +940,8 @@ private slots:
         QFETCH(QString, action);
         seedInvoice();
         // Another user holds the invoice: a write from the dialog would fail and show an error box.
-        auto other = database().connect();
-        db::Transaction otherTransaction(nullptr, "other");
-        otherTransaction.setConnection(other.get());
-        otherTransaction.start();
-        db::Command change(nullptr, "change");
-        change.setConnection(other.get());
-        change.setTransaction(&otherTransaction);
-        change.setSql(
-            {"EXECUTE PROCEDURE sp_edit_invoice_line(" + QString::number(lineIdOf(1001, 1)) + ", 7)"});
-        change.execute();
+        qbtest::OtherUserChange other("EXECUTE PROCEDURE sp_edit_invoice_line(" +
+                                      QString::number(lineIdOf(1001, 1)) + ", 7)");
         TInvoiceForm* f = openRegister();
 
         whenModal([](QWidget* window) {
@@ -910,7 +953,7 @@ private slots:
         });
         triggerAction(f, action);
         QVERIFY(waitForModalsDone(5000));
-        otherTransaction.rollback();
+        other.rollback();
         QVERIFY(!f->trWrite->isActive());
         QVERIFY(qbtest::shownMessages().isEmpty());
         QCOMPARE(stored(1001), wallClock("2015-09-10 10:00:00.000"));

@@ -3,6 +3,7 @@
 
 #include "catalogs/Goods.h"
 #include "dbaccess/command.h"
+#include "dbaccess/handle.h"
 #include "dbaccess/query.h"
 #include "forms/application.h"
 #include "forms/dbgrid.h"
@@ -111,24 +112,25 @@ private:
     Firebird::IMaster* m_master = nullptr;
 };
 
+// The plain program owns its interfaces as the layer does (db::Handle); its calls are the client
+// library's own, with the library's throwing status wrapper.
 class RawSession
 {
 public:
     RawSession(Firebird::IMaster* master, const QString& url, const QString& user, const QString& password)
-        : m_master(master), m_status(master->getStatus()), m_wrapper(m_status)
+        : m_master(master), m_status(master->getStatus()), m_wrapper(m_status.get())
     {
         try {
             Firebird::IUtil* util = master->getUtilInterface();
-            Firebird::IXpbBuilder* dpb =
-                util->getXpbBuilder(&m_wrapper, Firebird::IXpbBuilder::DPB, nullptr, 0);
+            db::Handle<Firebird::IXpbBuilder> dpb(
+                util->getXpbBuilder(&m_wrapper, Firebird::IXpbBuilder::DPB, nullptr, 0));
             dpb->insertString(&m_wrapper, isc_dpb_user_name, user.toUtf8().constData());
             dpb->insertString(&m_wrapper, isc_dpb_password, password.toUtf8().constData());
             dpb->insertString(&m_wrapper, isc_dpb_lc_ctype, "UTF8");
-            m_provider = master->getDispatcher();
-            m_attachment =
-                m_provider->attachDatabase(&m_wrapper, url.toUtf8().constData(),
-                                           dpb->getBufferLength(&m_wrapper), dpb->getBuffer(&m_wrapper));
-            dpb->dispose();
+            m_provider.reset(master->getDispatcher());
+            m_attachment.reset(m_provider->attachDatabase(&m_wrapper, url.toUtf8().constData(),
+                                                          dpb->getBufferLength(&m_wrapper),
+                                                          dpb->getBuffer(&m_wrapper)));
         } catch (const Firebird::FbException& e) {
             fail(message(e));
         }
@@ -136,13 +138,9 @@ public:
     ~RawSession()
     {
         try {
-            if (m_attachment)
-                m_attachment->detach(&m_wrapper);
+            m_attachment.end([&](Firebird::IAttachment* a) { a->detach(&m_wrapper); });
         } catch (const Firebird::FbException&) {
         }
-        if (m_provider)
-            m_provider->release();
-        m_status->dispose();
     }
 
     QString message(const Firebird::FbException& e) const
@@ -153,25 +151,26 @@ public:
     }
 
     // Runs the statement in a read-only read-committed transaction and fetches up to maxRows rows,
-    // keeping them as a list would (a blob as its id, not its content); atRows runs while they are held.
+    // keeping them as a list would (a blob as its id, not its content) unless told not to; atRows runs
+    // while they are held.
     using Rows = std::vector<std::vector<unsigned char>>;
     int fetchFirstRows(const char* sql, int maxRows, const std::function<void(const Rows&)>& atRows = {},
                        bool keep = true)
     {
         int fetched = 0;
         Rows held;
-        Firebird::ITransaction* transaction = nullptr;
         try {
             const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
                                          isc_tpb_rec_version, isc_tpb_nowait};
-            transaction = m_attachment->startTransaction(&m_wrapper, sizeof tpb, tpb);
-            Firebird::IStatement* statement =
-                m_attachment->prepare(&m_wrapper, transaction, 0, sql, SQL_DIALECT_V6,
-                                      Firebird::IStatement::PREPARE_PREFETCH_METADATA);
-            m_meta = statement->getOutputMetadata(&m_wrapper);
+            db::Handle<Firebird::ITransaction> transaction(
+                m_attachment->startTransaction(&m_wrapper, sizeof tpb, tpb));
+            db::Handle<Firebird::IStatement> statement(
+                m_attachment->prepare(&m_wrapper, transaction.get(), 0, sql, SQL_DIALECT_V6,
+                                      Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+            m_meta.reset(statement->getOutputMetadata(&m_wrapper));
             std::vector<unsigned char> buffer(m_meta->getMessageLength(&m_wrapper));
-            Firebird::IResultSet* cursor =
-                statement->openCursor(&m_wrapper, transaction, nullptr, nullptr, m_meta, 0);
+            db::Handle<Firebird::IResultSet> cursor(
+                statement->openCursor(&m_wrapper, transaction.get(), nullptr, nullptr, m_meta.get(), 0));
             while (fetched < maxRows &&
                    cursor->fetchNext(&m_wrapper, buffer.data()) == Firebird::IStatus::RESULT_OK) {
                 ++fetched;
@@ -180,14 +179,11 @@ public:
             }
             if (atRows)
                 atRows(held);
-            cursor->close(&m_wrapper);
-            m_meta->release();
-            m_meta = nullptr;
-            statement->free(&m_wrapper);
-            transaction->commit(&m_wrapper);
+            cursor.end([&](Firebird::IResultSet* c) { c->close(&m_wrapper); });
+            m_meta.reset();
+            statement.end([&](Firebird::IStatement* s) { s->free(&m_wrapper); });
+            transaction.end([&](Firebird::ITransaction* t) { t->commit(&m_wrapper); });
         } catch (const Firebird::FbException& e) {
-            if (transaction)
-                transaction->release();
             fail(message(e));
         }
         return fetched;
@@ -209,11 +205,11 @@ public:
 
 private:
     Firebird::IMaster* m_master;
-    Firebird::IStatus* m_status;
+    db::Handle<Firebird::IStatus> m_status;
     Firebird::ThrowStatusWrapper m_wrapper;
-    Firebird::IProvider* m_provider = nullptr;
-    Firebird::IAttachment* m_attachment = nullptr;
-    Firebird::IMessageMetadata* m_meta = nullptr; // of the statement being fetched
+    db::Handle<Firebird::IProvider> m_provider;
+    db::Handle<Firebird::IAttachment> m_attachment;
+    db::Handle<Firebird::IMessageMetadata> m_meta; // of the statement being fetched
 };
 
 // ---- the database

@@ -673,6 +673,45 @@ private slots:
         QCOMPARE(raw.at(0).toString(), QString("ab        "));
     }
 
+    // Rows are kept packed; a value read back is what the server sent, a CHAR's padding included.
+    void valuesAsSent_data()
+    {
+        QTest::addColumn<QVariant>("code");
+        QTest::addColumn<QVariant>("asString");
+        QTest::newRow("ascii") << QVariant("ab") << QVariant(QString("ab        "));
+        QTest::newRow("beyond ascii")
+            << QVariant(QString::fromUtf8("äö€")) << QVariant(QString::fromUtf8("äö€       "));
+        QTest::newRow("blanks") << QVariant(" ") << QVariant(QString(10, ' '));
+        QTest::newRow("null") << QVariant() << QVariant();
+    }
+
+    void valuesAsSent()
+    {
+        QFETCH(QVariant, code);
+        QFETCH(QVariant, asString);
+        const bool null = code.isNull();
+        const QDateTime stamp(QDate(2015, 7, 18), QTime(9, 5), Qt::UTC);
+        qbtest::execute(m_connection.get(),
+                        "INSERT INTO dbt_item (id, name, code, amount, stamp) VALUES (1, :name, :code, "
+                        ":amount, :stamp)",
+                        {{"name", code},
+                         {"code", code},
+                         {"amount", null ? QVariant() : QVariant(2.5)},
+                         {"stamp", null ? QVariant() : QVariant(stamp)}});
+        auto q = items({"SELECT id, name, code, amount, stamp FROM dbt_item"});
+        q->setFields({fieldOf("ID", FieldType::Integer, "Id"), fieldOf("NAME", FieldType::String, "Name"),
+                      fieldOf("CODE", FieldType::String, "Code"),
+                      fieldOf("AMOUNT", FieldType::Float, "Amount"),
+                      fieldOf("STAMP", FieldType::Timestamp, "Stamp")});
+        q->open();
+        QCOMPARE(q->value(0, 0), QVariant(1));
+        QCOMPARE(q->value(0, 1), null ? QVariant() : QVariant(code.toString()));
+        QCOMPARE(q->value(0, 2), asString);
+        QCOMPARE(q->value(0, 3), null ? QVariant() : QVariant(2.5));
+        QCOMPARE(q->value(0, 4), null ? QVariant() : QVariant(stamp));
+        QCOMPARE(q->value(0, 2), selectRow(m_connection.get(), m_read, "SELECT code FROM dbt_item").at(0));
+    }
+
     void floatText_data()
     {
         QTest::addColumn<QString>("text");

@@ -13,32 +13,40 @@ void QueryModel::setErrorHandler(std::function<void(const std::exception&)> hand
 QueryModel::QueryModel(Query* query, QObject* parent) : QAbstractTableModel(parent), m_query(query)
 {
     rebuildColumns();
-    // Each announcement opens Qt's change, each confirmation closes it; m_changing spans the pair and
-    // the views' slots on it, so a view that fetches in there waits for its next turn.
-    auto begin = [this](auto&& call) {
+    // Each announcement of the query opens Qt's change and each confirmation closes it. m_changing
+    // spans the pair and the views' slots on its signals: a view that fetches in there waits for its
+    // next turn instead of starting a change inside this one.
+    connect(query, &Query::aboutToReset, this, [this] {
         m_changing = true;
-        call();
-    };
-    auto end = [this](auto&& call) {
-        call();
+        beginResetModel();
+    });
+    connect(query, &Query::reset, this, [this] {
+        rebuildColumns();
+        endResetModel();
+        m_changing = false;
+    });
+    connect(query, &Query::aboutToFetchRows, this, [this](int first, int last) {
+        m_changing = true;
+        beginInsertRows({}, first, last);
+    });
+    connect(query, &Query::aboutToInsertRow, this, [this](int row) {
+        m_changing = true;
+        beginInsertRows({}, row, row);
+    });
+    auto inserted = [this] {
+        endInsertRows();
         m_changing = false;
     };
-    connect(query, &Query::aboutToReset, this, [=, this] { begin([this] { beginResetModel(); }); });
-    connect(query, &Query::reset, this, [=, this] {
-        end([this] {
-            rebuildColumns();
-            endResetModel();
-        });
+    connect(query, &Query::rowsFetched, this, inserted);
+    connect(query, &Query::rowInserted, this, inserted);
+    connect(query, &Query::aboutToRemoveRow, this, [this](int row) {
+        m_changing = true;
+        beginRemoveRows({}, row, row);
     });
-    connect(query, &Query::aboutToFetchRows, this,
-            [=, this](int first, int last) { begin([=, this] { beginInsertRows({}, first, last); }); });
-    connect(query, &Query::rowsFetched, this, [=, this] { end([this] { endInsertRows(); }); });
-    connect(query, &Query::aboutToInsertRow, this,
-            [=, this](int row) { begin([=, this] { beginInsertRows({}, row, row); }); });
-    connect(query, &Query::rowInserted, this, [=, this] { end([this] { endInsertRows(); }); });
-    connect(query, &Query::aboutToRemoveRow, this,
-            [=, this](int row) { begin([=, this] { beginRemoveRows({}, row, row); }); });
-    connect(query, &Query::rowRemoved, this, [=, this] { end([this] { endRemoveRows(); }); });
+    connect(query, &Query::rowRemoved, this, [this] {
+        endRemoveRows();
+        m_changing = false;
+    });
     connect(query, &Query::rowChanged, this, [this](int row) {
         if (row >= 0 && row < rowCount() && !m_columns.empty())
             emit dataChanged(index(row, 0), index(row, int(m_columns.size()) - 1));

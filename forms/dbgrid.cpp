@@ -162,7 +162,16 @@ void DBGrid::setDataSource(DataSource* source)
         m_modelChanging = false;
         syncFromQuery();
     };
-    m_connections.push_back(connect(m_model, &QAbstractItemModel::rowsInserted, this, changed));
+    m_connections.push_back(connect(
+        m_model, &QAbstractItemModel::rowsInserted, this, [this, changed](const QModelIndex&, int first) {
+            // Rows fetched behind the current one leave it where it was: scrolling to it again for
+            // every block would cost a pass over all rows each time on a long list.
+            const int current = m_model->query()->recNo();
+            if (first > current && current >= 0 && currentIndex().row() == current)
+                m_modelChanging = false;
+            else
+                changed();
+        }));
     m_connections.push_back(connect(m_model, &QAbstractItemModel::rowsRemoved, this, changed));
     m_connections.push_back(connect(m_model, &QAbstractItemModel::layoutChanged, this, changed));
     auto sync = [this] { syncFromQuery(); };

@@ -121,6 +121,7 @@ private slots:
     void gridLayout();
     void gridAndQueryFollowEachOther();
     void gridShowsTheRowSelectedOnlyWithTheFocus();
+    void scrollingOnFetchesWithoutJumpingBack();
     void gridKeysAndDoubleClick();
     void waitCursorWhileTheLayerWorks();
 
@@ -361,6 +362,28 @@ void TestDataControls::gridAndQueryFollowEachOther()
     w.query->locate("NAME", "Chain");
     QCOMPARE(grid->currentIndex().row(), 2);
     QCOMPARE(grid->selectionModel()->selectedRows().value(0).row(), 2);
+}
+
+// Scrolled to the end of what is fetched, the grid fetches the next block and stays where the user
+// scrolled to; the current row stays the first one.
+void TestDataControls::scrollingOnFetchesWithoutJumpingBack()
+{
+    database().exec(
+        "INSERT INTO product (name, price) WITH RECURSIVE n (i) AS (SELECT 1 FROM rdb$database "
+        "UNION ALL SELECT i + 1 FROM n WHERE i < 120) SELECT 'Item ' || LPAD(i, 3, '0'), i FROM n");
+    m_window->query->refresh();
+    ui::DBGrid* grid = m_window->grid;
+    QVERIFY(QTest::qWaitForWindowExposed(m_window));
+    QCOMPARE(m_window->query->recordCount(), 50);
+    QScrollBar* bar = grid->verticalScrollBar();
+    QTRY_VERIFY(bar->maximum() > 0);
+    bar->setValue(bar->maximum());
+    QTRY_COMPARE(m_window->query->recordCount(), 100);
+    QCoreApplication::processEvents();
+    QVERIFY2(bar->value() > 0, qPrintable(QString::number(bar->value())));
+    QVERIFY(grid->rowAt(0) > 0);
+    QCOMPARE(m_window->query->recNo(), 0);
+    QCOMPARE(grid->currentIndex().row(), 0);
 }
 
 void TestDataControls::gridShowsTheRowSelectedOnlyWithTheFocus()

@@ -145,7 +145,8 @@ public:
     enum Kind
     {
         Commands,
-        Folder
+        Folder,
+        Printing // 0 Print, 1 Save as PDF, 2 Save range as PDF
     };
     ImageList(QObject* parent, const QString& name, Kind kind);
     int count() const;

@@ -26,6 +26,10 @@ QFont printFont(qreal pointSize, bool bold = false)
     font.setStyleHint(QFont::SansSerif);
     font.setPointSizeF(pointSize);
     font.setBold(bold);
+    // Without shaping where a script does not need it, "ff" or "ffi" stay separate letters: as one
+    // ligature glyph a PDF reader finds, copies and searches them as a character of its own ("ﬃ").
+    // Scripts that need shaping, such as Arabic, keep it.
+    font.setStyleStrategy(QFont::PreferNoShaping);
     return font;
 }
 

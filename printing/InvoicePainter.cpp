@@ -97,6 +97,7 @@ QTextTableFormat plainTable()
 
 void prepareDocument(QTextDocument& document, QPaintDevice* device, qreal pageHeight)
 {
+    document.setUndoRedoEnabled(false);
     document.documentLayout()->setPaintDevice(device);
     document.setDocumentMargin(0);
     document.setDefaultFont(printFont(10));
@@ -144,6 +145,9 @@ void TInvoicePainter::layout(QTextDocument& document, const TSellerDetails& sell
     const QTextCharFormat strong = charFormat(10, true);
     const QTextCharFormat small = charFormat(9, false, QColor(0x33, 0x33, 0x33));
     QTextCursor cursor(&document);
+    // One layout at the end instead of one after every insertion, which grows with the square of the
+    // lines.
+    cursor.beginEditBlock();
 
     // The head: the seller at the left, the title, number and date at the right.
     QTextTableFormat headFormat = plainTable();
@@ -237,6 +241,7 @@ void TInvoicePainter::layout(QTextDocument& document, const TSellerDetails& sell
                  points(18));
         bank.addLines(seller.BankDetails, small);
     }
+    cursor.endEditBlock();
 }
 
 qreal TInvoicePainter::footerHeight(const TSellerDetails& seller) const

@@ -632,10 +632,14 @@ private slots:
         QFETCH(bool, severalPages);
         addCustomer(1, "Harbour Supplies");
         addInvoice(1001, 1, "2015-08-01 10:00:00");
+        QStringList statements;
         for (int i = 1; i <= lines; ++i) {
-            addProduct(i, QStringLiteral("Item %1").arg(i), i);
-            addLine(1001, i, 1);
+            statements << QStringLiteral(
+                              "INSERT INTO product (product_id, name, price) VALUES (%1, 'Item %1', %1)")
+                              .arg(i)
+                       << QStringLiteral("EXECUTE PROCEDURE sp_add_invoice_line(1001, %1, 1)").arg(i);
         }
+        runAll(statements);
         TInvoiceForm* f = openRegister();
         int pages = -1;
         whenModal([&pages](QWidget* window) {

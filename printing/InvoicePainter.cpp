@@ -153,6 +153,7 @@ void TInvoicePainter::layout(QTextDocument& document, const TSellerDetails& sell
     QTextTableFormat headFormat = plainTable();
     headFormat.setColumnWidthConstraints(
         {QTextLength(QTextLength::PercentageLength, 60), QTextLength(QTextLength::PercentageLength, 40)});
+    headFormat.setBottomMargin(points(20));
     QTextTable* head = cursor.insertTable(1, 2, headFormat);
     if (!seller.isEmpty()) {
         Paragraphs left(head->cellAt(0, 0).firstCursorPosition());
@@ -175,21 +176,20 @@ void TInvoicePainter::layout(QTextDocument& document, const TSellerDetails& sell
 
     cursor.movePosition(QTextCursor::End);
     Paragraphs body(cursor);
-    body.add(tr("Bill to"), charFormat(9, true, QColor(0x55, 0x55, 0x55)), Qt::AlignLeading, points(22));
+    body.add(tr("Bill to"), charFormat(9, true, QColor(0x55, 0x55, 0x55)));
     body.add(invoice.CustomerName, charFormat(11, true), Qt::AlignLeading, points(2));
     body.addLines(invoice.CustomerAddress, normal);
     if (!invoice.CustomerZipcode.isEmpty())
         body.add(invoice.CustomerZipcode, normal);
     if (!invoice.CustomerPhone.trimmed().isEmpty())
         body.add(tr("Phone: %1").arg(invoice.CustomerPhone), small);
-    body.add(QString(), normal, Qt::AlignLeading, points(10));
 
     // The lines; the header row repeats at the top of every page the table runs over.
     QTextTableFormat tableFormat = plainTable();
     tableFormat.setBorder(points(0.5));
     tableFormat.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
     tableFormat.setBorderBrush(QColor(0x88, 0x88, 0x88));
-    tableFormat.setBorderCollapse(true);
+    tableFormat.setTopMargin(points(12));
     tableFormat.setCellPadding(points(3));
     tableFormat.setHeaderRowCount(1);
     tableFormat.setColumnWidthConstraints(

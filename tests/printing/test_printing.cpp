@@ -6,7 +6,6 @@
 #include "dbaccess/query.h"
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
-#include "forms/controls.h"
 #include "invoices/Invoice.h"
 #include "mainwindow/Main.h"
 #include "printing/CompanyEditor.h"
@@ -15,6 +14,7 @@
 #include "support/datamodule.h"
 #include "support/fixture.h"
 #include "support/modal.h"
+#include "support/testmain.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -862,12 +862,5 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    ui::Application app(argc, argv);
-    ui::Application::setTitle(QStringLiteral("Quillbrook"));
-    TestPrinting test;
-    return QTest::qExec(&test, argc, argv);
-}
-
+QBTEST_MAIN(TestPrinting)
 #include "test_printing.moc"

@@ -51,7 +51,7 @@ public:
     QAction* actEditInvoiceLine;
     QAction* actDeleteInvoiceLine;
 
-    // Issuing invoices: kept apart from the described ActionList.
+    // Issuing invoices: a list of their own beside ActionList, which keeps the register's first nine.
     QObject* PrintActionList;
     QAction* actInvoicePrint;
     QAction* actInvoicePdf;

@@ -6,7 +6,6 @@
 #include "dbaccess/connection.h"
 #include "dbaccess/query.h"
 #include "dbaccess/transaction.h"
-#include "forms/application.h"
 #include "forms/dbedit.h"
 #include "forms/dbgrid.h"
 #include "forms/dbmemo.h"
@@ -15,6 +14,7 @@
 #include "support/fixture.h"
 #include "support/grid.h"
 #include "support/modal.h"
+#include "support/otheruser.h"
 #include "support/seed.h"
 #include "support/testmain.h"
 #include "support/typing.h"
@@ -351,15 +351,7 @@ void TestCatalogs::conflictWithOtherUser()
 {
     seedCustomers({"Alpha"});
     auto window = openCatalog("customers");
-    auto other = database().connect();
-    db::Transaction otherTransaction(nullptr, "otherTransaction");
-    otherTransaction.setConnection(other.get());
-    otherTransaction.start();
-    db::Command otherUpdate(nullptr, "otherUpdate");
-    otherUpdate.setConnection(other.get());
-    otherUpdate.setTransaction(&otherTransaction);
-    otherUpdate.setSql({"UPDATE customer SET phone = '999' WHERE customer_id = 1"});
-    otherUpdate.execute();
+    qbtest::OtherUserChange other("UPDATE customer SET phone = '999' WHERE customer_id = 1");
 
     qbtest::whenModal([&](QWidget* w) {
         auto* dialog = qobject_cast<TEditCustomerForm*>(w);
@@ -370,7 +362,7 @@ void TestCatalogs::conflictWithOtherUser()
         QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton); // meets the other user's change
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->DBEdit1->text(), QStringLiteral("1112"));
-        otherTransaction.rollback();
+        other.rollback();
         typeInto(dialog, "DBEdit1", "3"); // a change makes OK post and apply again
         QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
     });

@@ -6,6 +6,7 @@
 #include "dbaccess/querymodel.h"
 #include "dbaccess/transaction.h"
 #include "support/fixture.h"
+#include "support/otheruser.h"
 #include "support/seed.h"
 #include "support/testmain.h"
 
@@ -172,14 +173,7 @@ private slots:
     void noWaitWriteFailsOnUncommittedChange()
     {
         qbtest::database().exec("INSERT INTO dbt_item (id, name) VALUES (1, 'first')");
-        auto other = qbtest::database().connect();
-        Transaction otherTr;
-        otherTr.setConnection(other.get());
-        otherTr.start();
-        Command change;
-        change.setTransaction(&otherTr);
-        change.setSql({"UPDATE dbt_item SET name = 'theirs' WHERE id = 1"});
-        change.execute();
+        qbtest::OtherUserChange other("UPDATE dbt_item SET name = 'theirs' WHERE id = 1");
 
         m_write->start();
         Command mine(nullptr, "qryMine");
@@ -196,7 +190,7 @@ private slots:
             QVERIFY(e.code() != 0);
         }
         m_write->rollback();
-        otherTr.rollback();
+        other.rollback();
         QCOMPARE(qbtest::database().selectValue("SELECT name FROM dbt_item WHERE id = 1").toString(),
                  QString("first"));
     }

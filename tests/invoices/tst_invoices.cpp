@@ -4,7 +4,6 @@
 #include "dbaccess/query.h"
 #include "dbaccess/querymodel.h"
 #include "dbaccess/transaction.h"
-#include "forms/application.h"
 #include "forms/buttonedit.h"
 #include "forms/dbgrid.h"
 #include "forms/digitsedit.h"
@@ -17,6 +16,7 @@
 #include "support/fixture.h"
 #include "support/grid.h"
 #include "support/modal.h"
+#include "support/otheruser.h"
 #include "support/seed.h"
 #include "support/testmain.h"
 
@@ -830,19 +830,10 @@ private slots:
         addInvoice(1001, 1, "2015-09-10 14:25:36.789");
         if (kind == "paid")
             payInvoice(1001);
-        std::unique_ptr<db::Connection> other;
-        std::unique_ptr<db::Transaction> otherTransaction;
-        if (kind == "locked") {
-            other = database().connect();
-            otherTransaction = std::make_unique<db::Transaction>(nullptr, "other");
-            otherTransaction->setConnection(other.get());
-            otherTransaction->start();
-            db::Command change(nullptr, "change");
-            change.setConnection(other.get());
-            change.setTransaction(otherTransaction.get());
-            change.setSql({"EXECUTE PROCEDURE sp_edit_invoice(1001, 1, '2015-09-11 08:00:00')"});
-            change.execute();
-        }
+        std::unique_ptr<qbtest::OtherUserChange> other;
+        if (kind == "locked")
+            other = std::make_unique<qbtest::OtherUserChange>(
+                "EXECUTE PROCEDURE sp_edit_invoice(1001, 1, '2015-09-11 08:00:00')");
         if (kind == "empty")
             dmMain->setBeginDate(db::encodeDate(2016, 1, 1));
         TInvoiceForm* f = openRegister();
@@ -877,8 +868,8 @@ private slots:
         QVERIFY(waitForModalsDone(5000));
         QVERIFY(keptOpen);
         QVERIFY2(shown.contains(message), qPrintable(shown));
-        if (otherTransaction)
-            otherTransaction->rollback();
+        if (other)
+            other->rollback();
         QCOMPARE(database().selectValue("SELECT COUNT(*) FROM invoice").toInt(), 1);
         QCOMPARE(stored(1001), wallClock("2015-09-10 14:25:36.789"));
         QCOMPARE(columnTexts(f->MasterGrid, "Number"),
@@ -952,16 +943,8 @@ private slots:
         QFETCH(QString, action);
         seedInvoice();
         // Another user holds the invoice: a write from the dialog would fail and show an error box.
-        auto other = database().connect();
-        db::Transaction otherTransaction(nullptr, "other");
-        otherTransaction.setConnection(other.get());
-        otherTransaction.start();
-        db::Command change(nullptr, "change");
-        change.setConnection(other.get());
-        change.setTransaction(&otherTransaction);
-        change.setSql(
-            {"EXECUTE PROCEDURE sp_edit_invoice_line(" + QString::number(lineIdOf(1001, 1)) + ", 7)"});
-        change.execute();
+        qbtest::OtherUserChange other("EXECUTE PROCEDURE sp_edit_invoice_line(" +
+                                      QString::number(lineIdOf(1001, 1)) + ", 7)");
         TInvoiceForm* f = openRegister();
 
         whenModal([](QWidget* window) {
@@ -973,7 +956,7 @@ private slots:
         });
         triggerAction(f, action);
         QVERIFY(waitForModalsDone(5000));
-        otherTransaction.rollback();
+        other.rollback();
         QVERIFY(!f->trWrite->isActive());
         QVERIFY(qbtest::shownMessages().isEmpty());
         QCOMPARE(stored(1001), wallClock("2015-09-10 10:00:00.000"));

@@ -1,7 +1,6 @@
 #include "dbaccess/datetime.h"
 #include "dbaccess/error.h"
 #include "dbaccess/query.h"
-#include "forms/application.h"
 #include "forms/form.h"
 #include "invoices/Invoice.h"
 #include "mainwindow/Main.h"

@@ -75,8 +75,9 @@ public:
     std::vector<QVariant> execute(Firebird::ITransaction* transaction, const std::vector<QVariant>& args);
     // A select's first row (empty when none), or what execute() gives for any other statement.
     std::vector<QVariant> firstRow(Firebird::ITransaction* transaction, const std::vector<QVariant>& args);
-    // The rows the last execute() inserted, changed or deleted, as the server counted them.
-    quint64 affectedRecords() const { return m_affected; }
+    // The rows the last execute() inserted, changed or deleted, as the server counted them (asked of
+    // the server only when wanted: it is one more round trip).
+    quint64 affectedRecords() const;
 
 private:
     struct Column
@@ -108,7 +109,6 @@ private:
     std::vector<QString> m_paramNames;
     int m_paramCount = 0;
     bool m_isSelect = false;
-    quint64 m_affected = 0;
 };
 
 } // namespace db

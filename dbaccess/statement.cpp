@@ -553,18 +553,24 @@ std::vector<QVariant> Statement::execute(Firebird::ITransaction* transaction,
                                          const std::vector<QVariant>& args)
 {
     BusyScope busy;
-    m_affected = 0;
     bind(transaction, args);
     Status status(m_client);
     bool hasOutput = !m_columns.empty();
     m_statement->execute(status.get(), transaction, m_bindMeta, m_bindMeta ? m_inBuffer.data() : nullptr,
                          hasOutput ? m_outMeta : nullptr, hasOutput ? m_outBuffer.data() : nullptr);
     status.check();
-    m_affected = m_statement->getAffectedRecords(status.get());
-    status.check();
     if (!hasOutput)
         return {};
     return decode();
+}
+
+quint64 Statement::affectedRecords() const
+{
+    BusyScope busy;
+    Status status(m_client);
+    const quint64 count = m_statement->getAffectedRecords(status.get());
+    status.check();
+    return count;
 }
 
 std::vector<QVariant> Statement::firstRow(Firebird::ITransaction* transaction,

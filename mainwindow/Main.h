@@ -11,6 +11,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QStatusBar;
+class TInvoiceForm;
 
 namespace ui {
 class Form;
@@ -73,6 +74,11 @@ public:
     QAction* miInvoice;
     QMenu* miSettings;
     QAction* miDateRange;
+    QAction* miCompanyDetails;
+    QMenu* miPrint;
+    QAction* miInvoicePrint;
+    QAction* miInvoicePdf;
+    QAction* miRangePdf;
     TMdiTabStrip* mdiChildrenTabs;
     QMdiArea* MDIClient;
     QStatusBar* StatusBar;
@@ -85,6 +91,9 @@ private:
     void miGoodsClick(QObject* Sender);
     void miInvoiceClick(QObject* Sender);
     void miDateRangeClick(QObject* Sender);
+    void miCompanyDetailsClick(QObject* Sender);
+    // The register's command of that name, in the register, which is opened or brought to the front.
+    void runInvoiceAction(QAction* TInvoiceForm::*action);
     void mdiChildrenTabsChange(QObject* Sender, int NewTab, bool& AllowChange);
     void subWindowActivated(QMdiSubWindow* window);
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <stdexcept>
+#include <vector>
 
 namespace db {
 
@@ -25,9 +26,17 @@ public:
     long code() const { return m_code; }
     QString sqlState() const { return m_sqlState; }
 
+    // Every error code of the status vector, in order.
+    const std::vector<long>& codes() const { return m_codes; }
+    void setCodes(const std::vector<long>& codes) { m_codes = codes; }
+    // The attachment is gone: the network failed, the server or the database was shut down, or an
+    // administrator ended the attachment. Nothing sent on it since the last commit was applied.
+    bool isConnectionLost() const;
+
 private:
     long m_code;
     QString m_sqlState;
+    std::vector<long> m_codes;
 };
 
 } // namespace db

@@ -1,6 +1,7 @@
 #include "forms/application.h"
 
 #include "dbaccess/error.h"
+#include "forms/reconnection.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -88,6 +89,8 @@ QString innermostMessage(const std::exception& e)
 
 void showError(const std::exception& e)
 {
+    if (isConnectionLost(e) && connectionLost())
+        return;
     showError(innermostMessage(e));
 }
 

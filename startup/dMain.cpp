@@ -6,6 +6,7 @@
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
 #include "forms/controls.h"
+#include "forms/reconnection.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -75,6 +76,16 @@ void TdmMain::DataModuleCreate()
     }
 
     trRead->start();
+    ui::setReconnection({[this] { FDConnection->drop(); }, [this] { Reconnect(); }});
+}
+
+void TdmMain::Reconnect()
+{
+    FDConnection->drop();
+    // The password of the login is still among the parameters, as it has been since the login.
+    FDConnection->open();
+    trRead->start();
+    emit ConnectionRestored();
 }
 
 void TdmMain::Login()
@@ -103,10 +114,14 @@ void TdmMain::DataModuleDestroy()
 {
     delete FDateChangeHandlers;
     FDateChangeHandlers = nullptr;
+    ui::setReconnection({});
     try {
         if (trRead->isActive())
             trRead->commit();
     } catch (const std::exception& e) {
+        // Nothing more is sent on a lost attachment: the server may never answer on it again.
+        if (ui::isConnectionLost(e))
+            FDConnection->drop();
         ui::showError(e);
     }
     FDConnection->close();

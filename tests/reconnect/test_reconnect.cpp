@@ -9,6 +9,7 @@
 #include "forms/application.h"
 #include "forms/controls.h"
 #include "invoices/Invoice.h"
+#include "invoices/InvoiceLineEditor.h"
 #include "mainwindow/Main.h"
 #include "startup/dMain.h"
 #include "support/datamodule.h"
@@ -232,8 +233,8 @@ void TestReconnect::editorKeepsValuesAndSavesOnNewConnection()
 void TestReconnect::registerKeepsCurrentInvoice()
 {
     addCustomer(101, "Alpha");
-    database().exec("INSERT INTO product (product_id, name, price) VALUES (1, 'Anvil', 10)");
-    database().exec("INSERT INTO product (product_id, name, price) VALUES (2, 'Bolt', 2)");
+    for (const char* product : {"(1, 'Anvil', 10)", "(2, 'Bolt', 2)", "(3, 'Chain', 7)"})
+        database().exec(QStringLiteral("INSERT INTO product (product_id, name, price) VALUES ") + product);
     addInvoice(1001, 101, "2015-10-01 10:00:00");
     addInvoice(1002, 101, "2015-09-20 10:00:00");
     addInvoice(1003, 101, "2015-09-10 10:00:00");
@@ -242,40 +243,65 @@ void TestReconnect::registerKeepsCurrentInvoice()
     auto* customers = openChild<TCustomerForm>(m_main, m_main->miCustomers);
     auto* invoices = openChild<TInvoiceForm>(m_main, m_main->miInvoice);
     QVERIFY(customers && invoices);
-    QVERIFY(invoices->qryInvoice->locate("INVOICE_ID", 1002));
-    QCOMPARE(invoices->qryInvoiceLine->recordCount(), 2);
-    invoices->qryInvoiceLine->setRecNo(1);
-    const QVariant line = invoices->qryInvoiceLine->fieldByName("INVOICE_LINE_ID").value();
-    QCOMPARE(currentText(invoices->qryInvoiceLine, "PRODUCTNAME"), QStringLiteral("Bolt"));
-
-    const int oldAttachment = attachmentId();
-    dropAttachment(oldAttachment);
-    // Meanwhile another user adds the newest invoice, above the current one, and a customer.
-    addInvoice(1004, 101, "2015-10-05 10:00:00");
-    addCustomer(102, "Beta");
-
-    qbtest::answerMessageBox(QMessageBox::Ok);
-    qbtest::answerMessageBox(QMessageBox::Yes);
-    qbtest::triggerAction(invoices, "actRefresh");
-    QVERIFY(qbtest::waitForModalsDone());
-    QCOMPARE(qbtest::shownMessages(), (QStringList{lostText, offerText}));
-
-    QCOMPARE(invoices->qryInvoice->recordCount(), 4);
-    QCOMPARE(invoices->qryInvoice->recNo(), 2);
-    QCOMPARE(invoices->qryInvoice->fieldByName("INVOICE_ID").asInteger(), 1002);
-    QCOMPARE(invoices->MasterGrid->currentIndex().row(), 2);
-    QCOMPARE(invoices->qryInvoiceLine->recordCount(), 2);
-    QCOMPARE(invoices->qryInvoiceLine->fieldByName("INVOICE_LINE_ID").value(), line);
-    QCOMPARE(currentText(invoices->qryInvoiceLine, "PRODUCTNAME"), QStringLiteral("Bolt"));
-    QCOMPARE(customers->ListQuery()->recordCount(), 2); // every open window's list was read again
-
-    // The register's commands run on the new connection.
+    // Pay runs once on the old connection, so that its prepared statement belongs to it.
+    QVERIFY(invoices->qryInvoice->locate("INVOICE_ID", 1003));
     qbtest::answerMessageBox(QMessageBox::Yes);
     qbtest::triggerAction(invoices, "actInvoicePay");
     QVERIFY(qbtest::waitForModalsDone());
+    QVERIFY(invoices->qryInvoice->locate("INVOICE_ID", 1002));
+    invoices->qryInvoiceLine->setRecNo(1);
+    const QVariant line = invoices->qryInvoiceLine->fieldByName("INVOICE_LINE_ID").value();
+    QCOMPARE(currentText(invoices->qryInvoiceLine, "PRODUCTNAME"), QStringLiteral("Bolt"));
+    const int oldAttachment = attachmentId();
+    qbtest::shownMessages().clear();
+
+    bool checked = false;
+    qbtest::whenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<TEditInvoiceLineForm*>(w);
+        QVERIFY(dialog);
+        typeInto(dialog->edtQuantity, "2"); // 5 becomes 52
+        dropAttachment(oldAttachment);
+        // Meanwhile another user adds the newest invoice, above the current one, a line to it and
+        // a customer.
+        addInvoice(1004, 101, "2015-10-05 10:00:00");
+        database().exec("EXECUTE PROCEDURE sp_add_invoice_line(1002, 3, 1)");
+        addCustomer(102, "Beta");
+
+        qbtest::answerMessageBox(QMessageBox::Ok);
+        qbtest::answerMessageBox(QMessageBox::Yes);
+        QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+        QTRY_VERIFY(qbtest::shownMessages().size() == 2 && dmMain->FDConnection->isOpen());
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->edtQuantity->text(), QStringLiteral("52"));
+        // Every open window's lists were read again, each keeping its current row.
+        QCOMPARE(invoices->qryInvoice->recordCount(), 4);
+        QCOMPARE(invoices->qryInvoice->fieldByName("INVOICE_ID").asInteger(), 1002);
+        QCOMPARE(invoices->MasterGrid->currentIndex().row(), 2);
+        QCOMPARE(invoices->qryInvoiceLine->recordCount(), 3);
+        QCOMPARE(invoices->qryInvoiceLine->fieldByName("INVOICE_LINE_ID").value(), line);
+        QCOMPARE(invoices->DetailGrid->currentIndex().row(), invoices->qryInvoiceLine->recNo());
+        QCOMPARE(customers->ListQuery()->recordCount(), 2);
+        QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton); // saves on the new connection
+        checked = true;
+    });
+    qbtest::triggerAction(invoices, "actEditInvoiceLine");
+    QVERIFY(qbtest::waitForModalsDone());
+    QVERIFY(checked);
+    QCOMPARE(qbtest::shownMessages(), (QStringList{lostText, offerText}));
+    QCOMPARE(database().selectRows("SELECT product_id, quantity FROM invoice_line WHERE invoice_id = 1002 "
+                                   "ORDER BY product_id"),
+             (QList<QVariantList>{{1, 3}, {2, 52}, {3, 1}}));
+    QCOMPARE(invoices->qryInvoiceLine->value(1, invoices->qryInvoiceLine->fieldIndex("QUANTITY")).toInt(),
+             52);
+    QCOMPARE(invoices->qryInvoice->fieldByName("INVOICE_ID").asInteger(), 1002);
+
+    // A command prepared on the old connection runs on the new one.
+    qbtest::answerMessageBox(QMessageBox::Yes);
+    qbtest::triggerAction(invoices, "actInvoicePay");
+    QVERIFY(qbtest::waitForModalsDone());
+    QCOMPARE(qbtest::shownMessages().size(), 3);
     QCOMPARE(database().selectValue("SELECT payed FROM invoice WHERE invoice_id = 1002").toInt(), 1);
     QCOMPARE(currentText(invoices->qryInvoice, "PAYED"), QStringLiteral("Yes"));
-    QCOMPARE(qbtest::shownMessages().size(), 3);
 }
 
 void TestReconnect::noThenNextActionOffersAgain()

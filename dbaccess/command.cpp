@@ -4,6 +4,7 @@
 #include "fb.h"
 #include "transaction.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace db {
@@ -70,10 +71,12 @@ QVariant Command::param(const QString& name) const
 void Command::execute()
 {
     if (!d->transaction)
-        throw Error(objectName() + QStringLiteral(": No transaction is set"));
+        throw Error(objectName() + QStringLiteral(": ") +
+                    QCoreApplication::translate("db", "No transaction is set"));
     Connection* connection = d->connection ? d->connection.data() : d->transaction->connection();
     if (!connection)
-        throw Error(objectName() + QStringLiteral(": Connection is not open"));
+        throw Error(objectName() + QStringLiteral(": ") +
+                    QCoreApplication::translate("db", "Connection is not open"));
     if (!connection->isOpen())
         connection->throwNotOpen(objectName() + QStringLiteral(": "));
     Firebird::ITransaction* tr = d->transaction->handle();
@@ -92,11 +95,11 @@ std::vector<QVariant> selectRow(Connection* connection, Transaction* transaction
                                 const std::vector<QVariant>& args)
 {
     if (!connection)
-        throw Error(QStringLiteral("Connection is not open"));
+        throw Error(QCoreApplication::translate("db", "Connection is not open"));
     if (!connection->isOpen())
         connection->throwNotOpen({});
     if (!transaction)
-        throw Error(QStringLiteral("No transaction is given"));
+        throw Error(QCoreApplication::translate("db", "No transaction is given"));
     Firebird::ITransaction* tr = transaction->handle();
     Statement statement(connection, tr, sql);
     std::vector<QVariant> row = statement.firstRow(tr, args);

@@ -4,6 +4,7 @@
 #include "fb.h"
 #include "transaction.h"
 
+#include <QCoreApplication>
 #include <algorithm>
 
 namespace db {
@@ -74,7 +75,8 @@ QString Connection::connectionString() const
     if (protocol.compare(QLatin1String("Local"), Qt::CaseInsensitive) == 0 || server.isEmpty())
         return database;
     if (!protocol.isEmpty() && protocol.compare(QLatin1String("TCPIP"), Qt::CaseInsensitive) != 0)
-        throw DatabaseError(QStringLiteral("Unknown Protocol \"%1\": use TCPIP or Local").arg(protocol));
+        throw DatabaseError(
+            QCoreApplication::translate("db", "Unknown Protocol \"%1\": use TCPIP or Local").arg(protocol));
     QString host = server.contains(u':') ? u'[' + server + u']' : server;
     return QStringLiteral("inet://") + host + (port.isEmpty() ? QString() : u':' + port) + u'/' + database;
 }
@@ -84,17 +86,19 @@ void Connection::open()
     if (isOpen())
         return;
     if (m_params.isEmpty())
-        throw DatabaseError(
-            QStringLiteral("The connection has no parameters: DriverID and Database are needed"));
+        throw DatabaseError(QCoreApplication::translate(
+            "db", "The connection has no parameters: DriverID and Database are needed"));
     QString driver = param(QStringLiteral("DriverID")).trimmed();
     if (driver.isEmpty())
-        throw DatabaseError(QStringLiteral("The connection parameters give no DriverID (FB is needed)"));
+        throw DatabaseError(
+            QCoreApplication::translate("db", "The connection parameters give no DriverID (FB is needed)"));
     if (driver.compare(QLatin1String("FB"), Qt::CaseInsensitive) != 0)
         throw DatabaseError(
-            QStringLiteral("Unknown DriverID \"%1\": only FB (Firebird) is supported").arg(driver));
+            QCoreApplication::translate("db", "Unknown DriverID \"%1\": only FB (Firebird) is supported")
+                .arg(driver));
     QString target = connectionString();
     if (param(QStringLiteral("Database")).trimmed().isEmpty())
-        throw DatabaseError(QStringLiteral("The connection parameters give no Database"));
+        throw DatabaseError(QCoreApplication::translate("db", "The connection parameters give no Database"));
 
     m_client = Client::load(m_clientLibrary.isEmpty() ? QStringLiteral("libfbclient.so.2") : m_clientLibrary);
     BusyScope busy;
@@ -168,11 +172,12 @@ void Connection::drop()
 void Connection::throwNotOpen(const QString& prefix) const
 {
     if (m_lost) {
-        DatabaseError e(prefix + QStringLiteral("The connection to the database was lost"), isc_att_shutdown);
+        DatabaseError e(prefix + QCoreApplication::translate("db", "The connection to the database was lost"),
+                        isc_att_shutdown);
         e.setCodes({isc_att_shutdown});
         throw e;
     }
-    throw Error(prefix + QStringLiteral("Connection is not open"));
+    throw Error(prefix + QCoreApplication::translate("db", "Connection is not open"));
 }
 
 void Connection::attach(Transaction* t)

@@ -23,4 +23,10 @@ bool DatabaseError::isConnectionLost() const
     });
 }
 
+void DatabaseError::setException(const QString& name, const QString& message)
+{
+    m_exceptionName = name;
+    m_exceptionMessage = message;
+}
+
 } // namespace db

@@ -32,11 +32,18 @@ public:
     // The attachment is gone: the network failed, the server or the database was shut down, or an
     // administrator ended the attachment. Nothing sent on it since the last commit was applied.
     bool isConnectionLost() const;
+    // For an exception of the database's own (CREATE EXCEPTION) raised by its code: its name and its
+    // message as the database wrote it (parameters filled in); empty for every other error.
+    QString exceptionName() const { return m_exceptionName; }
+    QString exceptionMessage() const { return m_exceptionMessage; }
+    void setException(const QString& name, const QString& message);
 
 private:
     long m_code;
     QString m_sqlState;
     std::vector<long> m_codes;
+    QString m_exceptionName;
+    QString m_exceptionMessage;
 };
 
 } // namespace db

@@ -72,6 +72,8 @@ public:
     std::vector<QVariant> execute(Firebird::ITransaction* transaction, const std::vector<QVariant>& args);
     // A select's first row (empty when none), or what execute() gives for any other statement.
     std::vector<QVariant> firstRow(Firebird::ITransaction* transaction, const std::vector<QVariant>& args);
+    // The rows the last execute() inserted, changed or deleted, as the server counted them.
+    quint64 affectedRecords() const { return m_affected; }
 
 private:
     struct Column
@@ -100,6 +102,7 @@ private:
     std::vector<Column> m_columns;
     int m_paramCount = 0;
     bool m_isSelect = false;
+    quint64 m_affected = 0;
 };
 
 } // namespace db

@@ -3,6 +3,7 @@
 #include "error.h"
 #include "query.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -144,7 +145,8 @@ void Field::setText(const QString& text)
             if (!ok)
                 v = QLocale::c().toDouble(t, &ok);
             if (!ok)
-                throw Error(QStringLiteral("'%1' is not a valid floating point value for field '%2'")
+                throw Error(QCoreApplication::translate(
+                                "db", "'%1' is not a valid floating point value for field '%2'")
                                 .arg(text, d.displayLabel));
             setValue(v);
         } else {
@@ -152,8 +154,9 @@ void Field::setText(const QString& text)
             if (!ok)
                 v = QLocale::c().toInt(t, &ok);
             if (!ok)
-                throw Error(QStringLiteral("'%1' is not a valid integer value for field '%2'")
-                                .arg(text, d.displayLabel));
+                throw Error(
+                    QCoreApplication::translate("db", "'%1' is not a valid integer value for field '%2'")
+                        .arg(text, d.displayLabel));
             setValue(v);
         }
         return;

@@ -3,6 +3,7 @@
 #include "datetime.h"
 #include "fb.h"
 
+#include <QCoreApplication>
 #include <cmath>
 #include <cstring>
 
@@ -69,8 +70,9 @@ SqlTimestamp timestampOf(const QVariant& v)
 
 Error conversionError(const QVariant& v, unsigned index)
 {
-    return Error(
-        QStringLiteral("Cannot convert the value \"%1\" for parameter %2").arg(v.toString()).arg(index + 1));
+    return Error(QCoreApplication::translate("db", "Cannot convert the value \"%1\" for parameter %2")
+                     .arg(v.toString())
+                     .arg(index + 1));
 }
 
 template <typename T> void put(std::vector<uint64_t>& buffer, unsigned offset, T value)
@@ -209,7 +211,7 @@ void Statement::release()
 void Statement::bind(Firebird::ITransaction* transaction, const std::vector<QVariant>& args)
 {
     if (int(args.size()) != m_paramCount)
-        throw Error(QStringLiteral("The statement has %1 parameters, %2 values were given")
+        throw Error(QCoreApplication::translate("db", "The statement has %1 parameters, %2 values were given")
                         .arg(m_paramCount)
                         .arg(args.size()));
     if (m_bindMeta) {
@@ -348,9 +350,10 @@ void Statement::bind(Firebird::ITransaction* transaction, const std::vector<QVar
             break;
         }
         default:
-            throw Error(QStringLiteral("Parameter %1 has a type the program cannot send (%2)")
-                            .arg(i + 1)
-                            .arg(val.type));
+            throw Error(
+                QCoreApplication::translate("db", "Parameter %1 has a type the program cannot send (%2)")
+                    .arg(i + 1)
+                    .arg(val.type));
         }
     }
 }
@@ -494,11 +497,14 @@ std::vector<QVariant> Statement::execute(Firebird::ITransaction* transaction,
                                          const std::vector<QVariant>& args)
 {
     BusyScope busy;
+    m_affected = 0;
     bind(transaction, args);
     Status status(m_client);
     bool hasOutput = !m_columns.empty();
     m_statement->execute(status.get(), transaction, m_bindMeta, m_bindMeta ? m_inBuffer.data() : nullptr,
                          hasOutput ? m_outMeta : nullptr, hasOutput ? m_outBuffer.data() : nullptr);
+    status.check();
+    m_affected = m_statement->getAffectedRecords(status.get());
     status.check();
     if (!hasOutput)
         return {};

@@ -25,7 +25,8 @@ State& state()
 void offerReconnection()
 {
     State& s = state();
-    while (s.installed.reconnect && confirm(QStringLiteral("Reconnect to the database?"))) {
+    while (s.installed.reconnect &&
+           confirm(QCoreApplication::translate("ui", "Reconnect to the database?"))) {
         try {
             s.installed.reconnect();
             break;
@@ -72,7 +73,7 @@ bool connectionLost()
         return true;
     s.offerPending = true;
     dropLostConnection();
-    showError(QStringLiteral("The connection to the database was lost"));
+    showError(QCoreApplication::translate("ui", "The connection to the database was lost"));
     // Offered from the event loop, once the failed action has unwound: reconnecting re-reads lists
     // that the action may still be using.
     QMetaObject::invokeMethod(QCoreApplication::instance(), offerReconnection, Qt::QueuedConnection);

@@ -98,7 +98,7 @@ void TMdiTabStrip::wheelEvent(QWheelEvent* event)
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QStringLiteral("Example"));
+    setWindowTitle(tr("Example"));
     setFont(ui::programFont());
 
     MainMenu = new QMenuBar(this);
@@ -114,14 +114,13 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
         item->setObjectName(name);
         return item;
     };
-    addMenu(miCatalogs, QStringLiteral("miCatalogs"), QStringLiteral("Catalogs"));
-    miCustomers = addItem(miCatalogs, QStringLiteral("miCustomers"), QStringLiteral("Customers"));
-    miGoods = addItem(miCatalogs, QStringLiteral("miGoods"), QStringLiteral("Goods"));
-    addMenu(miRegisters, QStringLiteral("miRegisters"), QStringLiteral("Registers"));
-    miInvoice = addItem(miRegisters, QStringLiteral("miInvoice"), QStringLiteral("Invoices"));
-    addMenu(miSettings, QStringLiteral("miSettings"), QStringLiteral("Settings"));
-    miDateRange =
-        addItem(miSettings, QStringLiteral("miDateRange"), QStringLiteral("Operating range of dates"));
+    addMenu(miCatalogs, QStringLiteral("miCatalogs"), tr("Catalogs"));
+    miCustomers = addItem(miCatalogs, QStringLiteral("miCustomers"), tr("Customers"));
+    miGoods = addItem(miCatalogs, QStringLiteral("miGoods"), tr("Goods"));
+    addMenu(miRegisters, QStringLiteral("miRegisters"), tr("Registers"));
+    miInvoice = addItem(miRegisters, QStringLiteral("miInvoice"), tr("Invoices"));
+    addMenu(miSettings, QStringLiteral("miSettings"), tr("Settings"));
+    miDateRange = addItem(miSettings, QStringLiteral("miDateRange"), tr("Operating range of dates"));
     connectClick(miCustomers, this, &TMainForm::miCustomersClick);
     connectClick(miGoods, this, &TMainForm::miGoodsClick);
     connectClick(miInvoice, this, &TMainForm::miInvoiceClick);

@@ -6,6 +6,9 @@
 #include "dbaccess/querymodel.h"
 #include "dbaccess/transaction.h"
 #include "support/fixture.h"
+#include "support/otheruser.h"
+#include "support/seed.h"
+#include "support/testmain.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -97,19 +100,6 @@ private:
         return q;
     }
 
-    void addCustomers(const QStringList& names)
-    {
-        int id = 1;
-        for (const QString& name : names)
-            qbtest::database().exec(
-                QString("INSERT INTO customer (customer_id, name) VALUES (%1, '%2')").arg(id++).arg(name));
-    }
-
-    QVariant generatorValue()
-    {
-        return qbtest::database().selectValue("SELECT GEN_ID(gen_customer_id, 0) FROM RDB$DATABASE");
-    }
-
 private slots:
     void initTestCase()
     {
@@ -182,14 +172,7 @@ private slots:
     void noWaitWriteFailsOnUncommittedChange()
     {
         qbtest::database().exec("INSERT INTO dbt_item (id, name) VALUES (1, 'first')");
-        auto other = qbtest::database().connect();
-        Transaction otherTr;
-        otherTr.setConnection(other.get());
-        otherTr.start();
-        Command change;
-        change.setTransaction(&otherTr);
-        change.setSql({"UPDATE dbt_item SET name = 'theirs' WHERE id = 1"});
-        change.execute();
+        qbtest::OtherUserChange other("UPDATE dbt_item SET name = 'theirs' WHERE id = 1");
 
         m_write->start();
         Command mine(nullptr, "qryMine");
@@ -206,7 +189,7 @@ private slots:
             QVERIFY(e.code() != 0);
         }
         m_write->rollback();
-        otherTr.rollback();
+        other.rollback();
         QCOMPARE(qbtest::database().selectValue("SELECT name FROM dbt_item WHERE id = 1").toString(),
                  QString("first"));
     }
@@ -326,7 +309,7 @@ private slots:
         auto q = customers();
         q->open();
         QVERIFY(q->isEmpty());
-        QVariant before = generatorValue();
+        QVariant before = qbtest::customerGenerator();
         q->setCachedUpdates(true);
         q->insert();
         QCOMPARE(q->state(), Query::State::Insert);
@@ -334,7 +317,7 @@ private slots:
         q->post();
         QCOMPARE(q->state(), Query::State::Browse);
         QVERIFY(q->updatesPending());
-        QCOMPARE(generatorValue(), before);
+        QCOMPARE(qbtest::customerGenerator(), before);
         QVERIFY(q->fieldByName("CUSTOMER_ID").isNull());
 
         m_write->start();
@@ -342,7 +325,7 @@ private slots:
         q->commitUpdates();
         m_write->commit();
         q->setCachedUpdates(false);
-        QCOMPARE(generatorValue().toLongLong(), before.toLongLong() + 1);
+        QCOMPARE(qbtest::customerGenerator().toLongLong(), before.toLongLong() + 1);
         QCOMPARE(q->fieldByName("CUSTOMER_ID").asInteger(), int(before.toLongLong() + 1));
         QVERIFY(!q->updatesPending());
         QList<QVariantList> held =
@@ -355,7 +338,7 @@ private slots:
 
     void cachedEditAndCancel()
     {
-        addCustomers({"Alpha", "Beta"});
+        qbtest::seedCustomers({"Alpha", "Beta"});
         auto q = customers();
         q->open();
         q->setCachedUpdates(true);
@@ -385,7 +368,7 @@ private slots:
 
     void cancelledInsertDisappears()
     {
-        addCustomers({"Alpha"});
+        qbtest::seedCustomers({"Alpha"});
         auto q = customers();
         q->open();
         q->setCachedUpdates(true);
@@ -464,7 +447,7 @@ private slots:
     {
         auto q = customers();
         q->open();
-        QVariant before = generatorValue();
+        QVariant before = qbtest::customerGenerator();
         q->setCachedUpdates(true);
         q->edit(); // on an empty list this inserts
         QCOMPARE(q->state(), Query::State::Insert);
@@ -477,7 +460,7 @@ private slots:
         QCOMPARE(q->state(), Query::State::Insert);
         q->fieldByName("NAME").setText("");
         q->post(); // an erased text is not a missing value
-        QCOMPARE(generatorValue(), before);
+        QCOMPARE(qbtest::customerGenerator(), before);
         q->cancelUpdates();
         QVERIFY(q->isEmpty());
     }
@@ -498,7 +481,7 @@ private slots:
 
     void deleteWritesAtOnce()
     {
-        addCustomers({"Alpha", "Beta", "Gamma"});
+        qbtest::seedCustomers({"Alpha", "Beta", "Gamma"});
         auto q = customers();
         q->open();
         q->setRecNo(1);
@@ -539,7 +522,7 @@ private slots:
         QFETCH(QString, otherSql);
         QFETCH(int, expectedRow);
         QFETCH(QString, expectedName);
-        addCustomers({"Alpha", "Beta", "Gamma"});
+        qbtest::seedCustomers({"Alpha", "Beta", "Gamma"});
         auto q = customers();
         q->open();
         q->setRecNo(row);
@@ -550,9 +533,51 @@ private slots:
         QCOMPARE(q->fieldByName("NAME").asString(), expectedName);
     }
 
+    // A long list: the noted key is looked for among the rows the list had fetched and one block more,
+    // never through the whole rest of the list.
+    void refreshSearchesOnlyAsFarAsFetched_data()
+    {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QString>("otherSql");
+        QTest::addColumn<int>("expectedRow");
+        QTest::addColumn<QString>("expectedName");
+        QTest::newRow("current row deleted")
+            << 10 << "DELETE FROM customer WHERE customer_id = 11" << 10 << "customer 0012";
+        QTest::newRow("current row deleted, two blocks fetched")
+            << 70 << "DELETE FROM customer WHERE customer_id = 71" << 70 << "customer 0072";
+        QTest::newRow("current row moved by a block")
+            << 70 << "UPDATE customer SET name = 'a' || name WHERE customer_id > 950" << 120
+            << "customer 0071";
+    }
+
+    void refreshSearchesOnlyAsFarAsFetched()
+    {
+        QFETCH(int, current);
+        QFETCH(QString, otherSql);
+        QFETCH(int, expectedRow);
+        QFETCH(QString, expectedName);
+        qbtest::database().exec(
+            "INSERT INTO customer (customer_id, name) WITH RECURSIVE n (i) AS (SELECT 1 FROM rdb$database "
+            "UNION ALL SELECT i + 1 FROM n WHERE i < 1000) SELECT i, 'customer ' || LPAD(i, 4, '0') FROM n");
+        auto q = customers();
+        q->open();
+        while (q->recordCount() <= current)
+            q->fetchMore();
+        const int fetched = q->recordCount();
+        q->setRecNo(current);
+        auto other = qbtest::database().connect();
+        qbtest::execute(other.get(), otherSql);
+        q->refresh();
+        QCOMPARE(q->recNo(), expectedRow);
+        QCOMPARE(q->fieldByName("NAME").asString(), expectedName);
+        QVERIFY2(q->recordCount() <= fetched + Query::FetchBlock,
+                 qPrintable(QString::number(q->recordCount())));
+        QVERIFY(q->canFetchMore());
+    }
+
     void detailFollowsMaster()
     {
-        addCustomers({"Alpha", "Beta"});
+        qbtest::seedCustomers({"Alpha", "Beta"});
         qbtest::database().exec("INSERT INTO dbt_item (id, name, master_id) VALUES (1, 'a1', 1)");
         qbtest::database().exec("INSERT INTO dbt_item (id, name, master_id) VALUES (2, 'a2', 1)");
         qbtest::database().exec("INSERT INTO dbt_item (id, name, master_id) VALUES (3, 'b1', 2)");
@@ -698,5 +723,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDbAccess)
+QBTEST_MAIN(TestDbAccess)
 #include "test_dbaccess.moc"

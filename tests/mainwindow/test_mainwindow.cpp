@@ -1,7 +1,6 @@
 #include "dbaccess/datetime.h"
 #include "dbaccess/error.h"
 #include "dbaccess/query.h"
-#include "forms/application.h"
 #include "forms/form.h"
 #include "invoices/Invoice.h"
 #include "mainwindow/Main.h"
@@ -10,6 +9,7 @@
 #include "support/datamodule.h"
 #include "support/fixture.h"
 #include "support/modal.h"
+#include "support/testmain.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -608,12 +608,6 @@ void TestMainWindow::dateRangeOkReReadsTheRegister()
     database().reset();
 }
 
-int main(int argc, char** argv)
-{
-    ui::Application application(argc, argv);
-    ui::Application::setTitle(QStringLiteral("Quillbrook"));
-    TestMainWindow test;
-    return QTest::qExec(&test, argc, argv);
-}
+QBTEST_MAIN(TestMainWindow)
 
 #include "test_mainwindow.moc"

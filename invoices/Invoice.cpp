@@ -154,7 +154,8 @@ TInvoiceForm::TInvoiceForm(QWidget* owner) : ui::Form(owner)
          .type = FieldType::FixedChar,
          .displayLabel = tr("Payed"),
          .size = 3,
-         .readOnly = true},
+         .readOnly = true,
+         .valueTexts = {{QStringLiteral("Yes"), tr("Yes")}, {QStringLiteral("No"), tr("No")}}},
     });
 
     qryInvoiceLine = new db::Query(this, QStringLiteral("qryInvoiceLine"));

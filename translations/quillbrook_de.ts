@@ -295,6 +295,14 @@
         <source>Edit invoice line</source>
         <translation>Rechnungsposition bearbeiten</translation>
     </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
 </context>
 <context>
     <name>TLoginPromptForm</name>

@@ -108,6 +108,11 @@ void showError(const QString& message)
     showErrorBox(message, {});
 }
 
+void showError(const QString& message, const QString& details)
+{
+    showErrorBox(message, details);
+}
+
 QString innermostMessage(const std::exception& e)
 {
     try {
@@ -123,7 +128,7 @@ QString innermostMessage(const std::exception& e)
 
 void showError(const std::exception& e)
 {
-    if (isConnectionLost(e) && connectionLost())
+    if (isConnectionLost(e) && connectionLost(innermostMessage(e)))
         return;
     bool shown = false;
     showInnermost(e, shown);

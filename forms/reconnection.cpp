@@ -64,7 +64,7 @@ void dropLostConnection()
         state().installed.drop();
 }
 
-bool connectionLost()
+bool connectionLost(const QString& details)
 {
     State& s = state();
     if (!s.installed.reconnect)
@@ -73,7 +73,7 @@ bool connectionLost()
         return true;
     s.offerPending = true;
     dropLostConnection();
-    showError(QCoreApplication::translate("ui", "The connection to the database was lost"));
+    showError(QCoreApplication::translate("ui", "The connection to the database was lost"), details);
     // Offered from the event loop, once the failed action has unwound: reconnecting re-reads lists
     // that the action may still be using.
     QMetaObject::invokeMethod(QCoreApplication::instance(), offerReconnection, Qt::QueuedConnection);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <exception>
 #include <functional>
 
@@ -19,11 +20,12 @@ void setReconnection(const Reconnection& reconnection); // an empty one removes 
 bool isConnectionLost(const std::exception& e);
 
 // Takes care of a lost connection while a reconnection is installed: the error box says that the
-// connection was lost, once however many failures follow, and as soon as the failed action is over
-// the confirmation box offers to reconnect. Yes reconnects, and while that fails its error is shown
-// and the offer comes again; No leaves everything as it is, and the next failure offers again.
-// The lost attachment is let go of at once. False, doing nothing, when no reconnection is installed.
-bool connectionLost();
+// connection was lost (the server's message under its details), once however many failures follow, and as
+// soon as the failed action is over the confirmation box offers to reconnect. Yes reconnects, and while that
+// fails its error is shown and the offer comes again; No leaves everything as it is, and the next failure
+// offers again. The lost attachment is let go of at once. False, doing nothing, when no reconnection is
+// installed.
+bool connectionLost(const QString& details);
 // Lets go of the lost attachment before anything more is sent on it: the server may never answer
 // on it again. Does nothing when no reconnection is installed.
 void dropLostConnection();

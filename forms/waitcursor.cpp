@@ -27,7 +27,7 @@ void installWaitCursor()
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [message, lost] {
-                if (!(lost && connectionLost()))
+                if (!(lost && connectionLost(message)))
                     showError(message);
             },
             Qt::QueuedConnection);

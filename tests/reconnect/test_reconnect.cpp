@@ -315,11 +315,17 @@ void TestReconnect::noThenNextActionOffersAgain()
     db::Query* list = customers->ListQuery();
     dropAttachment(attachmentId());
 
-    qbtest::answerMessageBox(QMessageBox::Ok);
+    QString details;
+    qbtest::whenModal([&](QWidget* box) {
+        details = qobject_cast<QMessageBox*>(box)->detailedText();
+        qbtest::clickButton(box, "OK");
+    });
     qbtest::answerMessageBox(QMessageBox::No);
     qbtest::triggerAction(customers, "actRefresh");
     QVERIFY(qbtest::waitForModalsDone());
     QCOMPARE(qbtest::shownMessages(), (QStringList{lostText, offerText}));
+    // The server's own words ("connection shutdown") are under the details.
+    QVERIFY2(details.contains("connection") && details != lostText, qPrintable(details));
     // No leaves the program as it is: the list still shows what it had.
     QCOMPARE(list->recordCount(), 1);
     QCOMPARE(customers->DBGrid->model()->rowCount(), 1);

@@ -42,7 +42,6 @@ public:
     // statement, cursor and transaction on it, ignoring the errors the dead attachment gives. Queries
     // keep the rows they fetched. The connection is then closed and lost until the next open().
     void drop(); // never throws
-    bool isLost() const { return m_lost; }
     // The error for a use of the closed connection: when it is lost, a DatabaseError that says so
     // (isConnectionLost()), otherwise the layer's "<prefix>Connection is not open".
     [[noreturn]] void throwNotOpen(const QString& prefix) const;

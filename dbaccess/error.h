@@ -30,8 +30,9 @@ public:
     const std::vector<long>& codes() const { return m_codes; }
     void setCodes(const std::vector<long>& codes) { m_codes = codes; }
     // The attachment is gone: the network failed, the server or the database was shut down, or an
-    // administrator ended the attachment. Nothing sent on it since the last commit was applied.
+    // administrator ended the attachment.
     bool isConnectionLost() const;
+
     // For an exception of the database's own (CREATE EXCEPTION) raised by its code: its name and its
     // message as the database wrote it (parameters filled in); empty for every other error.
     QString exceptionName() const { return m_exceptionName; }

@@ -701,6 +701,10 @@
         <source>Cannot convert the value &quot;%1&quot; for %2</source>
         <translation>Der Wert „%1“ lässt sich für %2 nicht umwandeln</translation>
     </message>
+    <message>
+        <source>The connection to the database was lost</source>
+        <translation>Die Verbindung zur Datenbank wurde unterbrochen</translation>
+    </message>
 </context>
 <context>
     <name>main</name>
@@ -750,6 +754,14 @@
     <message>
         <source>Cannot make a visible window modal</source>
         <translation>Ein sichtbares Fenster kann nicht modal gezeigt werden</translation>
+    </message>
+    <message>
+        <source>Reconnect to the database?</source>
+        <translation>Erneut mit der Datenbank verbinden?</translation>
+    </message>
+    <message>
+        <source>The connection to the database was lost</source>
+        <translation>Die Verbindung zur Datenbank wurde unterbrochen</translation>
     </message>
 </context>
 </TS>

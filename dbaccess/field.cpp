@@ -28,6 +28,13 @@ QString formatValue(const FieldDef& def, const QVariant& value)
 {
     if (value.isNull())
         return {};
+    if (!def.valueTexts.isEmpty()) {
+        const QString given = value.toString().trimmed();
+        for (const auto& [shown, text] : def.valueTexts) {
+            if (given == shown)
+                return text;
+        }
+    }
     switch (def.type) {
     case FieldType::Float: {
         QLocale locale = plainLocale();

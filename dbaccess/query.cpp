@@ -38,6 +38,15 @@ bool isBlob(const QVariant& v)
     return v.metaType() == QMetaType::fromType<BlobId>();
 }
 
+// The parameters' names in the order of their "?" in the parsed text.
+std::vector<QString> namesOf(const Params& params)
+{
+    std::vector<QString> names;
+    for (int index : params.positions())
+        names.push_back(params.at(index).name);
+    return names;
+}
+
 FieldType fieldTypeOf(const Statement& st, int column)
 {
     switch (st.columnType(column)) {
@@ -96,7 +105,7 @@ struct Query::Impl
     mutable std::vector<QVariant> buffer;
     bool cached = false;
     std::vector<DataLink*> links;
-    QMetaObject::Connection readWatch, closeWatch;
+    QMetaObject::Connection readWatch, closeWatch, dropWatch;
 
     explicit Impl(Query* query) : q(query) {}
 
@@ -109,8 +118,10 @@ struct Query::Impl
     Connection* conn() const
     {
         Connection* c = connection ? connection.data() : (transaction ? transaction->connection() : nullptr);
-        if (!c || !c->isOpen())
+        if (!c)
             throw error(QCoreApplication::translate("db", "Connection is not open"));
+        if (!c->isOpen())
+            c->throwNotOpen(prefix());
         return c;
     }
     Transaction* readTransaction() const
@@ -207,8 +218,14 @@ struct Query::Impl
         statement = std::move(st);
         preparedOn = c;
         QObject::disconnect(closeWatch);
+        QObject::disconnect(dropWatch);
         closeWatch = QObject::connect(c, &Connection::aboutToClose, q, [this] {
             q->close();
+            statement.reset();
+            preparedOn = nullptr;
+        });
+        // The rows stay for the windows to show; the next read prepares the statement again.
+        dropWatch = QObject::connect(c, &Connection::aboutToDrop, q, [this] {
             statement.reset();
             preparedOn = nullptr;
         });
@@ -359,12 +376,13 @@ struct Query::Impl
             }
         }
         Statement st(c, tr, text);
+        st.setParamNames(namesOf(p));
         std::vector<QVariant> out = st.firstRow(tr, p.arguments());
         // In a snapshot a row that another user deleted and committed is simply not found: without
         // this the save or delete would pass for done.
         if (kind != RowStatus::Inserted && st.affectedRecords() == 0)
-            throw Error(QStringLiteral(
-                "The row was changed or deleted by another user. Refresh the list and try again."));
+            throw Error(QCoreApplication::translate(
+                "db", "The row was changed or deleted by another user. Refresh the list and try again."));
         for (int i = 0; i < int(out.size()); ++i) {
             int f = q->fieldIndex(st.columnName(i));
             if (f >= 0)
@@ -389,6 +407,7 @@ Query::Query(QObject* parent, const QString& name) : QObject(parent), d(new Impl
 Query::~Query()
 {
     QObject::disconnect(d->closeWatch);
+    QObject::disconnect(d->dropWatch);
     QObject::disconnect(d->readWatch);
     for (auto& c : d->masterWatch)
         QObject::disconnect(c);

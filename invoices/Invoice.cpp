@@ -176,7 +176,8 @@ TInvoiceForm::TInvoiceForm(QWidget* owner) : ui::Form(owner)
          .type = FieldType::FixedChar,
          .displayLabel = tr("Payed"),
          .size = 3,
-         .readOnly = true},
+         .readOnly = true,
+         .valueTexts = {{QStringLiteral("Yes"), tr("Yes")}, {QStringLiteral("No"), tr("No")}}},
     });
 
     qryInvoiceLine = new db::Query(this, QStringLiteral("qryInvoiceLine"));
@@ -287,6 +288,8 @@ TInvoiceForm::TInvoiceForm(QWidget* owner) : ui::Form(owner)
     qryPayForInvoice = command(QStringLiteral("qryPayForInvoice"),
                                {QStringLiteral("EXECUTE PROCEDURE sp_pay_for_inovice(:invoice_id)")});
 
+    connect(dmMain, &TdmMain::ConnectionRestored, this, ui::guard([this] { ConnectionRestored(this); }));
+
     ui::guarded([this] { FormCreate(this); });
 }
 
@@ -323,6 +326,19 @@ void TInvoiceForm::DateRangeChange(QObject* Sender)
     qryInvoiceLine->close();
     qryInvoice->close();
     FormActivate(Sender);
+}
+
+void TInvoiceForm::ConnectionRestored(QObject*)
+{
+    if (!qryInvoice->isActive())
+        return;
+    // The line list follows the invoice list on its own, but from its first line.
+    const QVariant line = qryInvoiceLine->isActive() && !qryInvoiceLine->isEmpty()
+                              ? qryInvoiceLine->fieldByName(QStringLiteral("INVOICE_LINE_ID")).value()
+                              : QVariant();
+    qryInvoice->refresh();
+    if (!line.isNull() && qryInvoiceLine->isActive())
+        qryInvoiceLine->locate(QStringLiteral("INVOICE_LINE_ID"), line);
 }
 
 void TInvoiceForm::actRefreshExecute(QObject*)

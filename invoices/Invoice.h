@@ -74,6 +74,9 @@ public:
 
     // The date-change handler registered with dmMain: re-opens both lists for the new range.
     void DateRangeChange(QObject* Sender);
+    // The connection to the database is back: both lists are read again, keeping the current invoice
+    // and the current line by their keys.
+    void ConnectionRestored(QObject* Sender);
 
     void FormCreate(QObject* Sender);
     void FormDestroy(QObject* Sender);

@@ -19,6 +19,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <memory>
@@ -47,6 +48,26 @@ TMdiTabStrip::TMdiTabStrip(QWidget* parent) : QTabBar(parent)
     setDrawBase(true);
     setShape(QTabBar::RoundedNorth);
     setUsesScrollButtons(true);
+
+    // Ctrl+Tab and Ctrl+Shift+Tab are the strip's: the child-window area's own switching would bring
+    // another window to the front behind the strip's back. A shortcut of the main window is taken
+    // before the key reaches the area.
+    const auto addKey = [this](const QKeySequence& keys, int step) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this,
+                [this, step] { ui::guarded([&] { selectNeighbour(step); }); });
+    };
+    addKey(QKeySequence(Qt::CTRL | Qt::Key_Tab), 1);
+    addKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1);
+}
+
+void TMdiTabStrip::selectNeighbour(int step)
+{
+    if (count() == 0)
+        return;
+    const int from = currentIndex() < 0 ? 0 : currentIndex();
+    selectTab(((from + step) % count() + count()) % count());
 }
 
 void TMdiTabStrip::selectTab(int index)

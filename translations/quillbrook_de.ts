@@ -331,6 +331,14 @@
         <translation>Rechnungsposition bearbeiten</translation>
     </message>
     <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+    <message>
         <source>Print…</source>
         <translation>Drucken…</translation>
     </message>
@@ -646,10 +654,6 @@
         <translation>&apos;%1&apos; ist kein gültiger Wert für das Feld &apos;%2&apos;</translation>
     </message>
     <message>
-        <source>Cannot convert the value &quot;%1&quot; for parameter %2</source>
-        <translation>Der Wert „%1“ lässt sich für Parameter %2 nicht umwandeln</translation>
-    </message>
-    <message>
         <source>The statement has %1 parameters, %2 values were given</source>
         <translation>Die Anweisung hat %1 Parameter, %2 Werte wurden angegeben</translation>
     </message>
@@ -668,6 +672,38 @@
     <message>
         <source>Transaction is not active</source>
         <translation>Die Transaktion ist nicht aktiv</translation>
+    </message>
+    <message>
+        <source>The connection parameter %1 is too long: at most 255 bytes</source>
+        <translation>Der Verbindungsparameter %1 ist zu lang: höchstens 255 Bytes</translation>
+    </message>
+    <message>
+        <source>The row was changed or deleted by another user. Refresh the list and try again.</source>
+        <translation>Die Zeile wurde von einem anderen Benutzer geändert oder gelöscht. Aktualisieren Sie die Liste und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>The statement is too long: %1 bytes</source>
+        <translation>Die Anweisung ist zu lang: %1 Bytes</translation>
+    </message>
+    <message>
+        <source>The value for %1 is too long: %2 bytes, where a text can have at most %3</source>
+        <translation>Der Wert für %1 ist zu lang: %2 Bytes, ein Text darf höchstens %3 haben</translation>
+    </message>
+    <message>
+        <source>The value %1 is out of range for %2</source>
+        <translation>Der Wert %1 liegt außerhalb des Bereichs für %2</translation>
+    </message>
+    <message>
+        <source>parameter %1</source>
+        <translation>Parameter %1</translation>
+    </message>
+    <message>
+        <source>Cannot convert the value &quot;%1&quot; for %2</source>
+        <translation>Der Wert „%1“ lässt sich für %2 nicht umwandeln</translation>
+    </message>
+    <message>
+        <source>The connection to the database was lost</source>
+        <translation>Die Verbindung zur Datenbank wurde unterbrochen</translation>
     </message>
 </context>
 <context>
@@ -718,6 +754,14 @@
     <message>
         <source>Cannot make a visible window modal</source>
         <translation>Ein sichtbares Fenster kann nicht modal gezeigt werden</translation>
+    </message>
+    <message>
+        <source>Reconnect to the database?</source>
+        <translation>Erneut mit der Datenbank verbinden?</translation>
+    </message>
+    <message>
+        <source>The connection to the database was lost</source>
+        <translation>Die Verbindung zur Datenbank wurde unterbrochen</translation>
     </message>
 </context>
 </TS>

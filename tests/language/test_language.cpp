@@ -3,6 +3,7 @@
 #include "dbaccess/query.h"
 #include "forms/application.h"
 #include "forms/dbgrid.h"
+#include "invoices/Invoice.h"
 #include "mainwindow/Main.h"
 #include "startup/LoginPrompt.h"
 #include "startup/Translations.h"
@@ -65,6 +66,7 @@ private slots:
     void catalogWindow();
     void errorBox();
     void numbersFollowTheLocale();
+    void paidColumn();
     void everyTextHasAGermanTranslation();
 };
 
@@ -221,6 +223,30 @@ void TestLanguage::numbersFollowTheLocale()
             price = model->index(0, i).data().toString();
     }
     QCOMPARE(price, shown("1234.50", "1234,50"));
+}
+
+void TestLanguage::paidColumn()
+{
+    // The query gives "Yes" and "No"; the register shows them in the user's language.
+    database().exec(QStringLiteral("INSERT INTO customer (customer_id, name) VALUES (1, 'Anna')"));
+    database().exec(QStringLiteral("INSERT INTO invoice (invoice_id, customer_id, invoice_date, payed) "
+                                   "VALUES (1, 1, '2015-10-01 10:00:00', 1)"));
+    database().exec(QStringLiteral("INSERT INTO invoice (invoice_id, customer_id, invoice_date, payed) "
+                                   "VALUES (2, 1, '2015-10-02 10:00:00', 0)"));
+    TMainForm form;
+    form.show();
+    form.miInvoice->trigger();
+    auto* window = form.findChild<TInvoiceForm*>();
+    QVERIFY(window);
+    const QAbstractItemModel* model = window->MasterGrid->model();
+    QStringList paid;
+    for (int i = 0; i < model->columnCount(); ++i) {
+        if (model->headerData(i, Qt::Horizontal).toString() == shown("Payed", "Bezahlt")) {
+            for (int row = 0; row < model->rowCount(); ++row)
+                paid << model->index(row, i).data().toString();
+        }
+    }
+    QCOMPARE(paid, (QStringList{shown("No", "Nein"), shown("Yes", "Ja")}));
 }
 
 void TestLanguage::everyTextHasAGermanTranslation()

@@ -164,6 +164,7 @@ private slots:
     void editorKeepsValuesAndSavesOnNewConnection_data();
     void editorKeepsValuesAndSavesOnNewConnection();
     void registerKeepsCurrentInvoice();
+    void registerOpensListsLeftClosed();
     void noThenNextActionOffersAgain();
     void closingWhileDisconnected_data();
     void closingWhileDisconnected();
@@ -305,6 +306,27 @@ void TestReconnect::registerKeepsCurrentInvoice()
     QCOMPARE(qbtest::shownMessages().size(), 3);
     QCOMPARE(database().selectValue("SELECT payed FROM invoice WHERE invoice_id = 1002").toInt(), 1);
     QCOMPARE(currentText(invoices->qryInvoice, "PAYED"), QStringLiteral("Yes"));
+}
+
+void TestReconnect::registerOpensListsLeftClosed()
+{
+    addCustomer(101, "Alpha");
+    addInvoice(1001, 101, "2015-10-01 10:00:00");
+    auto* invoices = openChild<TInvoiceForm>(m_main, m_main->miInvoice);
+    QVERIFY(invoices);
+    dropAttachment(attachmentId());
+    addInvoice(1002, 101, "2015-09-20 10:00:00");
+
+    // A new range closes both lists and opens them again, which meets the lost connection.
+    qbtest::whenModal([](QWidget* dialog) { qbtest::clickButton(dialog, "BitBtn1"); });
+    qbtest::answerMessageBox(QMessageBox::Ok);
+    qbtest::answerMessageBox(QMessageBox::Yes);
+    m_main->miDateRange->trigger();
+    QVERIFY(qbtest::waitForModalsDone());
+    QCOMPARE(qbtest::shownMessages(), (QStringList{lostText, offerText}));
+    QVERIFY(invoices->qryInvoice->isActive());
+    QCOMPARE(invoices->qryInvoice->recordCount(), 2);
+    QVERIFY(invoices->qryInvoiceLine->isActive());
 }
 
 void TestReconnect::noThenNextActionOffersAgain()

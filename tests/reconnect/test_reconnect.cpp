@@ -3,7 +3,6 @@
 #include "catalogs/Customers.h"
 #include "dbaccess/command.h"
 #include "dbaccess/connection.h"
-#include "dbaccess/error.h"
 #include "dbaccess/query.h"
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
@@ -18,15 +17,14 @@
 #include "support/datamodule.h"
 #include "support/fixture.h"
 #include "support/modal.h"
+#include "support/typing.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QMdiArea>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <cstdio>
 #include <iostream>
 #include <string>
 
@@ -72,12 +70,6 @@ void addInvoice(int id, int customerId, const QString& timestamp)
                         .arg(id)
                         .arg(customerId)
                         .arg(timestamp));
-}
-
-void typeInto(QWidget* box, const QString& text)
-{
-    box->setFocus();
-    QTest::keyClicks(box, text);
 }
 
 QString currentText(db::Query* query, const QString& field)
@@ -195,9 +187,9 @@ void TestReconnect::editorKeepsValuesAndSavesOnNewConnection()
         auto* dialog = qobject_cast<TEditCustomerForm*>(w);
         QVERIFY(dialog);
         if (adding)
-            typeInto(dialog->DBEdit3, "Gamma");
-        typeInto(dialog->DBEdit1, "777");
-        typeInto(dialog->DBMemo1, "Harbour Road 1");
+            qbtest::typeInto(dialog, "DBEdit3", "Gamma");
+        qbtest::typeInto(dialog, "DBEdit1", "777");
+        qbtest::typeInto(dialog, "DBMemo1", "Harbour Road 1");
         dropAttachment(oldAttachment);
         addCustomer(103, "Aardvark"); // committed by another user while the program is cut off
 
@@ -263,7 +255,7 @@ void TestReconnect::registerKeepsCurrentInvoice()
     qbtest::whenModal([&](QWidget* w) {
         auto* dialog = qobject_cast<TEditInvoiceLineForm*>(w);
         QVERIFY(dialog);
-        typeInto(dialog->edtQuantity, "2"); // 5 becomes 52
+        qbtest::typeInto(dialog, "edtQuantity", "2"); // 5 becomes 52
         dropAttachment(oldAttachment);
         // Meanwhile another user adds the newest invoice, above the current one, a line to it and
         // a customer.

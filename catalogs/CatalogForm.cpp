@@ -5,13 +5,16 @@
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
 #include "forms/controls.h"
+#include "forms/csvexport.h"
 #include "forms/dialogparts.h"
+#include "forms/findbox.h"
 #include "forms/toolbar.h"
 #include "forms/writetransaction.h"
 #include "startup/dMain.h"
 
 #include <QAction>
 #include <QEvent>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QToolBar>
 #include <memory>
@@ -57,6 +60,10 @@ TCatalogForm::TCatalogForm(QWidget* AOwner, const QStringList& AToolButtonNames,
                           [this, handler](QObject* sender) { (this->*handler)(sender); });
     }
 
+    actExport = ui::addAction(ActionList, QStringLiteral("actExport"), tr("Export to CSV…"), QIcon(),
+                              [this](QObject* sender) { actExportExecute(sender); });
+    addAction(actExport);
+
     // Nothing in a catalog window switches tooltips on, so the hints stay hidden.
     ToolBar1 = ui::addToolBar(this, QStringLiteral("ToolBar1"), false);
     QAction* const placed[] = {actAddRecord, actEditRecord, actDeleteRecord, nullptr,
@@ -67,6 +74,16 @@ TCatalogForm::TCatalogForm(QWidget* AOwner, const QStringList& AToolButtonNames,
         else
             ui::addToolSeparator(ToolBar1, AToolButtonNames.value(i));
     }
+    edtFind = new ui::FindBox(ToolBar1);
+    edtFind->placeOn(ToolBar1, this);
+    edtFind->onFind = [this](const QString& text) { FindRecords(text); };
+    edtFind->onDown = [this] { DBGrid->setFocus(Qt::OtherFocusReason); };
+    edtFind->onEnter = [this] {
+        if (inModalRun())
+            DBGridDblClick(edtFind);
+        else
+            DBGrid->setFocus(Qt::OtherFocusReason);
+    };
 
     trWrite = new db::Transaction(this, QStringLiteral("trWrite"));
     if (dmMain)
@@ -111,6 +128,7 @@ db::Query* TCatalogForm::CreateListQuery(const QString& AName, const QStringList
     query->setFields(AFields);
     query->setUpdateSql({AUpdateSQL->InsertSQL, AUpdateSQL->ModifySQL, AUpdateSQL->DeleteSQL});
     FListQuery = query;
+    FListSql = ASql;
     DataSource->setDataSet(query);
     DBGrid->setDataSource(DataSource);
     return query;
@@ -258,4 +276,87 @@ void TCatalogForm::keyPressEvent(QKeyEvent* event)
         return;
     }
     ui::Form::keyPressEvent(event);
+}
+
+void TCatalogForm::SetFindSource(const QString& AColumns, const QString& ATable, int ANameSize)
+{
+    FNameSize = ANameSize;
+    edtFind->setMaxLength(ANameSize);
+    // The beginnings come through the index on UPPER(name); the inner matches are a scan of the
+    // table in any case, sorted rather than read along the name index, which would visit every row
+    // in index order before a rare match.
+    const QString text =
+        QStringLiteral("UPPER(CAST(:FIND AS VARCHAR(%1) CHARACTER SET UTF8) COLLATE UNICODE)").arg(ANameSize);
+    const QString table = ATable.toUpper();
+    FFindSql = {
+        QStringLiteral("SELECT %1 FROM (").arg(AColumns),
+        QStringLiteral("    SELECT %1 FROM %2").arg(AColumns, ATable),
+        QStringLiteral("    WHERE UPPER(name) STARTING WITH %1").arg(text),
+        QStringLiteral("    ORDER BY UPPER(name))"),
+        QStringLiteral("UNION ALL"),
+        QStringLiteral("SELECT %1 FROM (").arg(AColumns),
+        QStringLiteral("    SELECT %1 FROM %2").arg(AColumns, ATable),
+        QStringLiteral("    WHERE name CONTAINING :FIND AND UPPER(name) NOT STARTING WITH %1").arg(text),
+        QStringLiteral("    PLAN SORT (%1 NATURAL)").arg(table),
+        QStringLiteral("    ORDER BY name)"),
+    };
+}
+
+void TCatalogForm::FindRecords(const QString& AText)
+{
+    const QString text = FNameSize > 0 ? AText.left(FNameSize) : AText;
+    const int key = [this] {
+        for (int f = 0; f < FListQuery->fieldCount(); ++f) {
+            if (FListQuery->fieldDef(f).key)
+                return f;
+        }
+        return -1;
+    }();
+    const bool active = FListQuery->isActive();
+    const QVariant keyValue = active && key >= 0 && FListQuery->recNo() >= 0
+                                  ? FListQuery->value(FListQuery->recNo(), key)
+                                  : QVariant();
+    const int fetched = active ? FListQuery->recordCount() : 0;
+    if (text.isEmpty())
+        FListQuery->requery(FListSql);
+    else
+        FListQuery->requery(FFindSql, {{QStringLiteral("FIND"), text}});
+    if (!FListQuery->isActive() || keyValue.isNull())
+        return;
+    // The row that was current stays so when it still matches; it is looked for as far as the list
+    // had been read before, so that a row that no longer matches never reads the whole catalog.
+    const int limit = qMax(fetched, 10 * db::Query::FetchBlock);
+    for (int row = 0;; ++row) {
+        while (row >= FListQuery->recordCount() && row < limit && FListQuery->canFetchMore())
+            FListQuery->fetchMore();
+        if (row >= FListQuery->recordCount() || row >= limit)
+            break;
+        if (FListQuery->value(row, key) == keyValue) {
+            FListQuery->setRecNo(row);
+            return;
+        }
+    }
+    if (!FListQuery->isEmpty())
+        FListQuery->first();
+}
+
+void TCatalogForm::actExportExecute(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    QFileDialog dialog(this, tr("Export to CSV"));
+    dialog.setObjectName(QStringLiteral("ExportDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(tr("CSV files (*.csv)"));
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    dialog.selectFile(windowTitle() + QStringLiteral(".csv"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    ExportToFile(dialog.selectedFiles().constFirst());
+}
+
+bool TCatalogForm::ExportToFile(const QString& AFileName)
+{
+    return ui::exportCsv(this, AFileName, FListQuery->transaction(), FListQuery->sql().join(u'\n'),
+                         FListQuery->params(), ui::csvColumnsOf(FListQuery));
 }

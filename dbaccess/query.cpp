@@ -551,6 +551,42 @@ void Query::refresh()
         d->moveTo(qMin(row, int(d->rows.size()) - 1));
 }
 
+void Query::requery(const QStringList& lines, const QVariantMap& values)
+{
+    if (!d->active) {
+        setSql(lines);
+        for (auto it = values.begin(); it != values.end(); ++it)
+            setParam(it.key(), it.value());
+        return;
+    }
+    if (d->editing() || updatesPending())
+        throw d->error(QStringLiteral("Cannot re-read while changes are pending"));
+    QStringList oldSql = d->sql;
+    QString oldParsed = d->parsed;
+    Params oldParams = d->params;
+    std::unique_ptr<Statement> oldStatement = std::move(d->statement);
+    Connection* oldPreparedOn = d->preparedOn;
+    std::vector<int> oldColumns = d->columnOfField;
+    d->sql = lines;
+    d->parsed = d->params.parse(lines.join(u'\n'));
+    d->preparedOn = nullptr;
+    try {
+        for (auto it = values.begin(); it != values.end(); ++it)
+            d->params.setValue(it.key(), it.value());
+        d->read();
+    } catch (...) {
+        d->sql = oldSql;
+        d->parsed = oldParsed;
+        d->params = oldParams;
+        d->statement = std::move(oldStatement);
+        d->preparedOn = oldPreparedOn;
+        d->columnOfField = oldColumns;
+        throw;
+    }
+    if (oldStatement)
+        oldStatement->closeCursor();
+}
+
 Query::State Query::state() const
 {
     return d->state;

@@ -1,0 +1,102 @@
+#include "forms/findbox.h"
+
+#include "forms/application.h"
+
+#include <QAction>
+#include <QKeyEvent>
+#include <QShortcut>
+#include <QTimer>
+#include <QToolBar>
+
+namespace ui {
+
+FindBox::FindBox(QWidget* parent, const QString& name) : QLineEdit(parent), m_pause(new QTimer(this))
+{
+    setObjectName(name);
+    setPlaceholderText(tr("Find…"));
+    setClearButtonEnabled(true);
+    setFixedWidth(200);
+    m_pause->setSingleShot(true);
+    m_pause->setInterval(PauseMs);
+    connect(m_pause, &QTimer::timeout, this, [this] { run(); });
+    connect(this, &QLineEdit::textChanged, this, [this] { m_pause->start(); });
+}
+
+void FindBox::placeOn(QToolBar* bar, QWidget* window)
+{
+    QAction* separator = bar->addSeparator();
+    separator->setObjectName(objectName() + QStringLiteral("Separator"));
+    auto* spacer = new QWidget(bar);
+    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    bar->addWidget(spacer);
+    bar->addWidget(this);
+    auto* shortcut = new QShortcut(QKeySequence::Find, window);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this] {
+        setFocus(Qt::ShortcutFocusReason);
+        selectAll();
+    });
+}
+
+void FindBox::applyNow()
+{
+    if (m_pause->isActive() || text() != m_applied)
+        run();
+}
+
+void FindBox::run()
+{
+    m_pause->stop();
+    // A filtering that shows an error box runs a nested event loop: what is typed meanwhile waits
+    // for it to end.
+    if (m_running) {
+        m_again = true;
+        return;
+    }
+    const QString wanted = text();
+    if (wanted == m_applied)
+        return;
+    m_running = true;
+    bool done = false;
+    guarded([&] {
+        if (onFind)
+            onFind(wanted);
+        done = true;
+    });
+    m_running = false;
+    if (done)
+        m_applied = wanted;
+    if (m_again) {
+        m_again = false;
+        if (done && text() != m_applied)
+            m_pause->start();
+    }
+}
+
+void FindBox::keyPressEvent(QKeyEvent* event)
+{
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (event->key() == Qt::Key_Escape && plain) {
+        if (!text().isEmpty())
+            clear();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Down && plain) {
+        applyNow();
+        if (onDown)
+            guarded(onDown);
+        event->accept();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && plain) {
+        applyNow();
+        if (onEnter)
+            guarded(onEnter);
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+} // namespace ui

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QLineEdit>
+#include <functional>
+
+class QTimer;
+class QToolBar;
+
+namespace ui {
+
+// The search box of a list window: it asks for the list to be filtered a moment after the user
+// stops typing, never while a filtering it asked for is still running. Esc empties it, Down hands
+// the keyboard on (to the grid), Enter applies a pending filter at once and then runs onEnter.
+class FindBox : public QLineEdit
+{
+    Q_OBJECT
+public:
+    static constexpr int PauseMs = 200;
+
+    explicit FindBox(QWidget* parent = nullptr, const QString& name = QStringLiteral("edtFind"));
+
+    // Puts the box at the right end of a tool bar, after a separator, and makes Ctrl+F in the
+    // window focus it.
+    void placeOn(QToolBar* bar, QWidget* window);
+
+    // The text the list is filtered by now (what was typed, once its filtering has run).
+    QString appliedText() const { return m_applied; }
+    // Runs a pending filtering now.
+    void applyNow();
+
+    std::function<void(const QString& text)> onFind; // guarded; throws: the filter is not applied
+    std::function<void()> onDown;                    // guarded
+    std::function<void()> onEnter;                   // guarded
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void run();
+
+    QTimer* m_pause;
+    QString m_applied;
+    bool m_running = false;
+    bool m_again = false;
+};
+
+} // namespace ui

@@ -305,39 +305,10 @@ void TCatalogForm::SetFindSource(const QString& AColumns, const QString& ATable,
 void TCatalogForm::FindRecords(const QString& AText)
 {
     const QString text = FNameSize > 0 ? AText.left(FNameSize) : AText;
-    const int key = [this] {
-        for (int f = 0; f < FListQuery->fieldCount(); ++f) {
-            if (FListQuery->fieldDef(f).key)
-                return f;
-        }
-        return -1;
-    }();
-    const bool active = FListQuery->isActive();
-    const QVariant keyValue = active && key >= 0 && FListQuery->recNo() >= 0
-                                  ? FListQuery->value(FListQuery->recNo(), key)
-                                  : QVariant();
-    const int fetched = active ? FListQuery->recordCount() : 0;
     if (text.isEmpty())
-        FListQuery->requery(FListSql);
+        ui::requeryKeepingCurrent(FListQuery, FListSql);
     else
-        FListQuery->requery(FFindSql, {{QStringLiteral("FIND"), text}});
-    if (!FListQuery->isActive() || keyValue.isNull())
-        return;
-    // The row that was current stays so when it still matches; it is looked for as far as the list
-    // had been read before, so that a row that no longer matches never reads the whole catalog.
-    const int limit = qMax(fetched, 10 * db::Query::FetchBlock);
-    for (int row = 0;; ++row) {
-        while (row >= FListQuery->recordCount() && row < limit && FListQuery->canFetchMore())
-            FListQuery->fetchMore();
-        if (row >= FListQuery->recordCount() || row >= limit)
-            break;
-        if (FListQuery->value(row, key) == keyValue) {
-            FListQuery->setRecNo(row);
-            return;
-        }
-    }
-    if (!FListQuery->isEmpty())
-        FListQuery->first();
+        ui::requeryKeepingCurrent(FListQuery, FFindSql, {{QStringLiteral("FIND"), text}});
 }
 
 void TCatalogForm::actExportExecute(QObject* Sender)

@@ -1,10 +1,16 @@
 #pragma once
 
 #include <QLineEdit>
+#include <QStringList>
+#include <QVariantMap>
 #include <functional>
 
 class QTimer;
 class QToolBar;
+
+namespace db {
+class Query;
+}
 
 namespace ui {
 
@@ -43,5 +49,11 @@ private:
     bool m_running = false;
     bool m_again = false;
 };
+
+// A list filtered anew: the query re-reads with the given statement and values (see
+// db::Query::requery). The row that was current stays current when it is still listed; it is looked
+// for only as far as the list had been read before (at least a few blocks), so a row that no longer
+// matches never makes a long list be read to its end. Otherwise the first row is current.
+void requeryKeepingCurrent(db::Query* query, const QStringList& lines, const QVariantMap& values = {});
 
 } // namespace ui

@@ -18,6 +18,7 @@ class Transaction;
 namespace ui {
 class DataSource;
 class DBGrid;
+class FindBox;
 class ImageList;
 } // namespace ui
 
@@ -50,6 +51,8 @@ public:
     QAction* actAddInvoiceLine;
     QAction* actEditInvoiceLine;
     QAction* actDeleteInvoiceLine;
+    QAction* actExport;
+    ui::FindBox* edtFind;
 
     ui::ImageList* ImageList1;
     ui::DataSource* MasterSource;
@@ -81,6 +84,14 @@ public:
     void actAddInvoiceLineExecute(QObject* Sender);
     void actEditInvoiceLineExecute(QObject* Sender);
     void actDeleteInvoiceLineExecute(QObject* Sender);
+    void actExportExecute(QObject* Sender);
+
+    // Filters the invoice list of the operating range by customer name (anywhere in it, without regard
+    // to case) or by invoice number; an empty text lists every invoice of the range again.
+    void FindInvoices(const QString& AText);
+    // Writes the invoice list as it stands, or with ALines each of its invoices' lines (one row per
+    // line, the invoice's columns first), to a CSV file; false when cancelled or refused (shown).
+    bool ExportToFile(const QString& AFileName, bool ALines);
 
     // The one way a change is made here and in the editor dialogs: written in trWrite, then the lists
     // re-read in the order given. False when the change failed and was not saved; every error is shown.
@@ -90,6 +101,9 @@ protected:
     void formActivate() override;
 
 private:
+    QStringList FInvoiceSql;
+    QString FFindCondition;
+
     void runCommand(db::Command* command, const QString& paramName, db::Query* source,
                     const QList<db::Query*>& reread);
 };

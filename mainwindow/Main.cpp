@@ -225,6 +225,39 @@ void TMainForm::CreateMDIChildForm(const TClassFrom& AFormType)
 
     mdiChildrenTabs->selectTab(mdiChildrenTabs->appendTab(form->windowTitle(), form));
     mdiChildrenTabs->update();
+
+    if (!miData) {
+        miData = MainMenu->addMenu(tr("Data"));
+        miData->setObjectName(QStringLiteral("miData"));
+        miData->menuAction()->setObjectName(QStringLiteral("miData"));
+        miExport = miData->addAction(tr("Export to CSV…"));
+        miExport->setObjectName(QStringLiteral("miExport"));
+        connectClick(miExport, this, &TMainForm::miExportClick);
+        connect(miData, &QMenu::aboutToShow, this, [this] { UpdateChildCommands(); });
+    }
+    UpdateChildCommands();
+}
+
+QAction* TMainForm::ActiveChildAction(const QString& AName) const
+{
+    QMdiSubWindow* sub = MDIClient->activeSubWindow();
+    if (!sub)
+        sub = m_activeChild;
+    if (!sub || !sub->widget())
+        return nullptr;
+    return sub->widget()->findChild<QAction*>(AName);
+}
+
+void TMainForm::UpdateChildCommands()
+{
+    if (miExport)
+        miExport->setEnabled(ActiveChildAction(QStringLiteral("actExport")) != nullptr);
+}
+
+void TMainForm::miExportClick(QObject*)
+{
+    if (QAction* action = ActiveChildAction(QStringLiteral("actExport")))
+        action->trigger();
 }
 
 void TMainForm::mdiChildrenTabsChange(QObject*, int NewTab, bool&)
@@ -268,6 +301,7 @@ void TMainForm::subWindowActivated(QMdiSubWindow* window)
     if (!window || window == m_activeChild)
         return;
     m_activeChild = window;
+    UpdateChildCommands();
     if (auto* form = qobject_cast<ui::Form*>(window->widget()))
         form->activate();
 }

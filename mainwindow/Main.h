@@ -72,6 +72,9 @@ public:
     QAction* miInvoice;
     QMenu* miSettings;
     QAction* miDateRange;
+    // The active child window's own commands, shown once a child window has been opened.
+    QMenu* miData = nullptr;
+    QAction* miExport = nullptr;
     TMdiTabStrip* mdiChildrenTabs;
     QMdiArea* MDIClient;
     QStatusBar* StatusBar;
@@ -86,6 +89,9 @@ private:
     void miDateRangeClick(QObject* Sender);
     void mdiChildrenTabsChange(QObject* Sender, int NewTab, bool& AllowChange);
     void subWindowActivated(QMdiSubWindow* window);
+    void miExportClick(QObject* Sender);
+    void UpdateChildCommands();
+    QAction* ActiveChildAction(const QString& AName) const;
 
     QPointer<QMdiSubWindow> m_activeChild;
     bool m_centred = false;

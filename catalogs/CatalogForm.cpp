@@ -60,7 +60,10 @@ TCatalogForm::TCatalogForm(QWidget* AOwner, const QStringList& AToolButtonNames,
                           [this, handler](QObject* sender) { (this->*handler)(sender); });
     }
 
-    actExport = ui::addAction(ActionList, QStringLiteral("actExport"), tr("Export to CSV…"), QIcon(),
+    // The list commands added to the described ones keep an action list of their own.
+    ListActions = new QObject(this);
+    ListActions->setObjectName(QStringLiteral("ListActions"));
+    actExport = ui::addAction(ListActions, QStringLiteral("actExport"), tr("Export to CSV…"), QIcon(),
                               [this](QObject* sender) { actExportExecute(sender); });
     addAction(actExport);
 

@@ -59,6 +59,7 @@ public:
     QAction* actDeleteRecord;
     QAction* actRefresh;
     QAction* actExit;
+    QObject* ListActions;
     QAction* actExport;
     QToolBar* ToolBar1;
     ui::FindBox* edtFind;

@@ -17,6 +17,8 @@ FindBox::FindBox(QWidget* parent, const QString& name) : QLineEdit(parent), m_pa
     setPlaceholderText(tr("Find…"));
     setClearButtonEnabled(true);
     setFixedWidth(200);
+    // Reached by Ctrl+F or a click: the windows' Tab order stays as it was.
+    setFocusPolicy(Qt::ClickFocus);
     m_pause->setSingleShot(true);
     m_pause->setInterval(PauseMs);
     connect(m_pause, &QTimer::timeout, this, [this] { run(); });

@@ -107,7 +107,10 @@ TInvoiceForm::TInvoiceForm(QWidget* owner) : ui::Form(owner)
     ui::addToolButton(DetailToolBar, actRefresh, QStringLiteral("ToolButton10"));
     ui::addToolSeparator(DetailToolBar, QStringLiteral("ToolButton9"));
     ui::addToolButton(DetailToolBar, actExit, QStringLiteral("ToolButton8"));
-    actExport = ui::addAction(ActionList, QStringLiteral("actExport"), tr("Export to CSV…"), QIcon(),
+    // The list commands added to the described ones keep an action list of their own.
+    ListActions = new QObject(this);
+    ListActions->setObjectName(QStringLiteral("ListActions"));
+    actExport = ui::addAction(ListActions, QStringLiteral("actExport"), tr("Export to CSV…"), QIcon(),
                               [this](QObject* sender) { actExportExecute(sender); });
     addAction(actExport);
     edtFind = new ui::FindBox(DetailToolBar);

@@ -51,6 +51,7 @@ public:
     QAction* actAddInvoiceLine;
     QAction* actEditInvoiceLine;
     QAction* actDeleteInvoiceLine;
+    QObject* ListActions;
     QAction* actExport;
     ui::FindBox* edtFind;
 

@@ -240,12 +240,9 @@ void TMainForm::CreateMDIChildForm(const TClassFrom& AFormType)
 
 QAction* TMainForm::ActiveChildAction(const QString& AName) const
 {
-    QMdiSubWindow* sub = MDIClient->activeSubWindow();
-    if (!sub)
-        sub = m_activeChild;
-    if (!sub || !sub->widget())
-        return nullptr;
-    return sub->widget()->findChild<QAction*>(AName);
+    // The selected tab is the active child, also while the main window itself is not active.
+    ui::Form* form = tabWindow(mdiChildrenTabs->currentIndex());
+    return form ? form->findChild<QAction*>(AName) : nullptr;
 }
 
 void TMainForm::UpdateChildCommands()

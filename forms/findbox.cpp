@@ -116,7 +116,7 @@ void requeryKeepingCurrent(db::Query* query, const QStringList& lines, const QVa
     query->requery(lines, values);
     if (!query->isActive() || keyValue.isNull())
         return;
-    const int limit = qMax(fetched, 10 * db::Query::FetchBlock);
+    const int limit = qMax(fetched, int(db::Query::FetchBlock));
     for (int row = 0; row < limit; ++row) {
         while (row >= query->recordCount() && query->canFetchMore())
             query->fetchMore();

@@ -5,6 +5,7 @@
 
 #include "catalogs/Goods.h"
 #include "dbaccess/command.h"
+#include "dbaccess/params.h"
 #include "dbaccess/query.h"
 #include "forms/application.h"
 #include "forms/controls.h"
@@ -274,12 +275,14 @@ int main(int argc, char** argv)
                 Rounds);
     for (const Search& search : searches) {
         form->FindRecords(search.text);
-        const QByteArray statement = form->qryGoods->sql().join(u'\n').toUtf8();
+        // The same text, its named parameters as the client library takes them.
+        db::Params positional;
+        const QByteArray statement = positional.parse(form->qryGoods->sql().join(u'\n')).toUtf8();
         const int matching = form->qryGoods->recordCount();
         form->FindRecords(QString());
         settle();
         raw.fetch(statement, search.text, 50); // warms the server's cache
-        std::vector<double> rawTimes, windowTimes;
+        std::vector<double> rawTimes, windowTimes, filterTimes;
         for (int round = 0; round < Rounds; ++round) {
             QElapsedTimer timer;
             timer.start();
@@ -287,6 +290,7 @@ int main(int argc, char** argv)
 
             timer.restart();
             form->FindRecords(search.text);
+            filterTimes.push_back(timer.nsecsElapsed() / 1e6);
             form->DBGrid->grab(); // the grid paints the first matching rows
             windowTimes.push_back(timer.nsecsElapsed() / 1e6);
             form->FindRecords(QString());
@@ -296,56 +300,68 @@ int main(int argc, char** argv)
         std::printf(
             "search by %-10s \"%s\": client library %8.2f ms, goods window %8.2f ms (%d rows fetched)\n",
             search.what, qPrintable(search.text), a, b, matching);
+        std::printf("    of which the list's re-read:     %8.2f ms\n", median(filterTimes));
         std::printf("RATIO search %s time window/client: %.2fx\n", search.what, a > 0 ? b / a : 0.0);
     }
 
-    // The export of the whole list against the plain program fetching every row of the same statement.
+    // The export of the whole list against the plain program fetching every row of the same statement,
+    // taken in turns so that both meet the same load on the machine.
     const QByteArray list = form->qryGoods->sql().join(u'\n').toUtf8();
-    QElapsedTimer timer;
-    timer.start();
-    const long long all = raw.fetch(list, QString(), LLONG_MAX);
-    const double rawSeconds = timer.nsecsElapsed() / 1e9;
-
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("goods.csv"));
-    long long heapPeak = heapNow();
-    QTimer sampler;
-    sampler.setInterval(20);
-    QObject::connect(&sampler, &QTimer::timeout, [&] { heapPeak = std::max(heapPeak, heapNow()); });
-    sampler.start();
-    ui::setExportProgressDelay(0); // the progress dialog's event loop lets the sampler run
-    const long long heapBefore = heapNow();
-    const long long rssBefore = statusKib("VmRSS:");
-    resetPeak();
-    timer.restart();
-    if (!form->ExportToFile(file))
-        fail(QStringLiteral("the export failed"));
-    const double exportSeconds = timer.nsecsElapsed() / 1e9;
-    sampler.stop();
-    heapPeak = std::max(heapPeak, heapNow());
-    const long long rssPeak = statusKib("VmHWM:");
-    const qint64 bytes = QFileInfo(file).size();
+    ui::setExportProgressDelay(0); // the progress dialog's event loop lets the sampler below run
+    std::vector<double> rawSeconds, exportSeconds;
+    long long all = -1, heapGrowth = 0, rssGrowth = 0, rssBefore = 0;
+    qint64 bytes = 0;
+    QElapsedTimer timer;
+    for (int round = 0; round < 2; ++round) {
+        timer.start();
+        const long long rows = raw.fetch(list, QString(), LLONG_MAX);
+        rawSeconds.push_back(timer.nsecsElapsed() / 1e9);
+        if (all >= 0 && rows != all)
+            fail(QStringLiteral("the list changed while measuring"));
+        all = rows;
 
-    timer.restart();
-    const long long again = raw.fetch(list, QString(), LLONG_MAX);
-    const double rawAgain = timer.nsecsElapsed() / 1e9;
-    if (all != again)
-        fail(QStringLiteral("the list changed while measuring"));
-    const double rawRate = all / ((rawSeconds + rawAgain) / 2), exportRate = all / exportSeconds;
+        const long long heapBefore = heapNow();
+        long long heapPeak = heapBefore;
+        QTimer sampler;
+        sampler.setInterval(20);
+        QObject::connect(&sampler, &QTimer::timeout, [&] { heapPeak = std::max(heapPeak, heapNow()); });
+        sampler.start();
+        rssBefore = statusKib("VmRSS:");
+        resetPeak();
+        timer.restart();
+        if (!form->ExportToFile(file))
+            fail(QStringLiteral("the export failed"));
+        exportSeconds.push_back(timer.nsecsElapsed() / 1e9);
+        sampler.stop();
+        heapPeak = std::max(heapPeak, heapNow());
+        heapGrowth = std::max(heapGrowth, heapPeak - heapBefore);
+        rssGrowth = std::max(rssGrowth, statusKib("VmHWM:") - rssBefore);
+        bytes = QFileInfo(file).size();
+        QFile::remove(file);
+    }
+    const auto mean = [](const std::vector<double>& v) {
+        double sum = 0;
+        for (double x : v)
+            sum += x;
+        return sum / double(v.size());
+    };
+    const double rawRate = all / mean(rawSeconds), exportRate = all / mean(exportSeconds);
+    std::printf("client library, all %lld rows: %.2f s, %.2f s (%.0f rows/s)\n", all, rawSeconds[0],
+                rawSeconds[1], rawRate);
+    std::printf("export to CSV (%lld bytes):     %.2f s, %.2f s (%.0f rows/s)\n", qlonglong(bytes),
+                exportSeconds[0], exportSeconds[1], exportRate);
+    std::printf("export memory: heap peak +%.1f MiB, resident peak +%.1f MiB over the %.1f MiB before\n",
+                heapGrowth / 1048576.0, rssGrowth / 1024.0, rssBefore / 1024.0);
+    std::printf("RATIO export throughput export/client: %.2fx\n", exportRate / rawRate);
+    std::printf("RATIO export peak memory growth: heap %.1f MiB, resident %.1f MiB (limit 20 MiB)\n",
+                heapGrowth / 1048576.0, rssGrowth / 1024.0);
 
     delete form;
     delete dmMain;
     dmMain = nullptr;
     QFile::remove(config.fileName());
 
-    std::printf("client library, all %lld rows: %.2f s and %.2f s (%.0f rows/s)\n", all, rawSeconds, rawAgain,
-                rawRate);
-    std::printf("export to CSV, %lld bytes:     %.2f s (%.0f rows/s)\n", qlonglong(bytes), exportSeconds,
-                exportRate);
-    std::printf("export memory: heap peak +%.1f MiB, resident peak +%.1f MiB over the %.1f MiB before\n",
-                (heapPeak - heapBefore) / 1048576.0, (rssPeak - rssBefore) / 1024.0, rssBefore / 1024.0);
-    std::printf("RATIO export throughput export/client: %.2fx\n", exportRate / rawRate);
-    std::printf("RATIO export peak memory growth: heap %.1f MiB, resident %.1f MiB (limit 20 MiB)\n",
-                (heapPeak - heapBefore) / 1048576.0, (rssPeak - rssBefore) / 1024.0);
     return 0;
 }

@@ -7,6 +7,7 @@
 #include "transaction.h"
 
 #include <QPointer>
+#include <QTimer>
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -85,6 +86,7 @@ struct Query::Impl
     bool masterReset = false;
 
     std::unique_ptr<Statement> statement;
+    std::unique_ptr<Statement> retired; // the statement a requery replaced, freed right after
     Connection* preparedOn = nullptr;
     std::vector<int> columnOfField;
     bool active = false;
@@ -208,6 +210,7 @@ struct Query::Impl
         closeWatch = QObject::connect(c, &Connection::aboutToClose, q, [this] {
             q->close();
             statement.reset();
+            retired.reset();
             preparedOn = nullptr;
         });
     }
@@ -385,6 +388,7 @@ Query::~Query()
     QObject::disconnect(d->readWatch);
     for (auto& c : d->masterWatch)
         QObject::disconnect(c);
+    d->retired.reset();
     d->statement.reset();
 }
 
@@ -583,8 +587,12 @@ void Query::requery(const QStringList& lines, const QVariantMap& values)
         d->columnOfField = oldColumns;
         throw;
     }
-    if (oldStatement)
-        oldStatement->closeCursor();
+    // The cursor left behind may still be streaming a long result: let it go once the new rows are
+    // shown, not before.
+    if (oldStatement) {
+        d->retired = std::move(oldStatement);
+        QTimer::singleShot(0, this, [this] { d->retired.reset(); });
+    }
 }
 
 Query::State Query::state() const

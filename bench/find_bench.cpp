@@ -294,8 +294,37 @@ int main(int argc, char** argv)
             form->DBGrid->grab(); // the grid paints the first matching rows
             windowTimes.push_back(timer.nsecsElapsed() / 1e6);
             form->FindRecords(QString());
+            // As between two keystrokes: the event loop lets the replaced cursors go.
+            QCoreApplication::processEvents();
             settle();
         }
+        // The list query alone, without window, grid or pane.
+        std::vector<double> queryTimes;
+        {
+            db::Query query(nullptr, QStringLiteral("qryGoodsAlone"));
+            query.setConnection(dmMain->FDConnection);
+            query.setTransaction(dmMain->trRead);
+            std::vector<db::FieldDef> defs;
+            for (int i = 0; i < form->qryGoods->fieldCount(); ++i)
+                defs.push_back(form->qryGoods->fieldDef(i));
+            const QStringList listSql = form->qryGoods->sql();
+            query.setSql(listSql);
+            query.setFields(defs);
+            query.open();
+            form->FindRecords(search.text);
+            const QStringList findSql = form->qryGoods->sql();
+            form->FindRecords(QString());
+            for (int round = 0; round < Rounds; ++round) {
+                QElapsedTimer t;
+                t.start();
+                query.requery(findSql, {{QStringLiteral("FIND"), search.text}});
+                queryTimes.push_back(t.nsecsElapsed() / 1e6);
+                query.requery(listSql);
+                QCoreApplication::processEvents();
+                settle();
+            }
+        }
+        std::printf("    a db::Query alone, re-read:      %8.2f ms\n", median(queryTimes));
         const double a = median(rawTimes), b = median(windowTimes);
         std::printf(
             "search by %-10s \"%s\": client library %8.2f ms, goods window %8.2f ms (%d rows fetched)\n",

@@ -4,6 +4,8 @@
 #include "mainwindow/Main.h"
 #include "startup/dMain.h"
 
+#include <QDir>
+
 int RunQuillbrook(ui::Application& application)
 {
     new TdmMain(nullptr); // sets dmMain
@@ -16,4 +18,12 @@ int RunQuillbrook(ui::Application& application)
     }
     delete dmMain;
     return 0;
+}
+
+QIcon ApplicationIcon()
+{
+    QIcon icon;
+    for (const QString& size : QDir(QStringLiteral(":/icons")).entryList(QDir::Dirs))
+        icon.addFile(QStringLiteral(":/icons/%1/quillbrook.png").arg(size));
+    return icon;
 }

@@ -1,10 +1,75 @@
 #include "Quillbrook.h"
 #include "forms/application.h"
 #include "startup/ApplicationFont.h"
+#include "startup/SettingsLocation.h"
+#include "startup/Translations.h"
+
+#include <QCommandLineParser>
+#include <QFileInfo>
+#include <cstdio>
+
+namespace {
+
+struct CommandLine
+{
+    QCommandLineParser parser;
+    QCommandLineOption config{
+        QStringLiteral("config"),
+        QCoreApplication::translate("main", "Read the connection settings from <file>."),
+        QCoreApplication::translate("main", "file")};
+
+    CommandLine()
+    {
+        parser.setApplicationDescription(QCoreApplication::translate(
+            "main", "Quillbrook: customers, goods and invoices in a Firebird database."));
+        // Qt's own options (-platform, -reverse, ...) are words after one dash, not letters.
+        parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+        parser.addHelpOption();
+        parser.addVersionOption();
+        parser.addOption(config);
+    }
+};
+
+} // namespace
 
 int main(int argc, char** argv)
 {
+    QCoreApplication::setApplicationName(QStringLiteral("quillbrook"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(QB_VERSION));
+
+    // --help and --version answer without a display: before the windowed application exists.
+    {
+        QCoreApplication console(argc, argv);
+        InstallTranslations();
+        CommandLine commandLine;
+        commandLine.parser.parse(console.arguments());
+        if (commandLine.parser.isSet(QStringLiteral("help")) ||
+            commandLine.parser.isSet(QStringLiteral("help-all")))
+            commandLine.parser.showHelp(0);
+        if (commandLine.parser.isSet(QStringLiteral("version")))
+            commandLine.parser.showVersion();
+    }
+
     ui::Application application(argc, argv);
+    QGuiApplication::setDesktopFileName(QStringLiteral("quillbrook"));
+    QApplication::setWindowIcon(ApplicationIcon());
+    InstallTranslations();
+    {
+        CommandLine commandLine;
+        commandLine.parser.process(application);
+        if (commandLine.parser.isSet(commandLine.config)) {
+            const QString file = commandLine.parser.value(commandLine.config);
+            const QFileInfo info(file);
+            if (!info.isFile() || !info.isReadable()) {
+                std::fprintf(
+                    stderr, "%s\n",
+                    qPrintable(
+                        QCoreApplication::translate("main", "Cannot read the settings file %1").arg(file)));
+                return 1;
+            }
+            SetSettingsFileOption(info.absoluteFilePath());
+        }
+    }
     ui::Application::setTitle(QStringLiteral("Quillbrook"));
     UseTahomaFont();
     return RunQuillbrook(application);

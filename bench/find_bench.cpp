@@ -8,7 +8,7 @@
 #include "dbaccess/params.h"
 #include "dbaccess/query.h"
 #include "forms/application.h"
-#include "forms/controls.h"
+#include "forms/dbgrid.h"
 #include "forms/csvexport.h"
 #include "startup/dMain.h"
 

@@ -5,7 +5,7 @@
 #include "dbaccess/command.h"
 #include "dbaccess/query.h"
 #include "forms/application.h"
-#include "forms/controls.h"
+#include "forms/dbgrid.h"
 #include "startup/dMain.h"
 
 #include <QAbstractButton>

@@ -4,10 +4,12 @@
 #include "dbaccess/query.h"
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
-#include "forms/controls.h"
+#include "forms/datasource.h"
 #include "forms/csvexport.h"
+#include "forms/dbgrid.h"
 #include "forms/dialogparts.h"
 #include "forms/findbox.h"
+#include "forms/imagelist.h"
 #include "forms/toolbar.h"
 #include "forms/writetransaction.h"
 #include "startup/dMain.h"
@@ -46,18 +48,17 @@ TCatalogForm::TCatalogForm(QWidget* AOwner, const QStringList& AToolButtonNames,
         void (TCatalogForm::*handler)(QObject*);
     };
     const ActionDef actions[] = {
-        {&actAddRecord, "actAddRecord", "Add", 0, &TCatalogForm::actAddRecordExecute},
-        {&actEditRecord, "actEditRecord", "Edit", 1, &TCatalogForm::actEditRecordExecute},
-        {&actDeleteRecord, "actDeleteRecord", "Delete", 2, &TCatalogForm::actDeleteRecordExecute},
-        {&actRefresh, "actRefresh", "Refresh", 3, &TCatalogForm::actRefreshExecute},
-        {&actExit, "actExit", "Close", 4, &TCatalogForm::actExitExecute},
+        {&actAddRecord, "actAddRecord", QT_TR_NOOP("Add"), 0, &TCatalogForm::actAddRecordExecute},
+        {&actEditRecord, "actEditRecord", QT_TR_NOOP("Edit"), 1, &TCatalogForm::actEditRecordExecute},
+        {&actDeleteRecord, "actDeleteRecord", QT_TR_NOOP("Delete"), 2, &TCatalogForm::actDeleteRecordExecute},
+        {&actRefresh, "actRefresh", QT_TR_NOOP("Refresh"), 3, &TCatalogForm::actRefreshExecute},
+        {&actExit, "actExit", QT_TR_NOOP("Close"), 4, &TCatalogForm::actExitExecute},
     };
     for (const ActionDef& def : actions) {
         const QIcon icon = dmMain && dmMain->ImageList ? dmMain->ImageList->icon(def.picture) : QIcon();
         auto handler = def.handler;
-        *def.action =
-            ui::addAction(ActionList, QString::fromLatin1(def.name), QString::fromLatin1(def.caption), icon,
-                          [this, handler](QObject* sender) { (this->*handler)(sender); });
+        *def.action = ui::addAction(ActionList, QString::fromLatin1(def.name), tr(def.caption), icon,
+                                    [this, handler](QObject* sender) { (this->*handler)(sender); });
     }
 
     // The list commands added to the described ones keep an action list of their own.
@@ -209,12 +210,14 @@ void TCatalogForm::EditFormClose(ui::Form* Sender, ui::CloseAction& Action)
     const bool saved = ui::writeInTransaction(trWrite, [this] {
         if (FListQuery->applyUpdates(-1) > 0)
             throw db::Error(FListQuery->currentRowError());
-        FListQuery->commitUpdates();
     });
     if (!saved) {
         Action = ui::CloseAction::None;
         return;
     }
+    // Only a committed trWrite makes the logged row the row as read: when the commit fails the row
+    // stays in the change log, and Cancel still drops it.
+    FListQuery->commitUpdates();
     FListQuery->setCachedUpdates(false);
     Action = ui::CloseAction::Free;
 }
@@ -229,16 +232,36 @@ void TCatalogForm::actDeleteRecordExecute(QObject* Sender)
 
 void TCatalogForm::DeleteCurrentRecord()
 {
-    ui::writeInTransaction(trWrite, [this] { FListQuery->deleteRecord(); });
+    // The deletion goes through the change log so that the row leaves the list only once trWrite
+    // has committed; a failed commit puts it back where it was.
+    const int row = FListQuery->recNo();
+    FListQuery->setCachedUpdates(true);
+    const bool deleted = ui::writeInTransaction(trWrite, [this] {
+        FListQuery->deleteRecord();
+        if (FListQuery->applyUpdates(-1) > 0)
+            throw db::Error(FListQuery->firstUpdateError());
+    });
+    ui::guarded([&] {
+        if (deleted) {
+            FListQuery->commitUpdates();
+        } else {
+            FListQuery->cancelUpdates();
+            if (FListQuery->isActive())
+                FListQuery->setRecNo(row);
+        }
+        FListQuery->setCachedUpdates(false);
+    });
 }
 
 void TCatalogForm::GridCtrlDelete()
 {
     // The grid's own deletion goes through the same write protocol as Delete, so nothing is written
-    // outside a started and committed trWrite; it asks only the grid's question, if any.
+    // outside a started and committed trWrite. It never deletes without a question: the grid's own
+    // where it has one, otherwise the window's.
     if (!FListQuery->isActive() || FListQuery->isEmpty())
         return;
-    if (!FTexts.GridDeleteQuestion.isEmpty() && !ui::confirmOkCancel(FTexts.GridDeleteQuestion))
+    if (FTexts.GridDeleteQuestion.isEmpty() ? !ui::confirm(FTexts.DeleteQuestion)
+                                            : !ui::confirmOkCancel(FTexts.GridDeleteQuestion))
         return;
     DeleteCurrentRecord();
 }

@@ -39,7 +39,7 @@ struct TCatalogTexts
     QString AddCaption;         // editor caption for Add
     QString EditCaption;        // editor caption for Edit
     QString DeleteQuestion;     // asked by Delete
-    QString GridDeleteQuestion; // asked by the grid's own Ctrl+Delete; empty: it asks nothing
+    QString GridDeleteQuestion; // asked by the grid's own Ctrl+Delete; empty: DeleteQuestion is
 };
 
 // The behaviour shared by the customer and the goods catalog: the list read in dmMain->trRead, the

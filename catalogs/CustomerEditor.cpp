@@ -2,7 +2,9 @@
 
 #include "catalogs/CatalogForm.h"
 #include "catalogs/Customers.h"
-#include "forms/controls.h"
+#include "forms/datasource.h"
+#include "forms/dbedit.h"
+#include "forms/dbmemo.h"
 #include "forms/dialogparts.h"
 
 #include <QPushButton>
@@ -16,19 +18,19 @@ TEditCustomerForm::TEditCustomerForm(QWidget* AOwner) : ui::Form(AOwner)
     BitBtn1 = buttons.ok;
     BitBtn2 = buttons.cancel;
 
-    Label4 = ui::addLabel(this, QStringLiteral("Label4"), QStringLiteral("Name"), QRect(16, 15, 27, 13));
+    Label4 = ui::addLabel(this, QStringLiteral("Label4"), tr("Name"), QRect(16, 15, 27, 13));
     DBEdit3 = new ui::DBEdit(this, QStringLiteral("DBEdit3"));
     DBEdit3->setGeometry(16, 34, 339, 21);
     DBEdit3->setMaxLength(60);
-    Label1 = ui::addLabel(this, QStringLiteral("Label1"), QStringLiteral("Address"), QRect(16, 61, 39, 13));
+    Label1 = ui::addLabel(this, QStringLiteral("Label1"), tr("Address"), QRect(16, 61, 39, 13));
     DBMemo1 = new ui::DBMemo(this, QStringLiteral("DBMemo1"));
     DBMemo1->setGeometry(16, 80, 339, 89);
     DBMemo1->setTabChangesFocus(true);
-    Label3 = ui::addLabel(this, QStringLiteral("Label3"), QStringLiteral("Zip code"), QRect(16, 183, 40, 13));
+    Label3 = ui::addLabel(this, QStringLiteral("Label3"), tr("Zip code"), QRect(16, 183, 40, 13));
     DBEdit2 = new ui::DBEdit(this, QStringLiteral("DBEdit2"));
     DBEdit2->setGeometry(16, 200, 161, 21);
     DBEdit2->setMaxLength(10);
-    Label2 = ui::addLabel(this, QStringLiteral("Label2"), QStringLiteral("Phone"), QRect(194, 183, 30, 13));
+    Label2 = ui::addLabel(this, QStringLiteral("Label2"), tr("Phone"), QRect(194, 183, 30, 13));
     DBEdit1 = new ui::DBEdit(this, QStringLiteral("DBEdit1"));
     DBEdit1->setGeometry(194, 200, 161, 21);
     DBEdit1->setMaxLength(13);

@@ -2,7 +2,8 @@
 
 #include "catalogs/CustomerEditor.h"
 #include "dbaccess/query.h"
-#include "forms/controls.h"
+#include "forms/dbedit.h"
+#include "forms/dbgrid.h"
 
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -13,10 +14,10 @@ TCustomerForm::TCustomerForm(QWidget* AOwner)
                     QStringLiteral("btnDeleteRecord"), QStringLiteral("ToolButton1"),
                     QStringLiteral("ToolButton3"), QStringLiteral("ToolButton4"),
                     QStringLiteral("ToolButton2")},
-                   {QStringLiteral("Add customer"), QStringLiteral("Edit customer"),
-                    QStringLiteral("Are you sure you want to delete the customer?"), QString()})
+                   {tr("Add customer"), tr("Edit customer"),
+                    tr("Are you sure you want to delete the customer?"), QString()})
 {
-    setWindowTitle(QStringLiteral("Customers"));
+    setWindowTitle(tr("Customers"));
     resize(648, 359);
 
     FDUpdateCustomer = new TFDUpdateSQL(this);
@@ -66,30 +67,30 @@ TCustomerForm::TCustomerForm(QWidget* AOwner)
                                   {
                                       {.name = "CUSTOMER_ID",
                                        .type = FieldType::Integer,
-                                       .displayLabel = "Id",
+                                       .displayLabel = tr("Id"),
                                        .visible = false,
                                        .key = true,
                                        .component = "qryCustomerCUSTOMER_ID"},
                                       {.name = "NAME",
                                        .type = FieldType::String,
-                                       .displayLabel = "Name",
+                                       .displayLabel = tr("Name"),
                                        .size = 60,
                                        .required = true,
                                        .component = "qryCustomerNAME"},
                                       {.name = "ADDRESS",
                                        .type = FieldType::String,
-                                       .displayLabel = "Address",
+                                       .displayLabel = tr("Address"),
                                        .size = 250,
                                        .displayWidth = 50,
                                        .component = "qryCustomerADDRESS"},
                                       {.name = "ZIPCODE",
                                        .type = FieldType::FixedChar,
-                                       .displayLabel = "Zip code",
+                                       .displayLabel = tr("Zip code"),
                                        .size = 10,
                                        .component = "qryCustomerZIPCODE"},
                                       {.name = "PHONE",
                                        .type = FieldType::String,
-                                       .displayLabel = "Phone",
+                                       .displayLabel = tr("Phone"),
                                        .size = 13,
                                        .component = "qryCustomerPHONE"},
                                   },

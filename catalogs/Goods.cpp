@@ -2,22 +2,24 @@
 
 #include "catalogs/GoodsEditor.h"
 #include "dbaccess/query.h"
-#include "forms/controls.h"
+#include "forms/datasource.h"
+#include "forms/dbgrid.h"
+#include "forms/dbmemo.h"
 
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
 
 TGoodsForm::TGoodsForm(QWidget* AOwner)
-    : TCatalogForm(
-          AOwner,
-          {QStringLiteral("ToolButton1"), QStringLiteral("ToolButton2"), QStringLiteral("ToolButton3"),
-           QStringLiteral("ToolButton4"), QStringLiteral("ToolButton7"), QStringLiteral("ToolButton6"),
-           QStringLiteral("ToolButton5")},
-          {QStringLiteral("Add item"), QStringLiteral("Edit item"),
-           QStringLiteral("Are you sure you want to delete the item?"), QStringLiteral("Delete record?")})
+    : TCatalogForm(AOwner,
+                   {QStringLiteral("ToolButton1"), QStringLiteral("ToolButton2"),
+                    QStringLiteral("ToolButton3"), QStringLiteral("ToolButton4"),
+                    QStringLiteral("ToolButton7"), QStringLiteral("ToolButton6"),
+                    QStringLiteral("ToolButton5")},
+                   {tr("Add item"), tr("Edit item"), tr("Are you sure you want to delete the item?"),
+                    tr("Delete record?")})
 {
-    setWindowTitle(QStringLiteral("Goods"));
+    setWindowTitle(tr("Goods"));
     resize(560, 388);
 
     FDUpdateGoods = new TFDUpdateSQL(this);
@@ -57,27 +59,27 @@ TGoodsForm::TGoodsForm(QWidget* AOwner)
                                {
                                    {.name = "PRODUCT_ID",
                                     .type = FieldType::Integer,
-                                    .displayLabel = "Id",
+                                    .displayLabel = tr("Id"),
                                     .visible = false,
                                     .readOnly = true,
                                     .key = true,
                                     .component = "qryGoodsPRODUCT_ID"},
                                    {.name = "NAME",
                                     .type = FieldType::String,
-                                    .displayLabel = "Name",
+                                    .displayLabel = tr("Name"),
                                     .size = 40,
                                     .required = true,
                                     .component = "qryGoodsNAME"},
                                    {.name = "PRICE",
                                     .type = FieldType::Float,
-                                    .displayLabel = "Price",
+                                    .displayLabel = tr("Price"),
                                     .required = true,
                                     .displayFormat = "0.00",
                                     .displayWidth = 10,
                                     .component = "qryGoodsPRICE"},
                                    {.name = "DESCRIPTION",
                                     .type = FieldType::Memo,
-                                    .displayLabel = "Description",
+                                    .displayLabel = tr("Description"),
                                     .visible = false,
                                     .component = "qryGoodsDESCRIPTION"},
                                },

@@ -2,7 +2,9 @@
 
 #include "catalogs/CatalogForm.h"
 #include "catalogs/Goods.h"
-#include "forms/controls.h"
+#include "forms/datasource.h"
+#include "forms/dbedit.h"
+#include "forms/dbmemo.h"
 #include "forms/dialogparts.h"
 
 #include <QPushButton>
@@ -16,15 +18,15 @@ TEditGoodsForm::TEditGoodsForm(QWidget* AOwner) : ui::Form(AOwner)
     BitBtn1 = buttons.ok;
     BitBtn2 = buttons.cancel;
 
-    Label1 = ui::addLabel(this, QStringLiteral("Label1"), QStringLiteral("Name"), QRect(16, 13, 27, 13));
+    Label1 = ui::addLabel(this, QStringLiteral("Label1"), tr("Name"), QRect(16, 13, 27, 13));
     DBEdit1 = new ui::DBEdit(this, QStringLiteral("DBEdit1"));
     DBEdit1->setGeometry(16, 32, 339, 21);
     DBEdit1->setMaxLength(40);
-    Label2 = ui::addLabel(this, QStringLiteral("Label2"), QStringLiteral("Cost"), QRect(16, 61, 22, 13));
+    Label2 = ui::addLabel(this, QStringLiteral("Label2"), tr("Cost"), QRect(16, 61, 22, 13));
     DBEdit2 = new ui::DBEdit(this, QStringLiteral("DBEdit2"));
     DBEdit2->setGeometry(16, 80, 339, 21);
     DBEdit2->setNumeric(true);
-    Label3 = ui::addLabel(this, QStringLiteral("Label3"), QStringLiteral("Comments"), QRect(16, 109, 50, 13));
+    Label3 = ui::addLabel(this, QStringLiteral("Label3"), tr("Comments"), QRect(16, 109, 50, 13));
     DBMemo1 = new ui::DBMemo(this, QStringLiteral("DBMemo1"));
     DBMemo1->setGeometry(16, 128, 339, 129);
     DBMemo1->setTabChangesFocus(true);

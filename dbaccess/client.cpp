@@ -2,14 +2,68 @@
 
 #include "fb.h"
 
+#include <QCoreApplication>
 #include <QHash>
+#include <QStringList>
 #include <dlfcn.h>
 
 namespace db {
 
 namespace {
 using GetMaster = Firebird::IMaster* (*)();
+
+// One error code of a status vector with the texts that go with it.
+struct StatusEntry
+{
+    intptr_t code;
+    QStringList texts;
+};
+
+std::vector<StatusEntry> entriesOf(const intptr_t* vector)
+{
+    std::vector<StatusEntry> entries;
+    for (const intptr_t* p = vector; p && *p != isc_arg_end;) {
+        const intptr_t type = *p++;
+        switch (type) {
+        case isc_arg_gds:
+        case isc_arg_warning:
+            entries.push_back({*p++, {}});
+            break;
+        case isc_arg_cstring: {
+            const auto length = *p++;
+            const char* text = reinterpret_cast<const char*>(*p++);
+            if (!entries.empty())
+                entries.back().texts << QString::fromUtf8(text, qsizetype(length));
+            break;
+        }
+        case isc_arg_string:
+        case isc_arg_interpreted:
+        case isc_arg_sql_state:
+            if (!entries.empty())
+                entries.back().texts << QString::fromUtf8(reinterpret_cast<const char*>(*p));
+            ++p;
+            break;
+        default: // a number or an operating system's code
+            ++p;
+            break;
+        }
+    }
+    return entries;
 }
+
+// An exception raised by the database's code arrives as "exception <number>", then its name, then
+// its message (formatted when it has parameters), then where it was raised.
+void takeException(DatabaseError& error, const intptr_t* vector)
+{
+    const std::vector<StatusEntry> entries = entriesOf(vector);
+    if (entries.size() < 3 || entries[0].code != isc_except || entries[1].code != isc_random ||
+        entries[1].texts.isEmpty() ||
+        (entries[2].code != isc_random && entries[2].code != isc_formatted_exception) ||
+        entries[2].texts.isEmpty())
+        return;
+    error.setException(entries[1].texts.first(), entries[2].texts.first());
+}
+} // namespace
 
 std::shared_ptr<Client> Client::load(const QString& path)
 {
@@ -25,14 +79,15 @@ std::shared_ptr<Client> Client::load(const QString& path)
     client->m_handle = dlopen(file.constData(), RTLD_NOW | RTLD_LOCAL);
     if (!client->m_handle) {
         const char* reason = dlerror();
-        throw DatabaseError(QStringLiteral("Cannot load the Firebird client library \"%1\": %2")
-                                .arg(path, QString::fromLocal8Bit(reason ? reason : "unknown error")));
+        throw DatabaseError(
+            QCoreApplication::translate("db", "Cannot load the Firebird client library \"%1\": %2")
+                .arg(path, QString::fromLocal8Bit(reason ? reason : "unknown error")));
     }
     auto getMaster = reinterpret_cast<GetMaster>(dlsym(client->m_handle, "fb_get_master_interface"));
     if (!getMaster || !(client->m_master = getMaster())) {
         throw DatabaseError(
-            QStringLiteral(
-                "The file \"%1\" is not a Firebird client library: it has no fb_get_master_interface")
+            QCoreApplication::translate(
+                "db", "The file \"%1\" is not a Firebird client library: it has no fb_get_master_interface")
                 .arg(path));
     }
     client->m_fbSqlState =
@@ -88,8 +143,10 @@ DatabaseError Status::error()
     const intptr_t* vector = m_wrapper.getErrors();
     long code = (vector && vector[0] == isc_arg_gds) ? long(vector[1]) : 0;
     QString state = m_client->sqlState(vector);
+    DatabaseError error(message, code, state);
+    takeException(error, vector);
     m_wrapper.init();
-    return DatabaseError(message, code, state);
+    return error;
 }
 
 void Status::check()

@@ -4,6 +4,7 @@
 #include "fb.h"
 #include "transaction.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 
 namespace db {
@@ -70,13 +71,19 @@ QVariant Command::param(const QString& name) const
 void Command::execute()
 {
     if (!d->transaction)
-        throw Error(objectName() + QStringLiteral(": No transaction is set"));
+        throw Error(objectName() + QStringLiteral(": ") +
+                    QCoreApplication::translate("db", "No transaction is set"));
     Connection* connection = d->connection ? d->connection.data() : d->transaction->connection();
     if (!connection || !connection->isOpen())
-        throw Error(objectName() + QStringLiteral(": Connection is not open"));
+        throw Error(objectName() + QStringLiteral(": ") +
+                    QCoreApplication::translate("db", "Connection is not open"));
     Firebird::ITransaction* tr = d->transaction->handle();
     if (!d->statement) {
         d->statement = std::make_unique<Statement>(connection, tr, d->parsed);
+        std::vector<QString> names;
+        for (int index : d->params.positions())
+            names.push_back(d->params.at(index).name);
+        d->statement->setParamNames(names);
         QObject::disconnect(d->closeWatch);
         d->closeWatch =
             connect(connection, &Connection::aboutToClose, this, [this] { d->statement.reset(); });
@@ -88,9 +95,9 @@ std::vector<QVariant> selectRow(Connection* connection, Transaction* transaction
                                 const std::vector<QVariant>& args)
 {
     if (!connection || !connection->isOpen())
-        throw Error(QStringLiteral("Connection is not open"));
+        throw Error(QCoreApplication::translate("db", "Connection is not open"));
     if (!transaction)
-        throw Error(QStringLiteral("No transaction is given"));
+        throw Error(QCoreApplication::translate("db", "No transaction is given"));
     Firebird::ITransaction* tr = transaction->handle();
     Statement statement(connection, tr, sql);
     std::vector<QVariant> row = statement.firstRow(tr, args);

@@ -9,4 +9,10 @@ DatabaseError::DatabaseError(const QString& message, long code, const QString& s
 {
 }
 
+void DatabaseError::setException(const QString& name, const QString& message)
+{
+    m_exceptionName = name;
+    m_exceptionMessage = message;
+}
+
 } // namespace db

@@ -25,9 +25,17 @@ public:
     long code() const { return m_code; }
     QString sqlState() const { return m_sqlState; }
 
+    // For an exception of the database's own (CREATE EXCEPTION) raised by its code: its name and its
+    // message as the database wrote it (parameters filled in); empty for every other error.
+    QString exceptionName() const { return m_exceptionName; }
+    QString exceptionMessage() const { return m_exceptionMessage; }
+    void setException(const QString& name, const QString& message);
+
 private:
     long m_code;
     QString m_sqlState;
+    QString m_exceptionName;
+    QString m_exceptionMessage;
 };
 
 } // namespace db

@@ -3,6 +3,7 @@
 #include "error.h"
 #include "query.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QRegularExpression>
 
@@ -27,6 +28,13 @@ QString formatValue(const FieldDef& def, const QVariant& value)
 {
     if (value.isNull())
         return {};
+    if (!def.valueTexts.isEmpty()) {
+        const QString given = value.toString().trimmed();
+        for (const auto& [shown, text] : def.valueTexts) {
+            if (given == shown)
+                return text;
+        }
+    }
     switch (def.type) {
     case FieldType::Float: {
         QLocale locale = plainLocale();
@@ -144,7 +152,8 @@ void Field::setText(const QString& text)
             if (!ok)
                 v = QLocale::c().toDouble(t, &ok);
             if (!ok)
-                throw Error(QStringLiteral("'%1' is not a valid floating point value for field '%2'")
+                throw Error(QCoreApplication::translate(
+                                "db", "'%1' is not a valid floating point value for field '%2'")
                                 .arg(text, d.displayLabel));
             setValue(v);
         } else {
@@ -152,8 +161,9 @@ void Field::setText(const QString& text)
             if (!ok)
                 v = QLocale::c().toInt(t, &ok);
             if (!ok)
-                throw Error(QStringLiteral("'%1' is not a valid integer value for field '%2'")
-                                .arg(text, d.displayLabel));
+                throw Error(
+                    QCoreApplication::translate("db", "'%1' is not a valid integer value for field '%2'")
+                        .arg(text, d.displayLabel));
             setValue(v);
         }
         return;

@@ -2,6 +2,8 @@
 
 #include "datetime.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 
@@ -33,6 +35,9 @@ struct FieldDef
     bool key = false;     // identifies the row (Refresh, update conditions)
     int displayWidth = 0; // characters; 0: the size, or a width of the type's own
     QString component;    // the field component's name, "qryCustomerNAME"
+    // Texts shown in place of the values the database gives, {value, text}: the user's language
+    // for a word the query produces.
+    QList<QPair<QString, QString>> valueTexts;
 };
 
 // A value as a field of that kind shows it (see Field::displayText).

@@ -2,6 +2,8 @@
 
 #include "error.h"
 
+#include <QCoreApplication>
+
 namespace db {
 
 namespace {
@@ -107,7 +109,7 @@ QVariant Params::value(const QString& name) const
 {
     int i = indexOf(name);
     if (i < 0)
-        throw Error(QStringLiteral("Parameter '%1' not found").arg(name));
+        throw Error(QCoreApplication::translate("db", "Parameter '%1' not found").arg(name));
     return m_params[size_t(i)].value;
 }
 
@@ -115,7 +117,7 @@ void Params::setValue(const QString& name, const QVariant& value)
 {
     int i = indexOf(name);
     if (i < 0)
-        throw Error(QStringLiteral("Parameter '%1' not found").arg(name));
+        throw Error(QCoreApplication::translate("db", "Parameter '%1' not found").arg(name));
     m_params[size_t(i)].value = value;
 }
 

@@ -6,6 +6,7 @@
 #include "fb.h"
 #include "transaction.h"
 
+#include <QCoreApplication>
 #include <QPointer>
 #include <QTimer>
 #include <algorithm>
@@ -36,6 +37,15 @@ QString trimRight(const QString& s)
 bool isBlob(const QVariant& v)
 {
     return v.metaType() == QMetaType::fromType<BlobId>();
+}
+
+// The parameters' names in the order of their "?" in the parsed text.
+std::vector<QString> namesOf(const Params& params)
+{
+    std::vector<QString> names;
+    for (int index : params.positions())
+        names.push_back(params.at(index).name);
+    return names;
 }
 
 FieldType fieldTypeOf(const Statement& st, int column)
@@ -111,13 +121,13 @@ struct Query::Impl
     {
         Connection* c = connection ? connection.data() : (transaction ? transaction->connection() : nullptr);
         if (!c || !c->isOpen())
-            throw error(QStringLiteral("Connection is not open"));
+            throw error(QCoreApplication::translate("db", "Connection is not open"));
         return c;
     }
     Transaction* readTransaction() const
     {
         if (!transaction)
-            throw error(QStringLiteral("No transaction is set"));
+            throw error(QCoreApplication::translate("db", "No transaction is set"));
         return transaction;
     }
     Transaction* writeTransaction() const
@@ -128,13 +138,14 @@ struct Query::Impl
     void checkActive() const
     {
         if (!active)
-            throw error(QStringLiteral("Cannot perform this operation on a closed dataset"));
+            throw error(
+                QCoreApplication::translate("db", "Cannot perform this operation on a closed dataset"));
     }
     void checkWritable() const
     {
         checkActive();
         if (readOnly)
-            throw error(QStringLiteral("Cannot modify a read-only dataset"));
+            throw error(QCoreApplication::translate("db", "Cannot modify a read-only dataset"));
     }
     bool editing() const { return state == State::Edit || state == State::Insert; }
 
@@ -200,7 +211,7 @@ struct Query::Impl
                 }
             }
             if (found < 0)
-                throw error(QStringLiteral("Field '%1' not found").arg(def.name));
+                throw error(QCoreApplication::translate("db", "Field '%1' not found").arg(def.name));
             map.push_back(found);
         }
         columnOfField = map;
@@ -331,7 +342,7 @@ struct Query::Impl
             const char* what = kind == RowStatus::Inserted   ? "insert"
                                : kind == RowStatus::Modified ? "modify"
                                                              : "delete";
-            throw error(QStringLiteral("No %1 statement is set").arg(QLatin1String(what)));
+            throw error(QCoreApplication::translate("db", "No %1 statement is set").arg(QLatin1String(what)));
         }
         Params p;
         QString text = p.parse(lines.join(u'\n'));
@@ -343,14 +354,14 @@ struct Query::Impl
             QString column = (old || isNew) ? param.name.mid(4) : param.name;
             int f = q->fieldIndex(column);
             if (f < 0)
-                throw error(QStringLiteral("Field '%1' not found").arg(column));
+                throw error(QCoreApplication::translate("db", "Field '%1' not found").arg(column));
             param.value = resolve(old ? row.original[size_t(f)] : row.values[size_t(f)]);
             currentField.push_back(old ? -1 : f);
         }
         if (kind == RowStatus::Inserted && !generatorName.isEmpty()) {
             int g = q->fieldIndex(generatorField);
             if (g < 0)
-                throw error(QStringLiteral("Field '%1' not found").arg(generatorField));
+                throw error(QCoreApplication::translate("db", "Field '%1' not found").arg(generatorField));
             std::vector<QVariant> next = selectRow(
                 c, ut, QStringLiteral("SELECT NEXT VALUE FOR %1 FROM RDB$DATABASE").arg(generatorName));
             row.values[size_t(g)] = convert(g, next.empty() ? QVariant() : next[0]);
@@ -360,7 +371,13 @@ struct Query::Impl
             }
         }
         Statement st(c, tr, text);
+        st.setParamNames(namesOf(p));
         std::vector<QVariant> out = st.firstRow(tr, p.arguments());
+        // In a snapshot a row that another user deleted and committed is simply not found: without
+        // this the save or delete would pass for done.
+        if (kind != RowStatus::Inserted && st.affectedRecords() == 0)
+            throw Error(QCoreApplication::translate(
+                "db", "The row was changed or deleted by another user. Refresh the list and try again."));
         for (int i = 0; i < int(out.size()); ++i) {
             int f = q->fieldIndex(st.columnName(i));
             if (f >= 0)
@@ -539,14 +556,28 @@ void Query::refresh()
     if (d->editing())
         post();
     if (updatesPending())
-        throw d->error(QStringLiteral("Cannot refresh while changes are pending"));
+        throw d->error(QCoreApplication::translate("db", "Cannot refresh while changes are pending"));
     int key = d->keyField();
     QVariant keyValue =
         (key >= 0 && d->current >= 0) ? d->rows[size_t(d->current)].values[size_t(key)] : QVariant();
     int row = d->current;
+    // A row that is gone would otherwise fetch the whole rest of a long list before the row number
+    // is taken instead: look no further than the list had fetched, and one block more.
+    const size_t reach = d->rows.size() + size_t(FetchBlock);
     d->read();
-    if (!keyValue.isNull() && locate(d->fields[size_t(key)].name, keyValue))
-        return;
+    if (!keyValue.isNull()) {
+        for (size_t r = 0; r < reach; ++r) {
+            if (r >= d->rows.size() && canFetchMore())
+                fetchMore();
+            if (r >= d->rows.size())
+                break;
+            const QVariant& v = d->rows[r].values[size_t(key)];
+            if (!v.isNull() && (v == keyValue || v.toString() == keyValue.toString())) {
+                d->moveTo(int(r));
+                return;
+            }
+        }
+    }
     if (row < 0)
         return;
     while (int(d->rows.size()) <= row && canFetchMore())
@@ -623,14 +654,14 @@ Field Query::fieldByName(const QString& name)
 {
     int f = fieldIndex(name);
     if (f < 0)
-        throw d->error(QStringLiteral("Field '%1' not found").arg(name));
+        throw d->error(QCoreApplication::translate("db", "Field '%1' not found").arg(name));
     return Field(this, f);
 }
 
 Field Query::field(int index)
 {
     if (index < 0 || index >= fieldCount())
-        throw d->error(QStringLiteral("Field index %1 out of range").arg(index));
+        throw d->error(QCoreApplication::translate("db", "Field index %1 out of range").arg(index));
     return Field(this, index);
 }
 
@@ -699,7 +730,7 @@ bool Query::locate(const QString& fieldName, const QVariant& value)
     d->checkActive();
     int f = fieldIndex(fieldName);
     if (f < 0)
-        throw d->error(QStringLiteral("Field '%1' not found").arg(fieldName));
+        throw d->error(QCoreApplication::translate("db", "Field '%1' not found").arg(fieldName));
     size_t from = 0;
     for (;;) {
         for (size_t r = from; r < d->rows.size(); ++r) {
@@ -813,7 +844,7 @@ void Query::insert()
 void Query::post()
 {
     if (!d->editing())
-        throw d->error(QStringLiteral("Dataset not in edit or insert mode"));
+        throw d->error(QCoreApplication::translate("db", "Dataset not in edit or insert mode"));
     for (DataLink* link : std::vector<DataLink*>(d->links))
         link->updateData();
     if (d->checkRequired) {
@@ -821,7 +852,8 @@ void Query::post()
             const FieldDef& def = d->fields[f];
             if (def.required && d->buffer[f].isNull() &&
                 def.name.compare(d->generatorField, Qt::CaseInsensitive) != 0)
-                throw Error(QStringLiteral("Field '%1' must have a value").arg(def.displayLabel));
+                throw Error(
+                    QCoreApplication::translate("db", "Field '%1' must have a value").arg(def.displayLabel));
         }
     }
     Row& row = d->rows[size_t(d->current)];
@@ -877,7 +909,8 @@ void Query::deleteRecord()
     if (d->state == State::Edit)
         cancel();
     if (d->rows.empty())
-        throw d->error(QStringLiteral("Cannot perform this operation on an empty dataset"));
+        throw d->error(
+            QCoreApplication::translate("db", "Cannot perform this operation on an empty dataset"));
     int pos = d->current;
     Row& row = d->rows[size_t(pos)];
     if (d->cached) {
@@ -900,7 +933,8 @@ void Query::setCachedUpdates(bool on)
     if (on == d->cached)
         return;
     if (!on && updatesPending())
-        throw d->error(QStringLiteral("Cannot switch cached updates off while changes are pending"));
+        throw d->error(
+            QCoreApplication::translate("db", "Cannot switch cached updates off while changes are pending"));
     d->cached = on;
 }
 
@@ -1018,6 +1052,19 @@ QString Query::currentRowError() const
     return rowError(d->current);
 }
 
+QString Query::firstUpdateError() const
+{
+    for (const auto& entry : d->deleted) {
+        if (!entry.second.error.isEmpty())
+            return entry.second.error;
+    }
+    for (const Row& row : d->rows) {
+        if (!row.error.isEmpty())
+            return row.error;
+    }
+    return {};
+}
+
 void Query::addDataLink(DataLink* link)
 {
     if (std::find(d->links.begin(), d->links.end(), link) == d->links.end())
@@ -1041,10 +1088,11 @@ QVariant Query::currentValue(int fieldIndex) const
 void Query::setCurrentValue(int fieldIndex, const QVariant& value)
 {
     if (!d->editing())
-        throw d->error(QStringLiteral("Dataset not in edit or insert mode"));
+        throw d->error(QCoreApplication::translate("db", "Dataset not in edit or insert mode"));
     const FieldDef& def = fieldDef(fieldIndex);
     if (def.readOnly)
-        throw d->error(QStringLiteral("Field '%1' cannot be modified").arg(def.displayLabel));
+        throw d->error(
+            QCoreApplication::translate("db", "Field '%1' cannot be modified").arg(def.displayLabel));
     QVariant v = value;
     if (!v.isNull()) {
         bool ok = true;
@@ -1072,7 +1120,7 @@ void Query::setCurrentValue(int fieldIndex, const QVariant& value)
             break;
         }
         if (!ok)
-            throw d->error(QStringLiteral("'%1' is not a valid value for field '%2'")
+            throw d->error(QCoreApplication::translate("db", "'%1' is not a valid value for field '%2'")
                                .arg(value.toString(), def.displayLabel));
     }
     d->buffer[size_t(fieldIndex)] = v;

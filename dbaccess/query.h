@@ -139,6 +139,7 @@ public:
     void cancelUpdates();
     QString rowError(int row) const; // the error of a failed row of the last applyUpdates()
     QString currentRowError() const;
+    QString firstUpdateError() const; // of the first failed row of the last applyUpdates(), deleted ones too
 
     void addDataLink(DataLink* link);
     void removeDataLink(DataLink* link);

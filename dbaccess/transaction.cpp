@@ -4,6 +4,8 @@
 #include "connection.h"
 #include "fb.h"
 
+#include <QCoreApplication>
+
 namespace db {
 
 Transaction::Transaction(QObject* parent, const QString& name) : QObject(parent)
@@ -23,7 +25,9 @@ void Transaction::setConnection(Connection* connection)
     if (connection == m_connection)
         return;
     if (isActive())
-        throw Error(objectName() + QStringLiteral(": Cannot change the connection of an active transaction"));
+        throw Error(
+            objectName() + QStringLiteral(": ") +
+            QCoreApplication::translate("db", "Cannot change the connection of an active transaction"));
     if (m_connection)
         m_connection->detach(this);
     m_connection = connection;
@@ -34,9 +38,11 @@ void Transaction::setConnection(Connection* connection)
 void Transaction::start()
 {
     if (isActive())
-        throw Error(objectName() + QStringLiteral(": Transaction is already active"));
+        throw Error(objectName() + QStringLiteral(": ") +
+                    QCoreApplication::translate("db", "Transaction is already active"));
     if (!m_connection || !m_connection->isOpen())
-        throw Error(objectName() + QStringLiteral(": Connection is not open"));
+        throw Error(objectName() + QStringLiteral(": ") +
+                    QCoreApplication::translate("db", "Connection is not open"));
     Client* client = m_connection->client();
     BusyScope busy;
     Status status(client);
@@ -89,7 +95,8 @@ void Transaction::rollback()
 Firebird::ITransaction* Transaction::handle() const
 {
     if (!m_handle)
-        throw Error(objectName() + QStringLiteral(": Transaction is not active"));
+        throw Error(objectName() + QStringLiteral(": ") +
+                    QCoreApplication::translate("db", "Transaction is not active"));
     return m_handle;
 }
 

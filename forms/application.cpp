@@ -45,7 +45,7 @@ bool Application::notify(QObject* receiver, QEvent* event)
     } catch (const std::exception& e) {
         showError(e);
     } catch (...) {
-        showError(QStringLiteral("Unknown error"));
+        showError(QCoreApplication::translate("ui", "Unknown error"));
     }
     return false;
 }
@@ -64,13 +64,50 @@ QString messageOf(const std::exception& e)
     return QString::fromUtf8(e.what());
 }
 
-void showError(const QString& message)
+namespace {
+
+void showErrorBox(const QString& message, const QString& details)
 {
     QMessageBox box(QMessageBox::Critical, Application::title(), errorBoxText(message), QMessageBox::Ok,
                     boxParent());
+    if (!details.isEmpty())
+        box.setDetailedText(details);
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Ok);
     box.exec();
+}
+
+// The innermost exception with a non-empty message, as innermostMessage() finds it, shown: a refusal
+// by the database's own exception shows just its message, the whole status under the details.
+void showInnermost(const std::exception& e, bool& shown)
+{
+    try {
+        std::rethrow_if_nested(e);
+    } catch (const std::exception& inner) {
+        showInnermost(inner, shown);
+        if (shown)
+            return;
+    } catch (...) {
+    }
+    const QString message = messageOf(e);
+    if (message.isEmpty())
+        return;
+    shown = true;
+    auto* error = dynamic_cast<const db::DatabaseError*>(&e);
+    if (error && !error->exceptionMessage().isEmpty())
+        showErrorBox(error->exceptionMessage(),
+                     error->sqlState().isEmpty()
+                         ? message
+                         : message + QStringLiteral("\nSQLSTATE ") + error->sqlState());
+    else
+        showErrorBox(message, {});
+}
+
+} // namespace
+
+void showError(const QString& message)
+{
+    showErrorBox(message, {});
 }
 
 QString innermostMessage(const std::exception& e)
@@ -88,7 +125,10 @@ QString innermostMessage(const std::exception& e)
 
 void showError(const std::exception& e)
 {
-    showError(innermostMessage(e));
+    bool shown = false;
+    showInnermost(e, shown);
+    if (!shown)
+        showErrorBox(QString(), {});
 }
 
 void guarded(const std::function<void()>& call)
@@ -98,17 +138,17 @@ void guarded(const std::function<void()>& call)
     } catch (const std::exception& e) {
         showError(e);
     } catch (...) {
-        showError(QStringLiteral("Unknown error"));
+        showError(QCoreApplication::translate("ui", "Unknown error"));
     }
 }
 
 bool confirm(const QString& question)
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), question,
+    QMessageBox box(QMessageBox::Question, QCoreApplication::translate("ui", "Confirm"), question,
                     QMessageBox::Yes | QMessageBox::No, boxParent());
     QAbstractButton* yes = box.button(QMessageBox::Yes);
-    yes->setText(QStringLiteral("&Yes"));
-    box.button(QMessageBox::No)->setText(QStringLiteral("&No"));
+    yes->setText(QCoreApplication::translate("ui", "&Yes"));
+    box.button(QMessageBox::No)->setText(QCoreApplication::translate("ui", "&No"));
     box.setDefaultButton(QMessageBox::Yes);
     box.setEscapeButton(QMessageBox::No);
     box.exec();
@@ -117,11 +157,11 @@ bool confirm(const QString& question)
 
 bool confirmOkCancel(const QString& question)
 {
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Confirm"), question,
+    QMessageBox box(QMessageBox::Question, QCoreApplication::translate("ui", "Confirm"), question,
                     QMessageBox::Ok | QMessageBox::Cancel, boxParent());
-    box.button(QMessageBox::Ok)->setText(QStringLiteral("OK"));
+    box.button(QMessageBox::Ok)->setText(QCoreApplication::translate("ui", "OK"));
     QAbstractButton* cancel = box.button(QMessageBox::Cancel);
-    cancel->setText(QStringLiteral("Cancel"));
+    cancel->setText(QCoreApplication::translate("ui", "Cancel"));
     box.setDefaultButton(QMessageBox::Ok);
     box.setEscapeButton(QMessageBox::Cancel);
     box.exec();

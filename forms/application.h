@@ -48,8 +48,4 @@ bool confirm(const QString& question);
 // Confirmation with "OK" and "Cancel", OK the default; true unless Cancel.
 bool confirmOkCancel(const QString& question);
 
-// The database layer's busy pointer (the wait cursor while a statement runs or rows are fetched) and
-// its grid fetch errors shown in the error box. The data module calls it once.
-void installWaitCursor();
-
 } // namespace ui

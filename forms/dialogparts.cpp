@@ -3,6 +3,7 @@
 #include "forms/application.h"
 #include "forms/form.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
@@ -90,10 +91,10 @@ ButtonPanel addButtonPanel(Form* dialog, int okLeft, int cancelLeft)
     dialog->installEventFilter(keeper);
 
     ButtonPanel parts{panel, nullptr, nullptr};
-    parts.ok =
-        addButton(dialog, panel, "BitBtn1", QStringLiteral("OK"), QStyle::SP_DialogOkButton, okLeft, mrOk);
+    parts.ok = addButton(dialog, panel, "BitBtn1", QCoreApplication::translate("ui", "OK"),
+                         QStyle::SP_DialogOkButton, okLeft, mrOk);
     parts.ok->setDefault(true);
-    parts.cancel = addButton(dialog, panel, "BitBtn2", QStringLiteral("Cancel"),
+    parts.cancel = addButton(dialog, panel, "BitBtn2", QCoreApplication::translate("ui", "Cancel"),
                              QStyle::SP_DialogCancelButton, cancelLeft, mrCancel);
     return parts;
 }

@@ -1,7 +1,9 @@
 #include "forms/fieldlink.h"
 
 #include "forms/application.h"
-#include "forms/controls.h"
+#include "forms/datasource.h"
+
+#include <QWidget>
 
 namespace ui {
 
@@ -131,6 +133,30 @@ void FieldLink::showField()
             text = m_query->field(index).displayText();
     });
     m_show(text);
+}
+
+void writeOnLeaving(QWidget* box, FieldLink& link)
+{
+    try {
+        link.write();
+    } catch (const std::exception& e) {
+        const QString message = innermostMessage(e);
+        QPointer<QWidget> target(box);
+        link.setRefusalPending(true);
+        QMetaObject::invokeMethod(
+            box,
+            [target, &link, message] {
+                if (!target)
+                    return;
+                if (link.refusalPending()) {
+                    link.setRefusalPending(false);
+                    showError(message);
+                }
+                if (target)
+                    target->setFocus(Qt::OtherFocusReason);
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 } // namespace ui

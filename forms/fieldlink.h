@@ -8,6 +8,8 @@
 #include <functional>
 #include <vector>
 
+class QWidget;
+
 namespace ui {
 
 class DataSource;
@@ -57,5 +59,10 @@ private:
     std::vector<QMetaObject::Connection> m_connections;
     QMetaObject::Connection m_sourceConnection;
 };
+
+// The text goes into the field when the user leaves the box. A refusal is shown once the focus has
+// settled, and the focus comes back to the box. When the box was left for OK, the post meets the same
+// refusal first and shows it: then it is not shown a second time.
+void writeOnLeaving(QWidget* box, FieldLink& link);
 
 } // namespace ui

@@ -38,7 +38,8 @@ Form::~Form() = default;
 int Form::showModal()
 {
     if (isVisible() || m_hosted)
-        throw std::runtime_error("Cannot make a visible window modal");
+        throw std::runtime_error(
+            QCoreApplication::translate("ui", "Cannot make a visible window modal").toUtf8().toStdString());
 
     // Every window and dialog is centred on the main window, also one opened from another dialog;
     // before the main window exists, on its owner or else on the screen.

@@ -1,4 +1,4 @@
-#include "forms/controls.h"
+#include "forms/imagelist.h"
 
 #include <QPainter>
 #include <QPainterPath>

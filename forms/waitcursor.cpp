@@ -1,7 +1,8 @@
-#include "forms/application.h"
+#include "forms/waitcursor.h"
 
 #include "dbaccess/busy.h"
 #include "dbaccess/querymodel.h"
+#include "forms/application.h"
 
 #include <QGuiApplication>
 #include <QMetaObject>

@@ -4,10 +4,12 @@
 #include "dbaccess/query.h"
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
-#include "forms/controls.h"
+#include "forms/datasource.h"
 #include "forms/csvexport.h"
+#include "forms/dbgrid.h"
 #include "forms/dialogparts.h"
 #include "forms/findbox.h"
+#include "forms/imagelist.h"
 #include "forms/toolbar.h"
 #include "forms/writetransaction.h"
 #include "invoices/InvoiceEditor.h"
@@ -42,7 +44,7 @@ QFrame* makePanel(QWidget* parent, const QString& name)
 
 TInvoiceForm::TInvoiceForm(QWidget* owner) : ui::Form(owner)
 {
-    setWindowTitle(QStringLiteral("Invoices"));
+    setWindowTitle(tr("Invoices"));
     ui::setProgramFont(this);
     resize(655, 457);
 
@@ -81,22 +83,21 @@ TInvoiceForm::TInvoiceForm(QWidget* owner) : ui::Form(owner)
         return ui::addAction(ActionList, name, caption, dmMain->ImageList->icon(picture),
                              [this, handler](QObject* sender) { (this->*handler)(sender); });
     };
-    actAddInvoice = action(QStringLiteral("actAddInvoice"), QStringLiteral("Add"), 0,
-                           &TInvoiceForm::actAddInvoiceExecute);
-    actEditInvoice = action(QStringLiteral("actEditInvoice"), QStringLiteral("Edit"), 1,
-                            &TInvoiceForm::actEditInvoiceExecute);
-    actDeleteInvoice = action(QStringLiteral("actDeleteInvoice"), QStringLiteral("Delete"), 2,
-                              &TInvoiceForm::actDeleteInvoiceExecute);
-    actRefresh =
-        action(QStringLiteral("actRefresh"), QStringLiteral("Refresh"), 3, &TInvoiceForm::actRefreshExecute);
-    actInvoicePay = action(QStringLiteral("actInvoicePay"), QStringLiteral("Pay"), 5,
-                           &TInvoiceForm::actInvoicePayExecute);
-    actExit = action(QStringLiteral("actExit"), QStringLiteral("Close"), 4, &TInvoiceForm::actExitExecute);
-    actAddInvoiceLine = action(QStringLiteral("actAddInvoiceLine"), QStringLiteral("Add"), 0,
-                               &TInvoiceForm::actAddInvoiceLineExecute);
-    actEditInvoiceLine = action(QStringLiteral("actEditInvoiceLine"), QStringLiteral("Edit"), 1,
-                                &TInvoiceForm::actEditInvoiceLineExecute);
-    actDeleteInvoiceLine = action(QStringLiteral("actDeleteInvoiceLine"), QStringLiteral("Delete"), 2,
+    actAddInvoice =
+        action(QStringLiteral("actAddInvoice"), tr("Add"), 0, &TInvoiceForm::actAddInvoiceExecute);
+    actEditInvoice =
+        action(QStringLiteral("actEditInvoice"), tr("Edit"), 1, &TInvoiceForm::actEditInvoiceExecute);
+    actDeleteInvoice =
+        action(QStringLiteral("actDeleteInvoice"), tr("Delete"), 2, &TInvoiceForm::actDeleteInvoiceExecute);
+    actRefresh = action(QStringLiteral("actRefresh"), tr("Refresh"), 3, &TInvoiceForm::actRefreshExecute);
+    actInvoicePay =
+        action(QStringLiteral("actInvoicePay"), tr("Pay"), 5, &TInvoiceForm::actInvoicePayExecute);
+    actExit = action(QStringLiteral("actExit"), tr("Close"), 4, &TInvoiceForm::actExitExecute);
+    actAddInvoiceLine =
+        action(QStringLiteral("actAddInvoiceLine"), tr("Add"), 0, &TInvoiceForm::actAddInvoiceLineExecute);
+    actEditInvoiceLine =
+        action(QStringLiteral("actEditInvoiceLine"), tr("Edit"), 1, &TInvoiceForm::actEditInvoiceLineExecute);
+    actDeleteInvoiceLine = action(QStringLiteral("actDeleteInvoiceLine"), tr("Delete"), 2,
                                   &TInvoiceForm::actDeleteInvoiceLineExecute);
 
     ui::addToolButton(DetailToolBar, actAddInvoice, QStringLiteral("ToolButton1"));
@@ -153,18 +154,26 @@ TInvoiceForm::TInvoiceForm(QWidget* owner) : ui::Form(owner)
     qryInvoice->setFields({
         {.name = "INVOICE_ID",
          .type = FieldType::Integer,
-         .displayLabel = "Number",
+         .displayLabel = tr("Number"),
          .required = true,
          .key = true},
         {.name = "CUSTOMER_ID",
          .type = FieldType::Integer,
-         .displayLabel = "Customer Id",
+         .displayLabel = tr("Customer Id"),
          .required = true,
          .visible = false},
-        {.name = "CUSTOMER_NAME", .displayLabel = "Customer", .size = 60, .readOnly = true},
-        {.name = "INVOICE_DATE", .type = FieldType::Timestamp, .displayLabel = "Date"},
-        {.name = "TOTAL_SALE", .type = FieldType::Float, .displayLabel = "Amount", .displayFormat = "0.00"},
-        {.name = "PAYED", .type = FieldType::FixedChar, .displayLabel = "Payed", .size = 3, .readOnly = true},
+        {.name = "CUSTOMER_NAME", .displayLabel = tr("Customer"), .size = 60, .readOnly = true},
+        {.name = "INVOICE_DATE", .type = FieldType::Timestamp, .displayLabel = tr("Date")},
+        {.name = "TOTAL_SALE",
+         .type = FieldType::Float,
+         .displayLabel = tr("Amount"),
+         .displayFormat = "0.00"},
+        {.name = "PAYED",
+         .type = FieldType::FixedChar,
+         .displayLabel = tr("Payed"),
+         .size = 3,
+         .readOnly = true,
+         .valueTexts = {{QStringLiteral("Yes"), tr("Yes")}, {QStringLiteral("No"), tr("No")}}},
     });
 
     qryInvoiceLine = new db::Query(this, QStringLiteral("qryInvoiceLine"));
@@ -187,29 +196,29 @@ TInvoiceForm::TInvoiceForm(QWidget* owner) : ui::Form(owner)
     qryInvoiceLine->setFields({
         {.name = "INVOICE_LINE_ID",
          .type = FieldType::Integer,
-         .displayLabel = "Id",
+         .displayLabel = tr("Id"),
          .required = true,
          .visible = false},
         {.name = "INVOICE_ID",
          .type = FieldType::Integer,
-         .displayLabel = "Invoice Id",
+         .displayLabel = tr("Invoice Id"),
          .required = true,
          .visible = false},
         {.name = "PRODUCT_ID",
          .type = FieldType::Integer,
-         .displayLabel = "Product Id",
+         .displayLabel = tr("Product Id"),
          .required = true,
          .visible = false},
-        {.name = "PRODUCTNAME", .displayLabel = "Product", .size = 100, .readOnly = true},
-        {.name = "QUANTITY", .type = FieldType::Integer, .displayLabel = "Quantity", .required = true},
+        {.name = "PRODUCTNAME", .displayLabel = tr("Product"), .size = 100, .readOnly = true},
+        {.name = "QUANTITY", .type = FieldType::Integer, .displayLabel = tr("Quantity"), .required = true},
         {.name = "SALE_PRICE",
          .type = FieldType::Float,
-         .displayLabel = "Price",
+         .displayLabel = tr("Price"),
          .required = true,
          .displayFormat = "0.00"},
         {.name = "TOTAL",
          .type = FieldType::Float,
-         .displayLabel = "Total",
+         .displayLabel = tr("Total"),
          .displayFormat = "0.00",
          .readOnly = true},
     });
@@ -350,14 +359,14 @@ void TInvoiceForm::runCommand(db::Command* command, const QString& paramName, db
 
 void TInvoiceForm::actDeleteInvoiceExecute(QObject*)
 {
-    if (!ui::confirm(QStringLiteral("Are you sure you want to delete an invoice?")))
+    if (!ui::confirm(tr("Are you sure you want to delete an invoice?")))
         return;
     runCommand(qryDeleteInvoice, QStringLiteral("INVOICE_ID"), qryInvoice, {qryInvoice});
 }
 
 void TInvoiceForm::actDeleteInvoiceLineExecute(QObject*)
 {
-    if (!ui::confirm(QStringLiteral("Are you sure you want to delete an invoice line?")))
+    if (!ui::confirm(tr("Are you sure you want to delete an invoice line?")))
         return;
     runCommand(qryDeleteInvoiceLine, QStringLiteral("INVOICE_LINE_ID"), qryInvoiceLine,
                {qryInvoice, qryInvoiceLine});
@@ -365,7 +374,7 @@ void TInvoiceForm::actDeleteInvoiceLineExecute(QObject*)
 
 void TInvoiceForm::actInvoicePayExecute(QObject*)
 {
-    if (!ui::confirm(QStringLiteral("Do you really want to pay by invoice?")))
+    if (!ui::confirm(tr("Do you really want to pay by invoice?")))
         return;
     runCommand(qryPayForInvoice, QStringLiteral("INVOICE_ID"), qryInvoice, {qryInvoice});
 }
@@ -375,7 +384,7 @@ void TInvoiceForm::actAddInvoiceExecute(QObject*)
     auto dialog = std::make_unique<TEditInvoiceForm>(this);
     dialog->setInvoiceForm(this);
     dialog->setEditMode(emInvoiceAdd);
-    dialog->setWindowTitle(QStringLiteral("Add invoice"));
+    dialog->setWindowTitle(tr("Add invoice"));
     dialog->setInvoiceDate(db::now());
     dialog->showModal();
 }
@@ -385,7 +394,7 @@ void TInvoiceForm::actEditInvoiceExecute(QObject*)
     auto dialog = std::make_unique<TEditInvoiceForm>(this);
     dialog->setInvoiceForm(this);
     dialog->setEditMode(emInvoiceEdit);
-    dialog->setWindowTitle(QStringLiteral("Edit invoice"));
+    dialog->setWindowTitle(tr("Edit invoice"));
     dialog->setInvoiceId(qryInvoice->fieldByName(QStringLiteral("INVOICE_ID")).asInteger());
     dialog->SetCustomer(qryInvoice->fieldByName(QStringLiteral("CUSTOMER_ID")).asInteger(),
                         qryInvoice->fieldByName(QStringLiteral("CUSTOMER_NAME")).asString());
@@ -398,7 +407,7 @@ void TInvoiceForm::actAddInvoiceLineExecute(QObject*)
     auto dialog = std::make_unique<TEditInvoiceLineForm>(this);
     dialog->setInvoiceForm(this);
     dialog->setEditMode(emInvoiceLineAdd);
-    dialog->setWindowTitle(QStringLiteral("Add invoice line"));
+    dialog->setWindowTitle(tr("Add invoice line"));
     dialog->setQuantity(1);
     dialog->setInvoiceId(qryInvoice->fieldByName(QStringLiteral("INVOICE_ID")).asInteger());
     dialog->showModal();
@@ -409,7 +418,7 @@ void TInvoiceForm::actEditInvoiceLineExecute(QObject*)
     auto dialog = std::make_unique<TEditInvoiceLineForm>(this);
     dialog->setInvoiceForm(this);
     dialog->setEditMode(emInvoiceLineEdit);
-    dialog->setWindowTitle(QStringLiteral("Edit invoice line"));
+    dialog->setWindowTitle(tr("Edit invoice line"));
     dialog->setInvoiceLineId(qryInvoiceLine->fieldByName(QStringLiteral("INVOICE_LINE_ID")).asInteger());
     dialog->SetProduct(
         qryInvoiceLine->fieldByName(QStringLiteral("PRODUCT_ID")).asInteger(),

@@ -4,10 +4,11 @@
 #include "dbaccess/command.h"
 #include "dbaccess/query.h"
 #include "forms/application.h"
-#include "forms/controls.h"
+#include "forms/buttonedit.h"
 #include "forms/dialogparts.h"
-#include "invoices/DialogParts.h"
+#include "forms/imagelist.h"
 #include "invoices/Invoice.h"
+#include "invoices/SaveOnClose.h"
 
 #include <QDateEdit>
 #include <QPushButton>
@@ -21,9 +22,9 @@ TEditInvoiceForm::TEditInvoiceForm(QWidget* owner) : ui::Form(owner)
     ui::setProgramFont(this);
     resize(368, 196);
 
-    Label1 = ui::addLabel(this, QStringLiteral("Label1"), QStringLiteral("Date"), {17, 13, 23, 13});
-    Label2 = ui::addLabel(this, QStringLiteral("Label2"), QStringLiteral("Time"), {201, 13, 22, 13});
-    Label3 = ui::addLabel(this, QStringLiteral("Label3"), QStringLiteral("Customer"), {17, 61, 46, 13});
+    Label1 = ui::addLabel(this, QStringLiteral("Label1"), tr("Date"), {17, 13, 23, 13});
+    Label2 = ui::addLabel(this, QStringLiteral("Label2"), tr("Time"), {201, 13, 22, 13});
+    Label3 = ui::addLabel(this, QStringLiteral("Label3"), tr("Customer"), {17, 61, 46, 13});
 
     edtInvoiceDate = new QDateEdit(this);
     edtInvoiceDate->setObjectName(QStringLiteral("edtInvoiceDate"));

@@ -5,10 +5,12 @@
 #include "dbaccess/error.h"
 #include "dbaccess/query.h"
 #include "forms/application.h"
-#include "forms/controls.h"
+#include "forms/buttonedit.h"
 #include "forms/dialogparts.h"
-#include "invoices/DialogParts.h"
+#include "forms/digitsedit.h"
+#include "forms/imagelist.h"
 #include "invoices/Invoice.h"
+#include "invoices/SaveOnClose.h"
 
 #include <QLocale>
 #include <QPushButton>
@@ -47,9 +49,9 @@ TEditInvoiceLineForm::TEditInvoiceLineForm(QWidget* owner) : ui::Form(owner)
     ui::setProgramFont(this);
     resize(375, 194);
 
-    Label1 = ui::addLabel(this, QStringLiteral("Label1"), QStringLiteral("Goods"), {16, 13, 30, 13});
-    Label2 = ui::addLabel(this, QStringLiteral("Label2"), QStringLiteral("Cost"), {16, 59, 22, 13});
-    Label3 = ui::addLabel(this, QStringLiteral("Label3"), QStringLiteral("Quantity"), {199, 59, 42, 13});
+    Label1 = ui::addLabel(this, QStringLiteral("Label1"), tr("Goods"), {16, 13, 30, 13});
+    Label2 = ui::addLabel(this, QStringLiteral("Label2"), tr("Cost"), {16, 59, 22, 13});
+    Label3 = ui::addLabel(this, QStringLiteral("Label3"), tr("Quantity"), {199, 59, 42, 13});
 
     const ui::ButtonPanel buttons = ui::addButtonPanel(this, 184, 280);
     Panel1 = buttons.panel;
@@ -143,7 +145,7 @@ void TEditInvoiceLineForm::FormClose(QObject*, ui::CloseAction& Action)
             db::Command* command = FInvoiceForm->qryAddInvoiceLine;
             command->setParam(QStringLiteral("INVOICE_ID"), FInvoiceId);
             if (FProductId == 0)
-                throw db::Error(QStringLiteral("Not selected product"));
+                throw db::Error(tr("Not selected product"));
             command->setParam(QStringLiteral("PRODUCT_ID"), FProductId);
             command->setParam(QStringLiteral("QUANTITY"), FQuantity);
             command->execute();

@@ -18,6 +18,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <memory>
@@ -46,6 +47,26 @@ TMdiTabStrip::TMdiTabStrip(QWidget* parent) : QTabBar(parent)
     setDrawBase(true);
     setShape(QTabBar::RoundedNorth);
     setUsesScrollButtons(true);
+
+    // Ctrl+Tab and Ctrl+Shift+Tab are the strip's: the child-window area's own switching would bring
+    // another window to the front behind the strip's back. A shortcut of the main window is taken
+    // before the key reaches the area.
+    const auto addKey = [this](const QKeySequence& keys, int step) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this,
+                [this, step] { ui::guarded([&] { selectNeighbour(step); }); });
+    };
+    addKey(QKeySequence(Qt::CTRL | Qt::Key_Tab), 1);
+    addKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1);
+}
+
+void TMdiTabStrip::selectNeighbour(int step)
+{
+    if (count() == 0)
+        return;
+    const int from = currentIndex() < 0 ? 0 : currentIndex();
+    selectTab(((from + step) % count() + count()) % count());
 }
 
 void TMdiTabStrip::selectTab(int index)
@@ -98,7 +119,7 @@ void TMdiTabStrip::wheelEvent(QWheelEvent* event)
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("MainForm"));
-    setWindowTitle(QStringLiteral("Example"));
+    setWindowTitle(tr("Example"));
     setFont(ui::programFont());
 
     MainMenu = new QMenuBar(this);
@@ -114,14 +135,13 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
         item->setObjectName(name);
         return item;
     };
-    addMenu(miCatalogs, QStringLiteral("miCatalogs"), QStringLiteral("Catalogs"));
-    miCustomers = addItem(miCatalogs, QStringLiteral("miCustomers"), QStringLiteral("Customers"));
-    miGoods = addItem(miCatalogs, QStringLiteral("miGoods"), QStringLiteral("Goods"));
-    addMenu(miRegisters, QStringLiteral("miRegisters"), QStringLiteral("Registers"));
-    miInvoice = addItem(miRegisters, QStringLiteral("miInvoice"), QStringLiteral("Invoices"));
-    addMenu(miSettings, QStringLiteral("miSettings"), QStringLiteral("Settings"));
-    miDateRange =
-        addItem(miSettings, QStringLiteral("miDateRange"), QStringLiteral("Operating range of dates"));
+    addMenu(miCatalogs, QStringLiteral("miCatalogs"), tr("Catalogs"));
+    miCustomers = addItem(miCatalogs, QStringLiteral("miCustomers"), tr("Customers"));
+    miGoods = addItem(miCatalogs, QStringLiteral("miGoods"), tr("Goods"));
+    addMenu(miRegisters, QStringLiteral("miRegisters"), tr("Registers"));
+    miInvoice = addItem(miRegisters, QStringLiteral("miInvoice"), tr("Invoices"));
+    addMenu(miSettings, QStringLiteral("miSettings"), tr("Settings"));
+    miDateRange = addItem(miSettings, QStringLiteral("miDateRange"), tr("Operating range of dates"));
     connectClick(miCustomers, this, &TMainForm::miCustomersClick);
     connectClick(miGoods, this, &TMainForm::miGoodsClick);
     connectClick(miInvoice, this, &TMainForm::miInvoiceClick);

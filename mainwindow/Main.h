@@ -41,6 +41,7 @@ class TMdiTabStrip : public QTabBar
 public:
     explicit TMdiTabStrip(QWidget* parent = nullptr);
     void selectTab(int index);
+    void selectNeighbour(int step);                      // the next (1) or previous (-1) tab, wrapping around
     int appendTab(const QString& text, QObject* window); // the new tab's index; selects nothing
     std::function<void(QObject* Sender, int NewTab, bool& AllowChange)> onChange;
 

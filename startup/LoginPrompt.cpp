@@ -47,7 +47,7 @@ QLineEdit* labeledEdit(QWidget* parent, const QString& name, const QString& capt
 TLoginPromptForm::TLoginPromptForm(QWidget* owner) : ui::Form(owner)
 {
     setObjectName(QStringLiteral("LoginPromptForm"));
-    setWindowTitle(QStringLiteral("Login"));
+    setWindowTitle(tr("Login"));
     ui::makeFixedDialog(this, 319, 182);
 
     const ui::ButtonPanel buttons = ui::addButtonPanel(this, 128, 224);
@@ -55,9 +55,8 @@ TLoginPromptForm::TLoginPromptForm(QWidget* owner) : ui::Form(owner)
     BitBtn1 = buttons.ok;
     BitBtn2 = buttons.cancel;
 
-    edtUser = labeledEdit(this, QStringLiteral("edtUser"), QStringLiteral("User name"), 32, edtUserLabel);
-    edtPassword =
-        labeledEdit(this, QStringLiteral("edtPassword"), QStringLiteral("Password"), 80, edtPasswordLabel);
+    edtUser = labeledEdit(this, QStringLiteral("edtUser"), tr("User name"), 32, edtUserLabel);
+    edtPassword = labeledEdit(this, QStringLiteral("edtPassword"), tr("Password"), 80, edtPasswordLabel);
     auto* asterisk = new AsteriskStyle;
     asterisk->setParent(edtPassword);
     edtPassword->setStyle(asterisk);

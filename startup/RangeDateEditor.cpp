@@ -37,12 +37,12 @@ QDateEdit* picker(QWidget* parent, const QString& name, int top)
 TDateRangeForm::TDateRangeForm(QWidget* owner) : ui::Form(owner)
 {
     setObjectName(QStringLiteral("DateRangeForm"));
-    setWindowTitle(QStringLiteral("Operating range of dates"));
+    setWindowTitle(tr("Operating range of dates"));
     ui::makeFixedDialog(this, 335, 203);
 
-    Label1 = label(this, QStringLiteral("Label1"), QStringLiteral("Start date"), 13, 49);
+    Label1 = label(this, QStringLiteral("Label1"), tr("Start date"), 13, 49);
     edtDateBegin = picker(this, QStringLiteral("edtDateBegin"), 32);
-    Label2 = label(this, QStringLiteral("Label2"), QStringLiteral("Finish date"), 67, 52);
+    Label2 = label(this, QStringLiteral("Label2"), tr("Finish date"), 67, 52);
     edtDateEnd = picker(this, QStringLiteral("edtDateEnd"), 86);
     Label1->setBuddy(edtDateBegin);
     Label2->setBuddy(edtDateEnd);

@@ -2,12 +2,15 @@
 
 #include "ConnectionSettings.h"
 #include "LoginPrompt.h"
+#include "SettingsLocation.h"
 #include "dbaccess/connection.h"
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
-#include "forms/controls.h"
+#include "forms/imagelist.h"
+#include "forms/waitcursor.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 #include <algorithm>
 #include <memory>
 
@@ -63,10 +66,12 @@ void TdmMain::DataModuleCreate()
 
     const QString dir = QCoreApplication::applicationDirPath();
     FDPhysFBDriverLink->VendorLib = dir + QStringLiteral("/fbclient/libfbclient.so");
+    // An installed program has no folder "fbclient" of its own: it uses the system's client library.
+    if (!QFileInfo(dir + QStringLiteral("/fbclient")).isDir())
+        FDPhysFBDriverLink->VendorLib = QStringLiteral("libfbclient.so.2");
     FDConnection->setClientLibrary(FDPhysFBDriverLink->VendorLib);
 
-    FDConnection->setParams(
-        ReadIniSection(dir + QStringLiteral("/config.ini"), QStringLiteral("connection")));
+    FDConnection->setParams(ReadIniSection(SettingsFileToRead(), QStringLiteral("connection")));
 
     Login();
     if (!FDConnection->isOpen()) {

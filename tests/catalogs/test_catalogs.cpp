@@ -6,16 +6,24 @@
 #include "dbaccess/connection.h"
 #include "dbaccess/query.h"
 #include "dbaccess/transaction.h"
-#include "forms/application.h"
-#include "forms/controls.h"
+#include "forms/dbedit.h"
+#include "forms/dbgrid.h"
+#include "forms/dbmemo.h"
 #include "startup/dMain.h"
 #include "support/datamodule.h"
 #include "support/fixture.h"
+#include "support/grid.h"
 #include "support/modal.h"
+#include "support/otheruser.h"
+#include "support/seed.h"
+#include "support/testmain.h"
+#include "support/typing.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QHelpEvent>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTest>
@@ -23,33 +31,16 @@
 #include <QToolTip>
 #include <memory>
 
+using qbtest::cell;
+using qbtest::clickCurrentRow;
+using qbtest::customerGenerator;
 using qbtest::database;
+using qbtest::seedCustomers;
+using qbtest::seedGoods;
+using qbtest::typeInto;
+using qbtest::typeText;
 
 namespace {
-
-QVariant customerGenerator()
-{
-    return database().selectValue(QStringLiteral("SELECT GEN_ID(gen_customer_id, 0) FROM rdb$database"));
-}
-
-void seedCustomers(const QStringList& names)
-{
-    for (int i = 0; i < names.size(); ++i)
-        database().exec(
-            QStringLiteral("INSERT INTO customer (customer_id, name, phone) VALUES (%1, '%2', '111')")
-                .arg(i + 1)
-                .arg(names[i]));
-}
-
-// The database assigns the keys: look them up by name.
-void seedGoods(const QStringList& names)
-{
-    for (int i = 0; i < names.size(); ++i)
-        database().exec(QStringLiteral("INSERT INTO product (name, price, description) "
-                                       "VALUES ('%1', %2, 'About %1')")
-                            .arg(names[i])
-                            .arg(i + 1));
-}
 
 std::unique_ptr<TCatalogForm> createCatalog(const QString& kind)
 {
@@ -65,40 +56,6 @@ std::unique_ptr<TCatalogForm> openCatalog(const QString& kind)
     window->show();
     window->FormActivate(window.get());
     return window;
-}
-
-// Types like a keyboard, also letters beyond Latin-1 (QTest::keyClicks takes Latin-1 only).
-void typeText(QWidget* widget, const QString& text)
-{
-    for (const QChar ch : text) {
-        if (ch.unicode() < 128)
-            QTest::keyClick(widget, ch.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-}
-
-void typeInto(QWidget* dialog, const char* box, const QString& text)
-{
-    auto* widget = dialog->findChild<QWidget*>(QString::fromLatin1(box));
-    QVERIFY2(widget, box);
-    widget->setFocus();
-    typeText(widget, text);
-}
-
-QString cell(ui::DBGrid* grid, int row, int column)
-{
-    return grid->model()->data(grid->model()->index(row, column)).toString();
-}
-
-void clickCurrentRow(ui::DBGrid* grid, bool doubleClick)
-{
-    const QRect rect =
-        grid->visualRect(grid->currentIndex().isValid() ? grid->currentIndex() : grid->model()->index(0, 0));
-    if (doubleClick)
-        QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, rect.center());
-    else
-        QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, rect.center());
 }
 
 void checkIdle(TCatalogForm* window)
@@ -118,6 +75,15 @@ private slots:
     void initTestCase()
     {
         database();
+        // A commit of the test user fails while a row stands in commit_refusal: the only honest way
+        // to make the server refuse a commit after every statement has passed.
+        database().exec("CREATE TABLE commit_refusal (marker INTEGER)");
+        database().exec("CREATE EXCEPTION e_commit_refused 'The commit is refused'");
+        database().exec("CREATE TRIGGER refuse_commit ON TRANSACTION COMMIT AS BEGIN "
+                        "IF (CURRENT_USER <> 'SYSDBA' AND EXISTS (SELECT 1 FROM commit_refusal)) THEN "
+                        "EXCEPTION e_commit_refused; END");
+        database().exec("GRANT SELECT ON commit_refusal TO TRIGGER refuse_commit");
+        database().exec("GRANT USAGE ON EXCEPTION e_commit_refused TO TRIGGER refuse_commit");
         QVERIFY(qbtest::createDataModule());
     }
     void cleanupTestCase() { qbtest::destroyDataModule(); }
@@ -135,6 +101,7 @@ private slots:
     void addCustomer();
     void requiredName();
     void refusedSaveKeepsValues();
+    void pastedTextTooLongIsRefused();
     void conflictWithOtherUser();
     void cancelEditor_data();
     void cancelEditor();
@@ -161,6 +128,10 @@ private slots:
     void editorTabOrder();
     void goodsRefusedByDatabase();
     void descriptionPane();
+    void rowGoneMeanwhile_data();
+    void rowGoneMeanwhile();
+    void commitRefused_data();
+    void commitRefused();
 };
 
 void TestCatalogs::windowLayout_data()
@@ -346,19 +317,41 @@ void TestCatalogs::refusedSaveKeepsValues()
     checkIdle(window.get());
 }
 
+// An address far beyond what a parameter takes is refused whole, never stored cut short.
+void TestCatalogs::pastedTextTooLongIsRefused()
+{
+    const QString address = QString(65636, QLatin1Char('a'));
+    auto window = openCatalog("customers");
+    qbtest::whenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<TEditCustomerForm*>(w);
+        QVERIFY(dialog);
+        typeInto(dialog, "DBEdit3", "Long Address Ltd");
+        QApplication::clipboard()->setText(address);
+        dialog->DBMemo1->setFocus();
+        QTest::keyClick(dialog->DBMemo1, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(dialog->DBMemo1->toPlainText().size(), address.size());
+        QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->DBMemo1->toPlainText(), address);
+        QVERIFY(!window->trWrite->isActive());
+        QTest::mouseClick(dialog->BitBtn2, Qt::LeftButton);
+    });
+    qbtest::answerMessageBox(QMessageBox::Ok);
+    qbtest::triggerAction(window.get(), "actAddRecord");
+    QVERIFY(qbtest::waitForModalsDone());
+    QCOMPARE(
+        qbtest::shownMessages(),
+        QStringList{"The value for parameter new_address is too long: 65636 bytes, where a text can have "
+                    "at most 32765."});
+    QCOMPARE(database().selectValue("SELECT COUNT(*) FROM customer").toInt(), 0);
+    checkIdle(window.get());
+}
+
 void TestCatalogs::conflictWithOtherUser()
 {
     seedCustomers({"Alpha"});
     auto window = openCatalog("customers");
-    auto other = database().connect();
-    db::Transaction otherTransaction(nullptr, "otherTransaction");
-    otherTransaction.setConnection(other.get());
-    otherTransaction.start();
-    db::Command otherUpdate(nullptr, "otherUpdate");
-    otherUpdate.setConnection(other.get());
-    otherUpdate.setTransaction(&otherTransaction);
-    otherUpdate.setSql({"UPDATE customer SET phone = '999' WHERE customer_id = 1"});
-    otherUpdate.execute();
+    qbtest::OtherUserChange other("UPDATE customer SET phone = '999' WHERE customer_id = 1");
 
     qbtest::whenModal([&](QWidget* w) {
         auto* dialog = qobject_cast<TEditCustomerForm*>(w);
@@ -369,7 +362,7 @@ void TestCatalogs::conflictWithOtherUser()
         QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton); // meets the other user's change
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->DBEdit1->text(), QStringLiteral("1112"));
-        otherTransaction.rollback();
+        other.rollback();
         typeInto(dialog, "DBEdit1", "3"); // a change makes OK post and apply again
         QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
     });
@@ -555,26 +548,30 @@ void TestCatalogs::deleteOnEmptyList()
 void TestCatalogs::gridCtrlDelete_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::addColumn<int>("answer"); // 0: no question expected
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<QString>("question");
     QTest::addColumn<bool>("deleted");
-    QTest::newRow("customers, at once") << "customers" << 0 << true;
-    QTest::newRow("goods, OK") << "goods" << int(QMessageBox::Ok) << true;
-    QTest::newRow("goods, Cancel") << "goods" << int(QMessageBox::Cancel) << false;
+    const QString customerQuestion = "Are you sure you want to delete the customer?";
+    QTest::newRow("customers, Yes") << "customers" << int(QMessageBox::Yes) << customerQuestion << true;
+    QTest::newRow("customers, No") << "customers" << int(QMessageBox::No) << customerQuestion << false;
+    QTest::newRow("goods, OK") << "goods" << int(QMessageBox::Ok) << "Delete record?" << true;
+    QTest::newRow("goods, Cancel") << "goods" << int(QMessageBox::Cancel) << "Delete record?" << false;
 }
 
 void TestCatalogs::gridCtrlDelete()
 {
     QFETCH(QString, kind);
     QFETCH(int, answer);
+    QFETCH(QString, question);
     QFETCH(bool, deleted);
     seedCustomers({"Alpha"});
     seedGoods({"Anvil"});
     auto window = openCatalog(kind);
-    if (answer)
-        qbtest::answerMessageBox(QMessageBox::StandardButton(answer));
+    qbtest::answerMessageBox(QMessageBox::StandardButton(answer));
     QTest::keyClick(window->DBGrid, Qt::Key_Delete, Qt::ControlModifier);
     QVERIFY(qbtest::waitForModalsDone());
-    QCOMPARE(qbtest::shownMessages(), answer ? QStringList{"Delete record?"} : QStringList());
+    QCOMPARE(qbtest::shownMessages(), QStringList{question});
+    QCOMPARE(qbtest::shownCaptions(), QStringList{"Confirm"});
     const QString table = kind == "goods" ? "product" : "customer";
     QCOMPARE(database().selectValue("SELECT COUNT(*) FROM " + table).toInt(), deleted ? 0 : 1);
     QCOMPARE(window->ListQuery()->recordCount(), deleted ? 0 : 1);
@@ -583,7 +580,7 @@ void TestCatalogs::gridCtrlDelete()
     // On an empty list the grid deletes nothing and asks nothing.
     if (deleted) {
         QTest::keyClick(window->DBGrid, Qt::Key_Delete, Qt::ControlModifier);
-        QCOMPARE(qbtest::shownMessages().size(), answer ? 1 : 0);
+        QCOMPARE(qbtest::shownMessages().size(), 1);
     }
 }
 
@@ -913,6 +910,163 @@ void TestCatalogs::goodsRefusedByDatabase()
     checkIdle(window.get());
 }
 
+void TestCatalogs::rowGoneMeanwhile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("action");
+    QTest::newRow("customer, edit") << "customers"
+                                    << "actEditRecord";
+    QTest::newRow("item, edit") << "goods"
+                                << "actEditRecord";
+    QTest::newRow("customer, delete") << "customers"
+                                      << "actDeleteRecord";
+    QTest::newRow("item, delete") << "goods"
+                                  << "actDeleteRecord";
+}
+
+// Another user deletes the current row and commits: neither the edit nor the delete may pass for done.
+void TestCatalogs::rowGoneMeanwhile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, action);
+    const bool goods = kind == "goods";
+    seedCustomers({"Alpha", "Beta"});
+    seedGoods({"Anvil", "Bolt"});
+    auto window = openCatalog(kind);
+    window->ListQuery()->setRecNo(1);
+    auto other = database().connect();
+    qbtest::execute(other.get(), goods ? "DELETE FROM product WHERE name = 'Bolt'"
+                                       : "DELETE FROM customer WHERE name = 'Beta'");
+    const QString gone = "The row was changed or deleted by another user. Refresh the list and try again.";
+    const char* box = goods ? "DBEdit1" : "DBEdit3";
+    if (action == "actEditRecord") {
+        qbtest::whenModal([&](QWidget* dialog) {
+            typeInto(dialog, box, "2");
+            QTest::mouseClick(dialog->findChild<QAbstractButton*>("BitBtn1"), Qt::LeftButton);
+            QVERIFY(dialog->isVisible());
+            QCOMPARE(dialog->findChild<QLineEdit*>(box)->text(), goods ? "Bolt2" : "Beta2");
+            QVERIFY(window->ListQuery()->cachedUpdates());
+            QVERIFY(!window->trWrite->isActive());
+            QTest::mouseClick(dialog->findChild<QAbstractButton*>("BitBtn2"), Qt::LeftButton);
+        });
+    } else {
+        qbtest::answerMessageBox(QMessageBox::Yes);
+    }
+    qbtest::answerMessageBox(QMessageBox::Ok);
+    qbtest::triggerAction(window.get(), action);
+    QVERIFY(qbtest::waitForModalsDone());
+    QCOMPARE(qbtest::shownMessages().last(), gone);
+    QCOMPARE(qbtest::shownMessages().size(), action == "actEditRecord" ? 1 : 2);
+    QCOMPARE(database()
+                 .selectValue(goods ? "SELECT COUNT(*) FROM product" : "SELECT COUNT(*) FROM customer")
+                 .toInt(),
+             1);
+    QCOMPARE(window->ListQuery()->recordCount(), 2);
+    QCOMPARE(window->ListQuery()->recNo(), 1);
+    QCOMPARE(cell(window->DBGrid, 1, 0), goods ? "Bolt" : "Beta");
+    checkIdle(window.get());
+}
+
+void TestCatalogs::commitRefused_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<bool>("retry"); // after the refusal: OK again once the commit can pass, or Cancel
+    for (const char* kind : {"customers", "goods"}) {
+        for (const char* action : {"actAddRecord", "actEditRecord"}) {
+            QTest::addRow("%s, %s, then OK", kind, action) << kind << action << true;
+            QTest::addRow("%s, %s, then Cancel", kind, action) << kind << action << false;
+        }
+        QTest::addRow("%s, actDeleteRecord", kind) << kind << "actDeleteRecord" << true;
+    }
+}
+
+// The server refuses the commit after every statement passed: the list shows what the database holds,
+// and once the commit goes through the list and the database agree, keys included.
+void TestCatalogs::commitRefused()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, action);
+    QFETCH(bool, retry);
+    const bool goods = kind == "goods";
+    const QString table = goods ? "product" : "customer";
+    const QString key = goods ? "PRODUCT_ID" : "CUSTOMER_ID";
+    const char* box = goods ? "DBEdit1" : "DBEdit3";
+    seedCustomers({"Beta"});
+    seedGoods({"Bolt"});
+    auto window = openCatalog(kind);
+    db::Query* list = window->ListQuery();
+    database().exec("INSERT INTO commit_refusal VALUES (1)");
+    const auto names = [&] { return database().selectRows("SELECT name FROM " + table + " ORDER BY name"); };
+    const QList<QVariantList> before = names();
+
+    if (action == "actDeleteRecord") {
+        qbtest::answerMessageBox(QMessageBox::Yes);
+        qbtest::answerMessageBox(QMessageBox::Ok);
+        qbtest::triggerAction(window.get(), action);
+        QVERIFY(qbtest::waitForModalsDone());
+        QCOMPARE(qbtest::shownMessages().size(), 2);
+        QVERIFY2(qbtest::shownMessages()[1].contains("The commit is refused"),
+                 qPrintable(qbtest::shownMessages()[1]));
+        QCOMPARE(names(), before);
+        QCOMPARE(list->recordCount(), 1);
+        QCOMPARE(cell(window->DBGrid, 0, 0), goods ? "Bolt" : "Beta");
+        checkIdle(window.get());
+        database().exec("DELETE FROM commit_refusal");
+        qbtest::answerMessageBox(QMessageBox::Yes);
+        qbtest::triggerAction(window.get(), action);
+        QVERIFY(qbtest::waitForModalsDone());
+        QCOMPARE(qbtest::shownMessages().size(), 3);
+        QCOMPARE(names(), QList<QVariantList>());
+        QCOMPARE(list->recordCount(), 0);
+        checkIdle(window.get());
+        return;
+    }
+
+    qbtest::whenModal([&](QWidget* dialog) {
+        typeInto(dialog, box, "Anew");
+        if (goods && action == "actAddRecord")
+            typeInto(dialog, "DBEdit2", "5"); // the database wants a price
+        QTest::mouseClick(dialog->findChild<QAbstractButton*>("BitBtn1"), Qt::LeftButton);
+        QVERIFY(dialog->isVisible());
+        QVERIFY(!window->trWrite->isActive());
+        QCOMPARE(names(), before);
+        // Nothing of the refused save shows as saved: the row is still a pending change.
+        QVERIFY(list->updatesPending());
+        database().exec("DELETE FROM commit_refusal");
+        if (!retry) {
+            QTest::mouseClick(dialog->findChild<QAbstractButton*>("BitBtn2"), Qt::LeftButton);
+            return;
+        }
+        typeInto(dialog, box, "s"); // a change makes OK post and apply again
+        QTest::mouseClick(dialog->findChild<QAbstractButton*>("BitBtn1"), Qt::LeftButton);
+    });
+    qbtest::answerMessageBox(QMessageBox::Ok);
+    qbtest::triggerAction(window.get(), action);
+    QVERIFY(qbtest::waitForModalsDone());
+    QCOMPARE(qbtest::shownMessages().size(), 1);
+    QVERIFY2(qbtest::shownMessages()[0].contains("The commit is refused"),
+             qPrintable(qbtest::shownMessages()[0]));
+    if (!retry) {
+        QCOMPARE(names(), before);
+        QCOMPARE(list->recordCount(), 1);
+        QCOMPARE(cell(window->DBGrid, 0, 0), goods ? "Bolt" : "Beta");
+        QCOMPARE(list->fieldByName(key).asInteger(),
+                 database().selectValue("SELECT " + key + " FROM " + table).toInt());
+        checkIdle(window.get());
+        return;
+    }
+    const QString saved = action == "actAddRecord" ? "Anews" : (goods ? "BoltAnews" : "BetaAnews");
+    QCOMPARE(
+        database().selectValue("SELECT COUNT(*) FROM " + table + " WHERE name = '" + saved + "'").toInt(), 1);
+    QCOMPARE(list->fieldByName("NAME").asString(), saved);
+    QCOMPARE(
+        list->fieldByName(key).asInteger(),
+        database().selectValue("SELECT " + key + " FROM " + table + " WHERE name = '" + saved + "'").toInt());
+    QCOMPARE(list->recordCount(), action == "actAddRecord" ? 2 : 1);
+    checkIdle(window.get());
+}
+
 void TestCatalogs::descriptionPane()
 {
     seedGoods({"Anvil", "Bolt"});
@@ -943,11 +1097,5 @@ void TestCatalogs::descriptionPane()
     QCOMPARE(goods->DBMemo1->toPlainText(), QStringLiteral("About Anvil"));
 }
 
-int main(int argc, char** argv)
-{
-    ui::Application app(argc, argv);
-    ui::Application::setTitle(QStringLiteral("Quillbrook"));
-    TestCatalogs test;
-    return QTest::qExec(&test, argc, argv);
-}
+QBTEST_MAIN(TestCatalogs)
 #include "test_catalogs.moc"

@@ -4,7 +4,9 @@
 #include "dbaccess/query.h"
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
-#include "forms/controls.h"
+#include "forms/dbedit.h"
+#include "forms/dbgrid.h"
+#include "forms/dbmemo.h"
 #include "forms/csvexport.h"
 #include "forms/findbox.h"
 #include "invoices/Invoice.h"
@@ -13,6 +15,8 @@
 #include "support/datamodule.h"
 #include "support/fixture.h"
 #include "support/modal.h"
+#include "support/testmain.h"
+#include "support/typing.h"
 
 #include <QAction>
 #include <QDir>
@@ -79,17 +83,6 @@ std::unique_ptr<TCatalogForm> openCatalog(const QString& kind)
     return window;
 }
 
-// Types like a keyboard, also letters beyond Latin-1.
-void typeText(QWidget* widget, const QString& text)
-{
-    for (const QChar ch : text) {
-        if (ch.unicode() < 128)
-            QTest::keyClick(widget, ch.toLatin1());
-        else
-            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(ch), Qt::NoModifier);
-    }
-}
-
 // Types into the search box and waits until its filtering has run.
 void find(ui::FindBox* box, const QString& text)
 {
@@ -98,7 +91,7 @@ void find(ui::FindBox* box, const QString& text)
     if (text.isEmpty())
         QTest::keyClick(box, Qt::Key_Escape);
     else
-        typeText(box, text);
+        qbtest::typeText(box, text);
     QTRY_COMPARE_WITH_TIMEOUT(box->appliedText(), text, 3000);
 }
 
@@ -693,5 +686,5 @@ void TestFind::serverError()
     QVERIFY(qbtest::createDataModule());
 }
 
-QTEST_MAIN(TestFind)
+QBTEST_MAIN(TestFind)
 #include "test_find.moc"

@@ -2,6 +2,8 @@
 // the role's rights, and the program's own statements running unchanged against the schema.
 
 #include "support/fixture.h"
+#include "support/otheruser.h"
+#include "support/testmain.h"
 
 #include "dbaccess/command.h"
 #include "dbaccess/connection.h"
@@ -594,20 +596,12 @@ void TestDatabaseContract::roleHoldsExactlyTheProgramsRights()
 // Write transactions do not wait: paying an invoice whose line another user is changing fails at once.
 void TestDatabaseContract::concurrentChangeFailsAtOnce()
 {
-    auto other = database().connect();
-    db::Transaction otherWrite;
-    otherWrite.setConnection(other.get());
-    otherWrite.start();
-    db::Command addLine;
-    addLine.setConnection(other.get());
-    addLine.setTransaction(&otherWrite);
-    addLine.setSql({expand("EXECUTE PROCEDURE sp_add_invoice_line(${OPEN}, ${P}, 1)")});
-    addLine.execute();
+    qbtest::OtherUserChange other(expand("EXECUTE PROCEDURE sp_add_invoice_line(${OPEN}, ${P}, 1)"));
 
     const QString error = errorOf(expand("EXECUTE PROCEDURE sp_pay_for_inovice(${OPEN})"));
     QVERIFY2(error.contains("update conflicts with concurrent update") || error.contains("deadlock"),
              qPrintable(error));
-    otherWrite.commit();
+    other.commit();
     QCOMPARE(database()
                  .selectValue(expand("SELECT total_sale FROM invoice WHERE invoice_id = ${OPEN}"))
                  .toDouble(),
@@ -769,5 +763,5 @@ void TestDatabaseContract::embeddedDemoDatabase()
     connection.close();
 }
 
-QTEST_GUILESS_MAIN(TestDatabaseContract)
+QBTEST_MAIN(TestDatabaseContract)
 #include "test_database.moc"

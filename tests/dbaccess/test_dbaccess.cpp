@@ -6,6 +6,9 @@
 #include "dbaccess/querymodel.h"
 #include "dbaccess/transaction.h"
 #include "support/fixture.h"
+#include "support/otheruser.h"
+#include "support/seed.h"
+#include "support/testmain.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -97,25 +100,13 @@ private:
         return q;
     }
 
-    void addCustomers(const QStringList& names)
-    {
-        int id = 1;
-        for (const QString& name : names)
-            qbtest::database().exec(
-                QString("INSERT INTO customer (customer_id, name) VALUES (%1, '%2')").arg(id++).arg(name));
-    }
-
-    QVariant generatorValue()
-    {
-        return qbtest::database().selectValue("SELECT GEN_ID(gen_customer_id, 0) FROM RDB$DATABASE");
-    }
-
 private slots:
     void initTestCase()
     {
         const qbtest::TestDatabase& db = qbtest::database();
         db.exec("CREATE TABLE dbt_item (id INTEGER NOT NULL PRIMARY KEY, name VARCHAR(60), stamp TIMESTAMP, "
-                "memo BLOB SUB_TYPE TEXT, code CHAR(10), amount DOUBLE PRECISION, master_id INTEGER)");
+                "memo BLOB SUB_TYPE TEXT, code CHAR(10), amount DOUBLE PRECISION, master_id INTEGER, "
+                "wide VARCHAR(8000))");
         db.exec("GRANT ALL ON dbt_item TO PUBLIC");
         m_connection = db.connect();
         QVERIFY(m_connection->isOpen());
@@ -182,14 +173,7 @@ private slots:
     void noWaitWriteFailsOnUncommittedChange()
     {
         qbtest::database().exec("INSERT INTO dbt_item (id, name) VALUES (1, 'first')");
-        auto other = qbtest::database().connect();
-        Transaction otherTr;
-        otherTr.setConnection(other.get());
-        otherTr.start();
-        Command change;
-        change.setTransaction(&otherTr);
-        change.setSql({"UPDATE dbt_item SET name = 'theirs' WHERE id = 1"});
-        change.execute();
+        qbtest::OtherUserChange other("UPDATE dbt_item SET name = 'theirs' WHERE id = 1");
 
         m_write->start();
         Command mine(nullptr, "qryMine");
@@ -206,7 +190,7 @@ private slots:
             QVERIFY(e.code() != 0);
         }
         m_write->rollback();
-        otherTr.rollback();
+        other.rollback();
         QCOMPARE(qbtest::database().selectValue("SELECT name FROM dbt_item WHERE id = 1").toString(),
                  QString("first"));
     }
@@ -306,6 +290,58 @@ private slots:
         m_write->rollback();
     }
 
+    // A value that does not fit its parameter is refused with a clear message, never cut or wrapped
+    // (a text's length travels in 16 bits, an INTEGER in 32).
+    void valueThatDoesNotFitIsRefused_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("text whose length would wrap")
+            << "INSERT INTO dbt_item (id, name) VALUES (1, :name)" << QVariant(QString(65536 + 50, 'x'))
+            << "The value for parameter name is too long: 65586 bytes, where a text can have at most 32765";
+        QTest::newRow("text over the longest a parameter takes")
+            << "INSERT INTO dbt_item (id, name) VALUES (1, :name)" << QVariant(QString(40000, 'x'))
+            << "The value for parameter name is too long: 40000 bytes, where a text can have at most 32765";
+        QTest::newRow("integer over 32 bits")
+            << "INSERT INTO dbt_item (id, name) VALUES (:id, 'big')" << QVariant(qlonglong(4294967297LL))
+            << "The value 4294967297 is out of range for parameter id";
+        QTest::newRow("number over 32 bits")
+            << "INSERT INTO dbt_item (id, name) VALUES (:id, 'big')" << QVariant(4294967297.0)
+            << "The value 4294967297 is out of range for parameter id";
+    }
+
+    void valueThatDoesNotFitIsRefused()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariant, value);
+        QFETCH(QString, expected);
+        m_write->start();
+        Command cmd(nullptr, "qryInsert");
+        cmd.setTransaction(m_write);
+        cmd.setSql({sql});
+        cmd.setParam(cmd.params().at(0).name, value);
+        QString message = "<none>";
+        try {
+            cmd.execute();
+        } catch (const Error& e) {
+            message = e.message();
+        }
+        m_write->commit();
+        QCOMPARE(message, expected);
+        QCOMPARE(qbtest::database().selectValue("SELECT COUNT(*) FROM dbt_item").toInt(), 0);
+        // A text that fits goes through whole.
+        const QString fits(8000, QChar(0x6771)); // 24,000 bytes in UTF-8
+        m_write->start();
+        Command fitting(nullptr, "qryFits");
+        fitting.setTransaction(m_write);
+        fitting.setSql({"INSERT INTO dbt_item (id, wide) VALUES (2, :wide)"});
+        fitting.setParam("wide", fits);
+        fitting.execute();
+        m_write->commit();
+        QCOMPARE(qbtest::database().selectValue("SELECT wide FROM dbt_item WHERE id = 2").toString(), fits);
+    }
+
     void writingNeedsActiveTransaction()
     {
         Command cmd(nullptr, "qryX");
@@ -326,7 +362,7 @@ private slots:
         auto q = customers();
         q->open();
         QVERIFY(q->isEmpty());
-        QVariant before = generatorValue();
+        QVariant before = qbtest::customerGenerator();
         q->setCachedUpdates(true);
         q->insert();
         QCOMPARE(q->state(), Query::State::Insert);
@@ -334,7 +370,7 @@ private slots:
         q->post();
         QCOMPARE(q->state(), Query::State::Browse);
         QVERIFY(q->updatesPending());
-        QCOMPARE(generatorValue(), before);
+        QCOMPARE(qbtest::customerGenerator(), before);
         QVERIFY(q->fieldByName("CUSTOMER_ID").isNull());
 
         m_write->start();
@@ -342,7 +378,7 @@ private slots:
         q->commitUpdates();
         m_write->commit();
         q->setCachedUpdates(false);
-        QCOMPARE(generatorValue().toLongLong(), before.toLongLong() + 1);
+        QCOMPARE(qbtest::customerGenerator().toLongLong(), before.toLongLong() + 1);
         QCOMPARE(q->fieldByName("CUSTOMER_ID").asInteger(), int(before.toLongLong() + 1));
         QVERIFY(!q->updatesPending());
         QList<QVariantList> held =
@@ -355,7 +391,7 @@ private slots:
 
     void cachedEditAndCancel()
     {
-        addCustomers({"Alpha", "Beta"});
+        qbtest::seedCustomers({"Alpha", "Beta"});
         auto q = customers();
         q->open();
         q->setCachedUpdates(true);
@@ -385,7 +421,7 @@ private slots:
 
     void cancelledInsertDisappears()
     {
-        addCustomers({"Alpha"});
+        qbtest::seedCustomers({"Alpha"});
         auto q = customers();
         q->open();
         q->setCachedUpdates(true);
@@ -464,7 +500,7 @@ private slots:
     {
         auto q = customers();
         q->open();
-        QVariant before = generatorValue();
+        QVariant before = qbtest::customerGenerator();
         q->setCachedUpdates(true);
         q->edit(); // on an empty list this inserts
         QCOMPARE(q->state(), Query::State::Insert);
@@ -477,7 +513,7 @@ private slots:
         QCOMPARE(q->state(), Query::State::Insert);
         q->fieldByName("NAME").setText("");
         q->post(); // an erased text is not a missing value
-        QCOMPARE(generatorValue(), before);
+        QCOMPARE(qbtest::customerGenerator(), before);
         q->cancelUpdates();
         QVERIFY(q->isEmpty());
     }
@@ -498,7 +534,7 @@ private slots:
 
     void deleteWritesAtOnce()
     {
-        addCustomers({"Alpha", "Beta", "Gamma"});
+        qbtest::seedCustomers({"Alpha", "Beta", "Gamma"});
         auto q = customers();
         q->open();
         q->setRecNo(1);
@@ -539,7 +575,7 @@ private slots:
         QFETCH(QString, otherSql);
         QFETCH(int, expectedRow);
         QFETCH(QString, expectedName);
-        addCustomers({"Alpha", "Beta", "Gamma"});
+        qbtest::seedCustomers({"Alpha", "Beta", "Gamma"});
         auto q = customers();
         q->open();
         q->setRecNo(row);
@@ -550,9 +586,51 @@ private slots:
         QCOMPARE(q->fieldByName("NAME").asString(), expectedName);
     }
 
+    // A long list: the noted key is looked for among the rows the list had fetched and one block more,
+    // never through the whole rest of the list.
+    void refreshSearchesOnlyAsFarAsFetched_data()
+    {
+        QTest::addColumn<int>("current");
+        QTest::addColumn<QString>("otherSql");
+        QTest::addColumn<int>("expectedRow");
+        QTest::addColumn<QString>("expectedName");
+        QTest::newRow("current row deleted")
+            << 10 << "DELETE FROM customer WHERE customer_id = 11" << 10 << "customer 0012";
+        QTest::newRow("current row deleted, two blocks fetched")
+            << 70 << "DELETE FROM customer WHERE customer_id = 71" << 70 << "customer 0072";
+        QTest::newRow("current row moved by a block")
+            << 70 << "UPDATE customer SET name = 'a' || name WHERE customer_id > 950" << 120
+            << "customer 0071";
+    }
+
+    void refreshSearchesOnlyAsFarAsFetched()
+    {
+        QFETCH(int, current);
+        QFETCH(QString, otherSql);
+        QFETCH(int, expectedRow);
+        QFETCH(QString, expectedName);
+        qbtest::database().exec(
+            "INSERT INTO customer (customer_id, name) WITH RECURSIVE n (i) AS (SELECT 1 FROM rdb$database "
+            "UNION ALL SELECT i + 1 FROM n WHERE i < 1000) SELECT i, 'customer ' || LPAD(i, 4, '0') FROM n");
+        auto q = customers();
+        q->open();
+        while (q->recordCount() <= current)
+            q->fetchMore();
+        const int fetched = q->recordCount();
+        q->setRecNo(current);
+        auto other = qbtest::database().connect();
+        qbtest::execute(other.get(), otherSql);
+        q->refresh();
+        QCOMPARE(q->recNo(), expectedRow);
+        QCOMPARE(q->fieldByName("NAME").asString(), expectedName);
+        QVERIFY2(q->recordCount() <= fetched + Query::FetchBlock,
+                 qPrintable(QString::number(q->recordCount())));
+        QVERIFY(q->canFetchMore());
+    }
+
     void detailFollowsMaster()
     {
-        addCustomers({"Alpha", "Beta"});
+        qbtest::seedCustomers({"Alpha", "Beta"});
         qbtest::database().exec("INSERT INTO dbt_item (id, name, master_id) VALUES (1, 'a1', 1)");
         qbtest::database().exec("INSERT INTO dbt_item (id, name, master_id) VALUES (2, 'a2', 1)");
         qbtest::database().exec("INSERT INTO dbt_item (id, name, master_id) VALUES (3, 'b1', 2)");
@@ -676,6 +754,16 @@ private slots:
         badPassword.replaceInStrings(QRegularExpression("^Password=.*$"), "Password=wrong-secret");
         QTest::newRow("wrong password")
             << badPassword << QString() << "Your user name and password are not defined";
+        // A parameter block keeps a text's length in one byte.
+        QStringList longPassword = good;
+        longPassword.replaceInStrings(QRegularExpression("^Password=.*$"), "Password=" + QString(300, 'p'));
+        QTest::newRow("password longer than a parameter block takes")
+            << longPassword << QString()
+            << "The connection parameter Password is too long: at most 255 bytes";
+        QStringList longRole = good;
+        longRole.replaceInStrings(QRegularExpression("^RoleName=.*$"), "RoleName=" + QString(256, 'R'));
+        QTest::newRow("role name longer than a parameter block takes")
+            << longRole << QString() << "The connection parameter RoleName is too long: at most 255 bytes";
     }
 
     void connectionFailures()
@@ -698,5 +786,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestDbAccess)
+QBTEST_MAIN(TestDbAccess)
 #include "test_dbaccess.moc"

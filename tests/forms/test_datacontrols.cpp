@@ -5,13 +5,20 @@
 #include "dbaccess/querymodel.h"
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
-#include "forms/controls.h"
+#include "forms/datasource.h"
+#include "forms/dbedit.h"
+#include "forms/dbgrid.h"
+#include "forms/dbmemo.h"
 #include "forms/form.h"
+#include "forms/waitcursor.h"
 #include "support/fixture.h"
 #include "support/modal.h"
+#include "support/testmain.h"
+#include "support/typing.h"
 
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -92,13 +99,6 @@ public:
     QLineEdit* other;
 };
 
-void retype(QWidget* box, const QString& text)
-{
-    QTest::keyClick(box, Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClick(box, Qt::Key_Delete);
-    QTest::keyClicks(box, text);
-}
-
 } // namespace
 
 class TestDataControls : public QObject
@@ -120,6 +120,7 @@ private slots:
     void readOnlyPaneNeverChangesTheRow();
     void gridLayout();
     void gridAndQueryFollowEachOther();
+    void gridShowsTheRowSelectedOnlyWithTheFocus();
     void gridKeysAndDoubleClick();
     void waitCursorWhileTheLayerWorks();
 
@@ -362,6 +363,30 @@ void TestDataControls::gridAndQueryFollowEachOther()
     QCOMPARE(grid->selectionModel()->selectedRows().value(0).row(), 2);
 }
 
+void TestDataControls::gridShowsTheRowSelectedOnlyWithTheFocus()
+{
+    ui::DBGrid* grid = m_window->grid;
+    const QRect cell = grid->visualRect(grid->model()->index(0, 0));
+    const auto shade = [&] {
+        return grid->viewport()->grab().toImage().pixelColor(cell.right() - 4, cell.center().y());
+    };
+    // The style shades a selection a little; near is enough.
+    const auto near = [](const QColor& a, const QColor& b) {
+        return qAbs(a.red() - b.red()) + qAbs(a.green() - b.green()) + qAbs(a.blue() - b.blue()) < 12;
+    };
+    focus(grid);
+    QVERIFY(near(shade(), grid->palette().color(QPalette::Active, QPalette::Highlight)));
+    focus(m_window->other);
+    QVERIFY(near(shade(), grid->palette().color(QPalette::Active, QPalette::Base)));
+
+    // Without a palette of its own, every grid's headers and scroll bars share the pictures the style
+    // caches per palette; otherwise each window opened and closed leaves its set of them behind.
+    ui::DBGrid second;
+    QCOMPARE(second.horizontalHeader()->palette().cacheKey(), grid->horizontalHeader()->palette().cacheKey());
+    QCOMPARE(second.verticalScrollBar()->palette().cacheKey(),
+             grid->verticalScrollBar()->palette().cacheKey());
+}
+
 void TestDataControls::gridKeysAndDoubleClick()
 {
     ProductWindow& w = *m_window;
@@ -437,11 +462,6 @@ void TestDataControls::waitCursorWhileTheLayerWorks()
     QVERIFY(!QGuiApplication::overrideCursor());
 }
 
-int main(int argc, char** argv)
-{
-    ui::Application app(argc, argv);
-    TestDataControls test;
-    return QTest::qExec(&test, argc, argv);
-}
+QBTEST_MAIN(TestDataControls)
 
 #include "test_datacontrols.moc"

@@ -1,8 +1,13 @@
 #include "dbaccess/error.h"
 #include "forms/application.h"
-#include "forms/controls.h"
+#include "forms/buttonedit.h"
+#include "forms/dbedit.h"
+#include "forms/dbmemo.h"
+#include "forms/digitsedit.h"
 #include "forms/form.h"
+#include "forms/imagelist.h"
 #include "support/modal.h"
+#include "support/testmain.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -604,11 +609,6 @@ void TestForms::imageList()
     QCOMPARE(folder.icon(0).pixmap(QSize(16, 16), 2.0).size(), QSize(32, 32));
 }
 
-int main(int argc, char** argv)
-{
-    ui::Application app(argc, argv);
-    TestForms test;
-    return QTest::qExec(&test, argc, argv);
-}
+QBTEST_MAIN(TestForms)
 
 #include "test_forms.moc"

@@ -4,15 +4,21 @@
 #include "dbaccess/query.h"
 #include "dbaccess/querymodel.h"
 #include "dbaccess/transaction.h"
-#include "forms/application.h"
-#include "forms/controls.h"
+#include "forms/buttonedit.h"
+#include "forms/dbgrid.h"
+#include "forms/digitsedit.h"
+#include "forms/imagelist.h"
 #include "invoices/Invoice.h"
 #include "invoices/InvoiceEditor.h"
 #include "invoices/InvoiceLineEditor.h"
 #include "startup/dMain.h"
 #include "support/datamodule.h"
 #include "support/fixture.h"
+#include "support/grid.h"
 #include "support/modal.h"
+#include "support/otheruser.h"
+#include "support/seed.h"
+#include "support/testmain.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -31,118 +37,25 @@
 #include <QToolButton>
 #include <QToolTip>
 
+using qbtest::addCustomer;
+using qbtest::addInvoice;
+using qbtest::addLine;
+using qbtest::addProduct;
+using qbtest::boxText;
+using qbtest::cell;
+using qbtest::columnTexts;
 using qbtest::database;
+using qbtest::InvoiceLines;
+using qbtest::lineIdOf;
+using qbtest::payInvoice;
+using qbtest::seedInvoice;
+using qbtest::titles;
 using qbtest::triggerAction;
 using qbtest::waitForModalsDone;
+using qbtest::whenMessage;
 using qbtest::whenModal;
 
 namespace {
-
-void addCustomer(int id, const QString& name)
-{
-    database().exec(
-        QStringLiteral("INSERT INTO customer (customer_id, name) VALUES (%1, '%2')").arg(id).arg(name));
-}
-
-void addProduct(int id, const QString& name, double price)
-{
-    database().exec(QStringLiteral("INSERT INTO product (product_id, name, price) VALUES (%1, '%2', %3)")
-                        .arg(id)
-                        .arg(name)
-                        .arg(price, 0, 'g', 15));
-}
-
-// Invoices made here take numbers from 1000 on, clear of the generator the program draws from.
-void addInvoice(int id, int customerId, const QString& timestamp)
-{
-    database().exec(
-        QStringLiteral("INSERT INTO invoice (invoice_id, customer_id, invoice_date, total_sale, payed) "
-                       "VALUES (%1, %2, '%3', 0, 0)")
-            .arg(id)
-            .arg(customerId)
-            .arg(timestamp));
-}
-
-void addLine(int invoiceId, int productId, int quantity)
-{
-    database().exec(QStringLiteral("EXECUTE PROCEDURE sp_add_invoice_line(%1, %2, %3)")
-                        .arg(invoiceId)
-                        .arg(productId)
-                        .arg(quantity));
-}
-
-void payInvoice(int id)
-{
-    database().exec(QStringLiteral("EXECUTE PROCEDURE sp_pay_for_inovice(%1)").arg(id));
-}
-
-int lineIdOf(int invoiceId, int productId)
-{
-    return database()
-        .selectValue(QStringLiteral("SELECT invoice_line_id FROM invoice_line WHERE invoice_id = %1 AND "
-                                    "product_id = %2")
-                         .arg(invoiceId)
-                         .arg(productId))
-        .toInt();
-}
-
-int column(ui::DBGrid* grid, const QString& title)
-{
-    for (int c = 0; c < grid->model()->columnCount(); ++c)
-        if (grid->model()->headerData(c, Qt::Horizontal).toString() == title)
-            return c;
-    return -1;
-}
-
-QStringList titles(ui::DBGrid* grid)
-{
-    QStringList result;
-    for (int c = 0; c < grid->model()->columnCount(); ++c)
-        result << grid->model()->headerData(c, Qt::Horizontal).toString();
-    return result;
-}
-
-QStringList columnTexts(ui::DBGrid* grid, const QString& title)
-{
-    const int c = column(grid, title);
-    QStringList result;
-    for (int r = 0; c >= 0 && r < grid->model()->rowCount(); ++r)
-        result << grid->model()->index(r, c).data().toString();
-    return result;
-}
-
-QString cell(ui::DBGrid* grid, int row, const QString& title)
-{
-    return grid->model()->index(row, column(grid, title)).data().toString();
-}
-
-QString boxText(QWidget* window)
-{
-    auto* box = qobject_cast<QMessageBox*>(window);
-    return box ? box->text()
-               : QStringLiteral("<not a message box: %1>").arg(window->metaObject()->className());
-}
-
-// Presses the button of a message box or dialog whose text, without its "&", is the one given.
-void press(QWidget* window, const QString& text)
-{
-    for (auto* button : window->findChildren<QAbstractButton*>()) {
-        if (button->text().remove(QLatin1Char('&')) == text) {
-            button->click();
-            return;
-        }
-    }
-    QFAIL(qPrintable(QStringLiteral("no button \"%1\" in %2").arg(text, window->metaObject()->className())));
-}
-
-// Answers the next message box, keeping its text.
-void whenMessage(QString* text, const QString& answer)
-{
-    whenModal([text, answer](QWidget* box) {
-        *text = boxText(box);
-        press(box, answer);
-    });
-}
 
 QDateTime stored(int invoiceId)
 {
@@ -350,7 +263,7 @@ private slots:
             QCOMPARE(box->width(), width + 100);
             QCOMPARE(dialog->findChild<QWidget*>("Panel1")->geometry(),
                      QRect(0, client.height() + 50 - 41, client.width() + 100, 41));
-            press(dialog, "Cancel");
+            qbtest::clickButton(dialog, "Cancel");
         });
         triggerAction(f, action);
         QVERIFY(waitForModalsDone(5000));
@@ -401,8 +314,7 @@ private slots:
     {
         QFETCH(QString, answer);
         QFETCH(QString, payed);
-        addCustomer(1, "Harbour Supplies");
-        addInvoice(1001, 1, "2015-09-10 10:00:00.000");
+        seedInvoice(InvoiceLines::None);
         TInvoiceForm* f = openRegister();
         QCOMPARE(cell(f->MasterGrid, 0, "Payed"), QStringLiteral("No"));
 
@@ -446,8 +358,7 @@ private slots:
         QFETCH(bool, emptyList);
         QFETCH(QString, question);
         QFETCH(QString, message);
-        addCustomer(1, "Harbour Supplies");
-        addInvoice(1001, 1, "2015-09-10 10:00:00.000");
+        seedInvoice(InvoiceLines::None);
         payInvoice(1001);
         if (emptyList)
             dmMain->setBeginDate(db::encodeDate(2016, 1, 1));
@@ -466,11 +377,73 @@ private slots:
         QCOMPARE(database().selectValue("SELECT COUNT(*) FROM invoice WHERE payed = 1").toInt(), 1);
     }
 
+    // A refusal by one of the database's own exceptions shows just its message; the whole status is
+    // under the box's details. Any other engine error shows its whole message as before.
+    void refusalShowsTheDatabaseMessage_data()
+    {
+        QTest::addColumn<QString>("other");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QStringList>("details");
+        QTest::newRow("paid meanwhile by another user")
+            << "pay"
+            << "Invoice 1001 is already paid." << QStringList{"exception",
+                                                              "E_INVOICE_ALREADY_PAID",
+                                                              "Invoice 1001 is already paid",
+                                                              "SP_PAY_FOR_INOVICE",
+                                                              "line:",
+                                                              "SQLSTATE HY000"};
+        QTest::newRow("another user's uncommitted change") << "lock"
+                                                           << "" << QStringList{};
+    }
+
+    void refusalShowsTheDatabaseMessage()
+    {
+        QFETCH(QString, other);
+        QFETCH(QString, text);
+        QFETCH(QStringList, details);
+        addCustomer(1, "Harbour Supplies");
+        addInvoice(1001, 1, "2015-09-10 10:00:00.000");
+        TInvoiceForm* f = openRegister();
+        auto otherUser = database().connect();
+        db::Transaction otherTransaction(nullptr, "other");
+        otherTransaction.setConnection(otherUser.get());
+        otherTransaction.start();
+        db::Command change(nullptr, "change");
+        change.setConnection(otherUser.get());
+        change.setTransaction(&otherTransaction);
+        change.setSql({"EXECUTE PROCEDURE sp_pay_for_inovice(1001)"});
+        change.execute();
+        if (other == "pay")
+            otherTransaction.commit();
+
+        QString asked, shown, detailed = "<none>";
+        whenMessage(&asked, "Yes");
+        whenModal([&](QWidget* window) {
+            shown = boxText(window);
+            if (auto* box = qobject_cast<QMessageBox*>(window))
+                detailed = box->detailedText();
+            qbtest::clickButton(window, "OK");
+        });
+        triggerAction(f, "actInvoicePay");
+        QVERIFY(waitForModalsDone(5000));
+        if (otherTransaction.isActive())
+            otherTransaction.rollback();
+        QCOMPARE(asked, QStringLiteral("Do you really want to pay by invoice?"));
+        if (text.isEmpty()) {
+            QVERIFY2(shown.contains("concurrent") && shown.contains("deadlock"), qPrintable(shown));
+            QCOMPARE(detailed, QString());
+        } else {
+            QCOMPARE(shown, text);
+            for (const QString& part : details)
+                QVERIFY2(detailed.contains(part, Qt::CaseInsensitive), qPrintable(detailed));
+        }
+        QVERIFY(!f->trWrite->isActive());
+    }
+
     // Whatever fails inside a change, trWrite does not stay active and what was written is undone.
     void changeFailsMidway()
     {
-        addCustomer(1, "Harbour Supplies");
-        addInvoice(1001, 1, "2015-09-10 10:00:00.000");
+        seedInvoice(InvoiceLines::None);
         TInvoiceForm* f = openRegister();
         QString shown;
         whenMessage(&shown, "OK");
@@ -492,8 +465,7 @@ private slots:
     // A re-read that fails after the commit: the change is saved, the error reaches the error box once.
     void registerRereadFails()
     {
-        addCustomer(1, "Harbour Supplies");
-        addInvoice(1001, 1, "2015-09-10 10:00:00.000");
+        seedInvoice(InvoiceLines::None);
         TInvoiceForm* f = openRegister();
         dmMain->trRead->commit(); // the lists read in it
         QString asked, shown = "<none>";
@@ -510,11 +482,8 @@ private slots:
 
     void amountFollowsLines()
     {
-        addCustomer(1, "Harbour Supplies");
-        addProduct(1, "Tea", 2.5);
+        seedInvoice();
         addProduct(2, "Coffee", 12.5);
-        addInvoice(1001, 1, "2015-09-10 10:00:00.000");
-        addLine(1001, 1, 2);
         TInvoiceForm* f = openRegister();
         QCOMPARE(cell(f->MasterGrid, 0, "Amount"), QStringLiteral("5.00"));
         auto amountIs = [&](const QString& shown, double kept) {
@@ -596,11 +565,8 @@ private slots:
     {
         QFETCH(QString, action);
         QFETCH(QString, question);
-        addCustomer(1, "Harbour Supplies");
-        addProduct(1, "Tea", 2.5);
-        addInvoice(1001, 1, "2015-09-10 10:00:00.000");
+        seedInvoice();
         addInvoice(1002, 1, "2015-09-11 10:00:00.000");
-        addLine(1001, 1, 2);
         TInvoiceForm* f = openRegister();
         QVERIFY(f->qryInvoice->locate("INVOICE_ID", 1001));
         QCOMPARE(f->DetailGrid->model()->rowCount(), 1);
@@ -628,10 +594,7 @@ private slots:
 
     void ctrlDelete()
     {
-        addCustomer(1, "Harbour Supplies");
-        addProduct(1, "Tea", 2.5);
-        addInvoice(1001, 1, "2015-09-10 10:00:00.000");
-        addLine(1001, 1, 2);
+        seedInvoice();
         TInvoiceForm* f = openRegister();
 
         // The invoice grid's own Ctrl+Delete does nothing; a modal box would fail the test.
@@ -867,19 +830,10 @@ private slots:
         addInvoice(1001, 1, "2015-09-10 14:25:36.789");
         if (kind == "paid")
             payInvoice(1001);
-        std::unique_ptr<db::Connection> other;
-        std::unique_ptr<db::Transaction> otherTransaction;
-        if (kind == "locked") {
-            other = database().connect();
-            otherTransaction = std::make_unique<db::Transaction>(nullptr, "other");
-            otherTransaction->setConnection(other.get());
-            otherTransaction->start();
-            db::Command change(nullptr, "change");
-            change.setConnection(other.get());
-            change.setTransaction(otherTransaction.get());
-            change.setSql({"EXECUTE PROCEDURE sp_edit_invoice(1001, 1, '2015-09-11 08:00:00')"});
-            change.execute();
-        }
+        std::unique_ptr<qbtest::OtherUserChange> other;
+        if (kind == "locked")
+            other = std::make_unique<qbtest::OtherUserChange>(
+                "EXECUTE PROCEDURE sp_edit_invoice(1001, 1, '2015-09-11 08:00:00')");
         if (kind == "empty")
             dmMain->setBeginDate(db::encodeDate(2016, 1, 1));
         TInvoiceForm* f = openRegister();
@@ -900,7 +854,7 @@ private slots:
             whenModal([&, dialog](QWidget* box) {
                 shown = boxText(box);
                 dialog->setModalResult(ui::mrCancel); // Esc while the save runs
-                press(box, "OK");
+                qbtest::clickButton(box, "OK");
             });
             QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
             keptOpen = dialog->isVisible() && QApplication::activeModalWidget() == dialog;
@@ -914,8 +868,8 @@ private slots:
         QVERIFY(waitForModalsDone(5000));
         QVERIFY(keptOpen);
         QVERIFY2(shown.contains(message), qPrintable(shown));
-        if (otherTransaction)
-            otherTransaction->rollback();
+        if (other)
+            other->rollback();
         QCOMPARE(database().selectValue("SELECT COUNT(*) FROM invoice").toInt(), 1);
         QCOMPARE(stored(1001), wallClock("2015-09-10 14:25:36.789"));
         QCOMPARE(columnTexts(f->MasterGrid, "Number"),
@@ -938,10 +892,7 @@ private slots:
     {
         QFETCH(QString, kind);
         QFETCH(QString, message);
-        addCustomer(1, "Harbour Supplies");
-        addProduct(1, "Tea", 2.5);
-        addInvoice(1001, 1, "2015-09-10 10:00:00.000");
-        addLine(1001, 1, 2);
+        seedInvoice();
         if (kind == "empty")
             dmMain->setEndDate(db::encodeDate(2015, 7, 1));
         TInvoiceForm* f = openRegister();
@@ -990,21 +941,10 @@ private slots:
     void cancelSavesNothing()
     {
         QFETCH(QString, action);
-        addCustomer(1, "Harbour Supplies");
-        addProduct(1, "Tea", 2.5);
-        addInvoice(1001, 1, "2015-09-10 10:00:00.000");
-        addLine(1001, 1, 2);
+        seedInvoice();
         // Another user holds the invoice: a write from the dialog would fail and show an error box.
-        auto other = database().connect();
-        db::Transaction otherTransaction(nullptr, "other");
-        otherTransaction.setConnection(other.get());
-        otherTransaction.start();
-        db::Command change(nullptr, "change");
-        change.setConnection(other.get());
-        change.setTransaction(&otherTransaction);
-        change.setSql(
-            {"EXECUTE PROCEDURE sp_edit_invoice_line(" + QString::number(lineIdOf(1001, 1)) + ", 7)"});
-        change.execute();
+        qbtest::OtherUserChange other("EXECUTE PROCEDURE sp_edit_invoice_line(" +
+                                      QString::number(lineIdOf(1001, 1)) + ", 7)");
         TInvoiceForm* f = openRegister();
 
         whenModal([](QWidget* window) {
@@ -1012,11 +952,11 @@ private slots:
                 dialog->edtInvoiceTime->setTime(QTime(11, 11, 11));
             else if (auto* dialog = qobject_cast<TEditInvoiceLineForm*>(window))
                 dialog->edtQuantity->setText("9");
-            press(window, "Cancel");
+            qbtest::clickButton(window, "Cancel");
         });
         triggerAction(f, action);
         QVERIFY(waitForModalsDone(5000));
-        otherTransaction.rollback();
+        other.rollback();
         QVERIFY(!f->trWrite->isActive());
         QVERIFY(qbtest::shownMessages().isEmpty());
         QCOMPARE(stored(1001), wallClock("2015-09-10 10:00:00.000"));
@@ -1035,9 +975,7 @@ private slots:
     void rereadFailsAfterCommit()
     {
         QFETCH(QString, action);
-        addCustomer(1, "Harbour Supplies");
-        addProduct(1, "Tea", 2.5);
-        addInvoice(1001, 1, "2015-09-10 10:00:00.000");
+        seedInvoice(InvoiceLines::None);
         TInvoiceForm* f = openRegister();
 
         QString shown = "<none>";
@@ -1053,7 +991,7 @@ private slots:
             whenModal([&, form](QWidget* box) {
                 shown = boxText(box);
                 form->setModalResult(ui::mrOk); // a second OK while the first save runs
-                press(box, "OK");
+                qbtest::clickButton(box, "OK");
             });
             QTest::mouseClick(form->findChild<QAbstractButton*>("BitBtn1"), Qt::LeftButton);
         });
@@ -1071,8 +1009,7 @@ private slots:
 
     void refreshAndActivation()
     {
-        addCustomer(1, "Harbour Supplies");
-        addInvoice(1001, 1, "2015-09-10 10:00:00.000");
+        seedInvoice(InvoiceLines::None);
         TInvoiceForm* f = openRegister();
         addInvoice(1002, 1, "2015-09-11 10:00:00.000");
         f->activate();
@@ -1098,12 +1035,6 @@ private slots:
     }
 };
 
-int main(int argc, char** argv)
-{
-    ui::Application app(argc, argv);
-    ui::Application::setTitle(QStringLiteral("Quillbrook"));
-    TestInvoices test;
-    return QTest::qExec(&test, argc, argv);
-}
+QBTEST_MAIN(TestInvoices)
 
 #include "tst_invoices.moc"

@@ -1,7 +1,6 @@
 #include "dbaccess/datetime.h"
 #include "dbaccess/error.h"
 #include "dbaccess/query.h"
-#include "forms/application.h"
 #include "forms/form.h"
 #include "invoices/Invoice.h"
 #include "mainwindow/Main.h"
@@ -10,6 +9,7 @@
 #include "support/datamodule.h"
 #include "support/fixture.h"
 #include "support/modal.h"
+#include "support/testmain.h"
 
 #include <QAction>
 #include <QDateEdit>
@@ -125,6 +125,7 @@ private slots:
     void tabRules_data();
     void tabRules();
     void clickingTabs();
+    void ctrlTabGoesThroughTheTabs();
     void failingActivationKeepsTheWindowAndItsTab();
     void childrenHaveNoFrameAndFillTheArea();
     void closingTheMainWindowDestroysChildrenBeforeTheDataModule();
@@ -330,6 +331,43 @@ void TestMainWindow::clickingTabs()
     QCOMPARE(state(), QStringLiteral("Customers,Goods|0|Customers|"));
     QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
     QCOMPARE(state(), QStringLiteral("Customers,Goods|1|Goods|Goods"));
+}
+
+// Ctrl+Tab and Ctrl+Shift+Tab, wherever the focus is in the front window, select the next or the
+// previous tab (wrapping around), which brings its window to the front as a click on it does.
+void TestMainWindow::ctrlTabGoesThroughTheTabs()
+{
+    m_main->miCustomers->trigger();
+    m_main->miGoods->trigger();
+    m_main->miInvoice->trigger();
+    QVERIFY(waitForModalsDone());
+    m_main->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(m_main));
+    state();
+    const auto press = [](bool back) {
+        QWidget* focused = QApplication::focusWidget();
+        QVERIFY(focused);
+        if (back)
+            QTest::keyClick(focused, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
+        else
+            QTest::keyClick(focused, Qt::Key_Tab, Qt::ControlModifier);
+        QTest::qWait(50); // the area's own switching would act on a timer
+    };
+    press(false);
+    QCOMPARE(state(), QStringLiteral("Customers,Goods,Invoices|0|Customers|"));
+    press(false);
+    QCOMPARE(state(), QStringLiteral("Customers,Goods,Invoices|1|Goods|"));
+    press(true);
+    QCOMPARE(state(), QStringLiteral("Customers,Goods,Invoices|0|Customers|"));
+    press(true);
+    QCOMPARE(state(), QStringLiteral("Customers,Goods,Invoices|2|Invoices|"));
+    QTest::qWait(500);
+    QCOMPARE(state(), QStringLiteral("Customers,Goods,Invoices|2|Invoices|"));
+    // Every tab still answers its click.
+    TMdiTabStrip* tabs = m_main->mdiChildrenTabs;
+    QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(1).center());
+    QCOMPARE(state(), QStringLiteral("Customers,Goods,Invoices|1|Goods|"));
+    QVERIFY(shownMessages().isEmpty());
 }
 
 void TestMainWindow::failingActivationKeepsTheWindowAndItsTab()
@@ -608,12 +646,6 @@ void TestMainWindow::dateRangeOkReReadsTheRegister()
     database().reset();
 }
 
-int main(int argc, char** argv)
-{
-    ui::Application application(argc, argv);
-    ui::Application::setTitle(QStringLiteral("Quillbrook"));
-    TestMainWindow test;
-    return QTest::qExec(&test, argc, argv);
-}
+QBTEST_MAIN(TestMainWindow)
 
 #include "test_mainwindow.moc"

@@ -1,8 +1,13 @@
 #include "startup/ConnectionSettings.h"
+#include "startup/SettingsLocation.h"
+#include "support/testmain.h"
 
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <unistd.h>
 
 class TestSettings : public QObject
 {
@@ -13,6 +18,10 @@ private slots:
     void readsTheSection();
     void missingFileGivesNothing();
     void hugeFileIsReadOnlyAsFarAsTheCap();
+    void firstPlaceFoundIsUsedWhole_data();
+    void firstPlaceFoundIsUsedWhole();
+    void commandLineFileReplacesTheSearch();
+    void defaultPlaces();
 
 private:
     QString write(const QByteArray& bytes);
@@ -90,5 +99,116 @@ void TestSettings::hugeFileIsReadOnlyAsFarAsTheCap()
     QCOMPARE(ReadIniSection(write(text), QStringLiteral("connection")), QStringList{"DriverID=FB"});
 }
 
-QTEST_GUILESS_MAIN(TestSettings)
+void TestSettings::firstPlaceFoundIsUsedWhole_data()
+{
+    // Each place that has a file: "file", "folder" (a folder named config.ini) or "locked" (no read
+    // permission); the place whose file is read, or none.
+    QTest::addColumn<QString>("program");
+    QTest::addColumn<QString>("user");
+    QTest::addColumn<QString>("system");
+    QTest::addColumn<QString>("expected");
+
+    const QString file = QStringLiteral("file");
+    QTest::newRow("nowhere") << QString() << QString() << QString() << QString();
+    QTest::newRow("beside the program") << file << QString() << QString() << QStringLiteral("program");
+    QTest::newRow("user's folder") << QString() << file << QString() << QStringLiteral("user");
+    QTest::newRow("machine's folder") << QString() << QString() << file << QStringLiteral("system");
+    QTest::newRow("program and user") << file << file << QString() << QStringLiteral("program");
+    QTest::newRow("program and machine") << file << QString() << file << QStringLiteral("program");
+    QTest::newRow("user and machine") << QString() << file << file << QStringLiteral("user");
+    QTest::newRow("all three") << file << file << file << QStringLiteral("program");
+    QTest::newRow("a folder beside the program")
+        << QStringLiteral("folder") << file << file << QStringLiteral("user");
+    QTest::newRow("unreadable beside the program")
+        << QStringLiteral("locked") << file << QString() << QStringLiteral("user");
+    QTest::newRow("unreadable in the user's folder")
+        << QString() << QStringLiteral("locked") << file << QStringLiteral("system");
+    QTest::newRow("folders everywhere")
+        << QStringLiteral("folder") << QStringLiteral("folder") << QStringLiteral("folder") << QString();
+    QTest::newRow("unreadable everywhere")
+        << QStringLiteral("locked") << QStringLiteral("locked") << QStringLiteral("locked") << QString();
+}
+
+void TestSettings::firstPlaceFoundIsUsedWhole()
+{
+    QFETCH(QString, program);
+    QFETCH(QString, user);
+    QFETCH(QString, system);
+    QFETCH(QString, expected);
+
+    if (QStringList{program, user, system}.contains(QStringLiteral("locked")) && geteuid() == 0)
+        QSKIP("the superuser reads every file");
+
+    QTemporaryDir root;
+    const auto prepare = [&](const QString& place, const QString& kind) {
+        const QString dir = root.filePath(place);
+        QDir().mkpath(dir);
+        const QString name = dir + QStringLiteral("/config.ini");
+        if (kind == QLatin1String("folder")) {
+            QDir().mkpath(name);
+        } else if (!kind.isEmpty()) {
+            QFile f(name);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            // Keys of the place's own, so that a mixture of two files would show.
+            f.write(QStringLiteral("[connection]\nDatabase=%1\nUser_Name=%1-user\n").arg(place).toUtf8());
+            f.close();
+            if (kind == QLatin1String("locked"))
+                QVERIFY(f.setPermissions(QFileDevice::Permissions()));
+        }
+    };
+    prepare(QStringLiteral("program"), program);
+    prepare(QStringLiteral("user"), user);
+    prepare(QStringLiteral("system"), system);
+    const SettingsPlaces places{root.filePath(QStringLiteral("program")),
+                                root.filePath(QStringLiteral("user")),
+                                root.filePath(QStringLiteral("system"))};
+
+    const QString found = FindSettingsFile(places);
+    if (expected.isEmpty()) {
+        QCOMPARE(found, QString());
+        return;
+    }
+    QCOMPARE(found, root.filePath(expected + QStringLiteral("/config.ini")));
+    QCOMPARE(ReadIniSection(found, QStringLiteral("connection")),
+             (QStringList{QStringLiteral("Database=") + expected,
+                          QStringLiteral("User_Name=") + expected + QStringLiteral("-user")}));
+}
+
+void TestSettings::commandLineFileReplacesTheSearch()
+{
+    const QString beside = QCoreApplication::applicationDirPath() + QStringLiteral("/config.ini");
+    QFile f(beside);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("[connection]\nDatabase=beside\n");
+    f.close();
+    QCOMPARE(SettingsFileToRead(), beside);
+
+    const QString named = write("[connection]\nDatabase=named\n");
+    SetSettingsFileOption(named);
+    QCOMPARE(SettingsFileToRead(), named);
+    SetSettingsFileOption(QString());
+    QCOMPARE(SettingsFileToRead(), beside);
+    QVERIFY(QFile::remove(beside));
+}
+
+void TestSettings::defaultPlaces()
+{
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray xdg = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", "/tmp/qb-config-home");
+    const SettingsPlaces withXdg = DefaultSettingsPlaces();
+    qunsetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", "/tmp/qb-home");
+    const SettingsPlaces withHome = DefaultSettingsPlaces();
+    qputenv("HOME", home);
+    if (!xdg.isNull())
+        qputenv("XDG_CONFIG_HOME", xdg);
+
+    QCOMPARE(withXdg.executableDir, QCoreApplication::applicationDirPath());
+    QCOMPARE(withXdg.userDir, QStringLiteral("/tmp/qb-config-home/quillbrook"));
+    QCOMPARE(withHome.userDir, QStringLiteral("/tmp/qb-home/.config/quillbrook"));
+    QCOMPARE(withXdg.systemDir, QStringLiteral("/etc/quillbrook"));
+}
+
+QBTEST_MAIN(TestSettings)
 #include "test_settings.moc"

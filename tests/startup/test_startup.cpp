@@ -4,15 +4,17 @@
 #include "dbaccess/error.h"
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
-#include "forms/controls.h"
 #include "forms/form.h"
+#include "forms/imagelist.h"
 #include "mainwindow/Main.h"
 #include "startup/ApplicationFont.h"
 #include "startup/LoginPrompt.h"
+#include "startup/SettingsLocation.h"
 #include "startup/dMain.h"
 #include "support/datamodule.h"
 #include "support/fixture.h"
 #include "support/modal.h"
+#include "support/testmain.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,10 +22,13 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 
 using namespace qbtest;
@@ -147,9 +152,15 @@ private slots:
     void entryPointEndsWithoutMainWindowOnCancel();
     void entryPointRunsTheMainWindow();
     void entryPointEndsWithoutMainWindowAfterAStartError();
+    void processExitCode_data();
+    void processExitCode();
     void shutDownCommitsBeforeClosing_data();
     void shutDownCommitsBeforeClosing();
     void applicationFont();
+    void applicationIcon();
+    void settingsFromTheUserFolder();
+    void settingsFileFromTheCommandLine();
+    void systemClientLibraryWithoutAFolderOfItsOwn();
 
     void initialRange();
     void rangeRounding_data();
@@ -431,6 +442,36 @@ void TestStartup::entryPointRunsTheMainWindow()
     QVERIFY(!dmMain);
 }
 
+void TestStartup::processExitCode_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("login cancelled") << "cancel" << QStringList{"login cancelled"};
+    QTest::newRow("main window closed") << "close" << QStringList{"login answered", "main window closed"};
+    QTest::newRow("main window closed over its children")
+        << "windows" << QStringList{"login answered", "windows open: 3", "main window closed"};
+}
+
+// The exit code of the program's whole process: main(), the shut-down of the windows and the data
+// module, and everything that runs after main() returns.
+void TestStartup::processExitCode()
+{
+    QFETCH(QString, scenario);
+    QFETCH(QStringList, steps);
+    writeConnection(database().connectionParams());
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QB_DRIVE"), scenario);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(QB_DRIVEN_PROGRAM), QStringList());
+    QVERIFY2(program.waitForFinished(60000), "the program did not end");
+    const QString output = QString::fromUtf8(program.readAllStandardOutput());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(output.split(QLatin1Char('\n'), Qt::SkipEmptyParts), steps);
+    QCOMPARE(program.exitCode(), 0);
+}
+
 void TestStartup::entryPointEndsWithoutMainWindowAfterAStartError()
 {
     // trRead is already running when the login ends, so starting it fails.
@@ -497,6 +538,67 @@ void TestStartup::applicationFont()
     QCOMPARE(font.pixelSize(), 11);
     if (QFile::exists(QStringLiteral("/usr/share/wine/fonts/tahoma.ttf")))
         QCOMPARE(font.family(), QStringLiteral("Tahoma"));
+}
+
+void TestStartup::applicationIcon()
+{
+    const QIcon icon = ApplicationIcon();
+    QList<QSize> sizes = icon.availableSizes();
+    std::sort(sizes.begin(), sizes.end(), [](QSize a, QSize b) { return a.width() < b.width(); });
+    QCOMPARE(sizes, (QList<QSize>{{16, 16}, {24, 24}, {32, 32}, {48, 48}, {64, 64}, {128, 128}, {256, 256}}));
+    // The pixels of the file the desktop shows.
+    const QImage installed(QStringLiteral(QB_SOURCE_DIR "/desktop/icons/48/quillbrook.png"));
+    QVERIFY(!installed.isNull());
+    QCOMPARE(icon.pixmap(48).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+             installed.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+}
+
+void TestStartup::settingsFromTheUserFolder()
+{
+    removeConfigIni();
+    QTemporaryDir configHome;
+    QVERIFY(QDir().mkpath(configHome.filePath(QStringLiteral("quillbrook"))));
+    QFile ini(configHome.filePath(QStringLiteral("quillbrook/config.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write((QStringLiteral("[connection]\n") + database().connectionParams().join(u'\n')).toUtf8());
+    ini.close();
+    const QByteArray before = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", configHome.path().toLocal8Bit());
+    auto dm = login({{}}, 0);
+    qputenv("XDG_CONFIG_HOME", before);
+    QVERIFY(!dm->Terminated());
+    QVERIFY(dm->FDConnection->isOpen());
+    QVERIFY(shownMessages().isEmpty());
+}
+
+void TestStartup::settingsFileFromTheCommandLine()
+{
+    // The file beside the program would fail; the named one is read instead.
+    writeConnection(paramsWith({QStringLiteral("Password=wrong")}));
+    QTemporaryDir elsewhere;
+    QFile ini(elsewhere.filePath(QStringLiteral("office.ini")));
+    QVERIFY(ini.open(QIODevice::WriteOnly));
+    ini.write((QStringLiteral("[connection]\n") + database().connectionParams().join(u'\n')).toUtf8());
+    ini.close();
+    SetSettingsFileOption(ini.fileName());
+    auto dm = login({{}}, 0);
+    SetSettingsFileOption(QString());
+    QVERIFY(!dm->Terminated());
+    QVERIFY(dm->FDConnection->isOpen());
+    QVERIFY(shownMessages().isEmpty());
+}
+
+void TestStartup::systemClientLibraryWithoutAFolderOfItsOwn()
+{
+    writeConnection(database().connectionParams());
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/fbclient");
+    const QString aside = folder + QStringLiteral(".aside");
+    QVERIFY(QFile::rename(folder, aside));
+    auto dm = login({{}}, 0);
+    QVERIFY(QFile::rename(aside, folder));
+    QCOMPARE(dm->FDPhysFBDriverLink->VendorLib, QStringLiteral("libfbclient.so.2"));
+    QVERIFY(!dm->Terminated());
+    QVERIFY(dm->FDConnection->isOpen());
 }
 
 void TestStartup::initialRange()
@@ -618,12 +720,6 @@ void TestStartup::handlerList()
     QCOMPARE(log.join(QLatin1Char(' ')), calls);
 }
 
-int main(int argc, char** argv)
-{
-    ui::Application application(argc, argv);
-    ui::Application::setTitle(QStringLiteral("Quillbrook"));
-    TestStartup test;
-    return QTest::qExec(&test, argc, argv);
-}
+QBTEST_MAIN(TestStartup)
 
 #include "test_startup.moc"

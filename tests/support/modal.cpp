@@ -176,6 +176,21 @@ void answerMessageBox(QMessageBox::StandardButton which)
     });
 }
 
+void whenMessage(QString* text, const QString& answer)
+{
+    whenModal([text, answer](QWidget* box) {
+        *text = boxText(box);
+        clickButton(box, answer);
+    });
+}
+
+QString boxText(QWidget* window)
+{
+    auto* box = qobject_cast<QMessageBox*>(window);
+    return box ? box->text()
+               : QStringLiteral("<not a message box: %1>").arg(window->metaObject()->className());
+}
+
 QStringList& shownMessages()
 {
     return ModalWatcher::instance().messages;

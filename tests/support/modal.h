@@ -21,6 +21,10 @@ void clickButton(QWidget* window, const QString& textOrObjectName);
 
 // Queues a callback that presses the given standard button of the next message box.
 void answerMessageBox(QMessageBox::StandardButton button);
+// Queues a callback that keeps the next message box's text in *text and clicks its button "answer".
+void whenMessage(QString* text, const QString& answer);
+// A message box's text; for another window, a text that names its class.
+QString boxText(QWidget* window);
 
 // The texts of every message box shown so far in this program, in order; a test may clear it.
 QStringList& shownMessages();

@@ -1,227 +1,18 @@
-#include "forms/controls.h"
+#include "forms/dbgrid.h"
 
 #include "dbaccess/query.h"
 #include "dbaccess/querymodel.h"
 #include "forms/application.h"
-#include "forms/fieldlink.h"
+#include "forms/datasource.h"
 
-#include <QApplication>
-#include <QFocusEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLocale>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
 #include <QStyleOptionHeader>
 
 namespace ui {
-
-namespace {
-
-// Focus that leaves because another window (a message box) became active is not the user leaving
-// the box: the text stays where it is.
-bool userLeft(const QFocusEvent* event)
-{
-    return event->reason() != Qt::ActiveWindowFocusReason && event->reason() != Qt::PopupFocusReason;
-}
-
-// A key that types a character, not a shortcut such as Ctrl+A or Ctrl+V.
-bool typesCharacter(const QKeyEvent* event)
-{
-    const QString text = event->text();
-    return !text.isEmpty() && text.front().isPrint() &&
-           !(event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier));
-}
-
-// The text goes into the field when the user leaves the box. A refusal is shown once the focus has
-// settled, and the focus comes back to the box. When the box was left for OK, the post meets the same
-// refusal first and shows it: then it is not shown a second time.
-void writeOnLeaving(QWidget* box, FieldLink& link)
-{
-    try {
-        link.write();
-    } catch (const std::exception& e) {
-        const QString message = innermostMessage(e);
-        QPointer<QWidget> target(box);
-        link.setRefusalPending(true);
-        QMetaObject::invokeMethod(
-            box,
-            [target, &link, message] {
-                if (!target)
-                    return;
-                if (link.refusalPending()) {
-                    link.setRefusalPending(false);
-                    showError(message);
-                }
-                if (target)
-                    target->setFocus(Qt::OtherFocusReason);
-            },
-            Qt::QueuedConnection);
-    }
-}
-
-} // namespace
-
-// --- DataSource
-
-DataSource::DataSource(QObject* parent, const QString& name) : QObject(parent)
-{
-    setObjectName(name);
-}
-
-void DataSource::setDataSet(db::Query* query)
-{
-    if (m_query == query)
-        return;
-    m_query = query;
-    emit dataSetChanged(query);
-}
-
-// --- DBEdit
-
-struct DBEdit::Link
-{
-    explicit Link(DBEdit* box)
-        : field(
-              box, [box] { return box->text(); }, [box](const QString& text) { box->setText(text); })
-    {
-    }
-    FieldLink field;
-};
-
-DBEdit::DBEdit(QWidget* parent, const QString& name) : QLineEdit(parent), m_link(std::make_unique<Link>(this))
-{
-    setObjectName(name);
-    connect(this, &QLineEdit::textEdited, this, guard([this] { m_link->field.typed(); }));
-}
-
-DBEdit::~DBEdit() = default;
-
-void DBEdit::bind(DataSource* source, const QString& fieldName)
-{
-    m_link->field.bind(source, fieldName);
-    if (db::Query* query = m_link->field.query()) {
-        const int index = m_link->field.fieldIndex();
-        if (index >= 0 && query->fieldDef(index).size > 0)
-            setMaxLength(query->fieldDef(index).size);
-    }
-}
-
-void DBEdit::setNumeric(bool on)
-{
-    m_numeric = on;
-}
-
-void DBEdit::keyPressEvent(QKeyEvent* event)
-{
-    if (m_numeric && typesCharacter(event)) {
-        const QString decimal = QLocale().decimalPoint();
-        for (const QChar c : event->text()) {
-            const bool allowed = (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'E' ||
-                                 c == u'e' || decimal.contains(c);
-            if (!allowed) {
-                QApplication::beep();
-                event->accept();
-                return;
-            }
-        }
-    }
-    QLineEdit::keyPressEvent(event);
-}
-
-void DBEdit::focusOutEvent(QFocusEvent* event)
-{
-    QLineEdit::focusOutEvent(event);
-    if (userLeft(event) && m_link->field.isModified())
-        writeOnLeaving(this, m_link->field);
-}
-
-// --- DBMemo
-
-struct DBMemo::Link
-{
-    explicit Link(DBMemo* box)
-        : field(
-              box, [box] { return box->toPlainText(); },
-              [this, box](const QString& text) {
-                  if (box->toPlainText() != text)
-                      showQuietly(box, text);
-              })
-    {
-    }
-    // A text put in by the program, not typed.
-    void showQuietly(DBMemo* box, const QString& text)
-    {
-        setting = true;
-        box->setPlainText(text);
-        setting = false;
-    }
-    FieldLink field;
-    bool setting = false;
-    QString focusText;
-    bool focusModified = false;
-};
-
-DBMemo::DBMemo(QWidget* parent, const QString& name)
-    : QPlainTextEdit(parent), m_link(std::make_unique<Link>(this))
-{
-    setObjectName(name);
-    setTabChangesFocus(true);
-    connect(this, &QPlainTextEdit::textChanged, this, guard([this] {
-                if (!m_link->setting && !isReadOnly())
-                    m_link->field.typed();
-            }));
-}
-
-DBMemo::~DBMemo() = default;
-
-void DBMemo::bind(DataSource* source, const QString& fieldName)
-{
-    m_link->field.bind(source, fieldName);
-}
-
-void DBMemo::keyPressEvent(QKeyEvent* event)
-{
-    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
-    if (event->key() == Qt::Key_Escape && plain) {
-        if (!isReadOnly() && toPlainText() != m_link->focusText) {
-            m_link->showQuietly(this, m_link->focusText);
-            moveCursor(QTextCursor::End);
-            m_link->field.setModified(m_link->focusModified);
-        }
-        event->accept();
-        return;
-    }
-    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && isReadOnly()) {
-        event->accept();
-        return;
-    }
-    QPlainTextEdit::keyPressEvent(event);
-    // Enter belongs to the box even where the plain editor would let it go on to the dialog.
-    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter)
-        event->accept();
-}
-
-void DBMemo::focusInEvent(QFocusEvent* event)
-{
-    QPlainTextEdit::focusInEvent(event);
-    if (isReadOnly())
-        setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    if (userLeft(event)) {
-        m_link->focusText = toPlainText();
-        m_link->focusModified = m_link->field.isModified();
-    }
-}
-
-void DBMemo::focusOutEvent(QFocusEvent* event)
-{
-    QPlainTextEdit::focusOutEvent(event);
-    if (userLeft(event) && m_link->field.isModified())
-        writeOnLeaving(this, m_link->field);
-}
-
-// --- DBGrid
 
 namespace {
 
@@ -319,12 +110,19 @@ DBGrid::DBGrid(QWidget* parent, const QString& name) : QTableView(parent)
     horizontalHeader()->setAttribute(Qt::WA_Hover);
     horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     verticalHeader()->setDefaultSectionSize(fontMetrics().height() + 4);
+}
 
-    // The current row is not shown as selected while the grid has no focus.
-    QPalette p = palette();
-    p.setColor(QPalette::Inactive, QPalette::Highlight, p.color(QPalette::Active, QPalette::Base));
-    p.setColor(QPalette::Inactive, QPalette::HighlightedText, p.color(QPalette::Active, QPalette::Text));
-    setPalette(p);
+void DBGrid::initViewItemOption(QStyleOptionViewItem* option) const
+{
+    QTableView::initViewItemOption(option);
+    // The current row is not shown as selected while the grid has no focus (the view paints its rows
+    // inactive then). Only the rows' option gets these colours: a palette of the grid's own would be
+    // a new palette for every grid, and the style caches the pictures of its headers and scroll bars
+    // per palette, so each window opened would leave a set of them behind.
+    option->palette.setColor(QPalette::Inactive, QPalette::Highlight,
+                             option->palette.color(QPalette::Active, QPalette::Base));
+    option->palette.setColor(QPalette::Inactive, QPalette::HighlightedText,
+                             option->palette.color(QPalette::Active, QPalette::Text));
 }
 
 void DBGrid::setDataSource(DataSource* source)
@@ -477,58 +275,6 @@ void DBGrid::mouseDoubleClickEvent(QMouseEvent* event)
     QTableView::mouseDoubleClickEvent(event);
     if (self && onDblClick && event->button() == Qt::LeftButton)
         guarded(onDblClick);
-}
-
-// --- ButtonEdit
-
-ButtonEdit::ButtonEdit(QWidget* parent, const QString& name)
-    : QLineEdit(parent), m_button(new QToolButton(this))
-{
-    setObjectName(name);
-    setReadOnly(true);
-    m_button->setObjectName(QStringLiteral("RightButton"));
-    m_button->setCursor(Qt::ArrowCursor);
-    m_button->setFocusPolicy(Qt::NoFocus);
-    m_button->setAutoRaise(true);
-    m_button->setIconSize(QSize(16, 16));
-    connect(m_button, &QToolButton::clicked, this, guard([this] {
-                if (onRightButtonClick)
-                    onRightButtonClick();
-            }));
-}
-
-void ButtonEdit::setButtonIcon(const QIcon& icon)
-{
-    m_button->setIcon(icon);
-}
-
-void ButtonEdit::resizeEvent(QResizeEvent* event)
-{
-    QLineEdit::resizeEvent(event);
-    const int side = std::max(0, height() - 2);
-    m_button->setGeometry(width() - side - 1, 1, side, side);
-    setTextMargins(0, 0, side, 0);
-}
-
-// --- DigitsEdit
-
-DigitsEdit::DigitsEdit(QWidget* parent, const QString& name) : QLineEdit(parent)
-{
-    setObjectName(name);
-}
-
-void DigitsEdit::keyPressEvent(QKeyEvent* event)
-{
-    if (typesCharacter(event)) {
-        for (const QChar c : event->text()) {
-            if (c < u'0' || c > u'9') {
-                QApplication::beep();
-                event->accept();
-                return;
-            }
-        }
-    }
-    QLineEdit::keyPressEvent(event);
 }
 
 } // namespace ui

@@ -1,0 +1,72 @@
+#include "forms/dbedit.h"
+
+#include "dbaccess/query.h"
+#include "forms/application.h"
+#include "forms/fieldlink.h"
+#include "forms/inputevents.h"
+
+#include <QApplication>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLocale>
+
+namespace ui {
+
+struct DBEdit::Link
+{
+    explicit Link(DBEdit* box)
+        : field(
+              box, [box] { return box->text(); }, [box](const QString& text) { box->setText(text); })
+    {
+    }
+    FieldLink field;
+};
+
+DBEdit::DBEdit(QWidget* parent, const QString& name) : QLineEdit(parent), m_link(std::make_unique<Link>(this))
+{
+    setObjectName(name);
+    connect(this, &QLineEdit::textEdited, this, guard([this] { m_link->field.typed(); }));
+}
+
+DBEdit::~DBEdit() = default;
+
+void DBEdit::bind(DataSource* source, const QString& fieldName)
+{
+    m_link->field.bind(source, fieldName);
+    if (db::Query* query = m_link->field.query()) {
+        const int index = m_link->field.fieldIndex();
+        if (index >= 0 && query->fieldDef(index).size > 0)
+            setMaxLength(query->fieldDef(index).size);
+    }
+}
+
+void DBEdit::setNumeric(bool on)
+{
+    m_numeric = on;
+}
+
+void DBEdit::keyPressEvent(QKeyEvent* event)
+{
+    if (m_numeric && typesCharacter(event)) {
+        const QString decimal = QLocale().decimalPoint();
+        for (const QChar c : event->text()) {
+            const bool allowed = (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'E' ||
+                                 c == u'e' || decimal.contains(c);
+            if (!allowed) {
+                QApplication::beep();
+                event->accept();
+                return;
+            }
+        }
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void DBEdit::focusOutEvent(QFocusEvent* event)
+{
+    QLineEdit::focusOutEvent(event);
+    if (userLeft(event) && m_link->field.isModified())
+        writeOnLeaving(this, m_link->field);
+}
+
+} // namespace ui

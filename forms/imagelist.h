@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QIcon>
+#include <QObject>
+#include <QSize>
+#include <vector>
+
+namespace ui {
+
+// Pictures drawn by the program: the six command pictures (24 x 24: 0 Add, 1 Edit, 2 Delete,
+// 3 Refresh, 4 Close, 5 Pay) and the small folder (16 x 16). Crisp at any device pixel ratio.
+class ImageList : public QObject
+{
+    Q_OBJECT
+public:
+    enum Kind
+    {
+        Commands,
+        Folder
+    };
+    ImageList(QObject* parent, const QString& name, Kind kind);
+    int count() const;
+    QSize size() const;
+    QIcon icon(int index) const;
+
+private:
+    Kind m_kind;
+    mutable std::vector<QIcon> m_icons;
+};
+
+} // namespace ui

@@ -1,0 +1,297 @@
+#include "catalogs/CustomerEditor.h"
+#include "catalogs/Customers.h"
+#include "dbaccess/query.h"
+#include "forms/application.h"
+#include "forms/dbgrid.h"
+#include "invoices/Invoice.h"
+#include "mainwindow/Main.h"
+#include "startup/LoginPrompt.h"
+#include "startup/Translations.h"
+#include "startup/dMain.h"
+#include "support/datamodule.h"
+#include "support/fixture.h"
+#include "support/modal.h"
+#include "support/testmain.h"
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QProcess>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QXmlStreamReader>
+
+using namespace qbtest;
+
+namespace {
+
+bool german()
+{
+    return QLocale().language() == QLocale::German;
+}
+
+// The text a user of this run's language sees: German under a German locale, else the English one.
+QString shown(const char* english, const char* germanText)
+{
+    return QString::fromUtf8(german() ? germanText : english);
+}
+
+QStringList menuTexts(const QMenu* menu)
+{
+    QStringList texts;
+    for (const QAction* action : menu->actions())
+        texts << action->text();
+    return texts;
+}
+
+} // namespace
+
+class TestLanguage : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+    void cleanupTestCase();
+
+    void loginPrompt();
+    void mainMenu();
+    void catalogWindow();
+    void errorBox();
+    void numbersFollowTheLocale();
+    void paidColumn();
+    void everyTextHasAGermanTranslation();
+};
+
+void TestLanguage::initTestCase()
+{
+    InstallTranslations();
+    database();
+    QVERIFY(createDataModule());
+}
+
+void TestLanguage::cleanup()
+{
+    QVERIFY(waitForModalsDone());
+    database().reset();
+}
+
+void TestLanguage::cleanupTestCase()
+{
+    destroyDataModule();
+    removeConfigIni();
+}
+
+void TestLanguage::loginPrompt()
+{
+    TLoginPromptForm dialog;
+    QCOMPARE(dialog.windowTitle(), shown("Login", "Anmeldung"));
+    QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("edtUserLabel"))->text(),
+             shown("User name", "Benutzername"));
+    QCOMPARE(dialog.findChild<QLabel*>(QStringLiteral("edtPasswordLabel"))->text(),
+             shown("Password", "Passwort"));
+    QCOMPARE(dialog.BitBtn1->text(), QStringLiteral("OK"));
+    QCOMPARE(dialog.BitBtn2->text(), shown("Cancel", "Abbrechen"));
+}
+
+void TestLanguage::mainMenu()
+{
+    TMainForm form;
+    QCOMPARE(form.windowTitle(), shown("Example", "Beispiel"));
+    QStringList titles;
+    for (const QAction* action : form.MainMenu->actions())
+        titles << action->text();
+    QCOMPARE(titles, (QStringList{shown("Catalogs", "Kataloge"), shown("Registers", "Register"),
+                                  shown("Settings", "Einstellungen")}));
+    QCOMPARE(menuTexts(form.miCatalogs),
+             (QStringList{shown("Customers", "Kunden"), shown("Goods", "Waren")}));
+    QCOMPARE(menuTexts(form.miRegisters), QStringList{shown("Invoices", "Rechnungen")});
+    QCOMPARE(menuTexts(form.miSettings), QStringList{shown("Operating range of dates", "Arbeitszeitraum")});
+}
+
+void TestLanguage::catalogWindow()
+{
+    TMainForm form;
+    form.show();
+    form.miCustomers->trigger();
+    auto* window = form.findChild<TCustomerForm*>();
+    QVERIFY(window);
+    QCOMPARE(window->windowTitle(), shown("Customers", "Kunden"));
+    QCOMPARE(form.mdiChildrenTabs->tabText(0), shown("Customers", "Kunden"));
+    QStringList commands;
+    for (const QAction* action : window->ToolBar1->actions()) {
+        if (!action->isSeparator())
+            commands << action->text();
+    }
+    QCOMPARE(commands,
+             (QStringList{shown("Add", "Hinzufügen"), shown("Edit", "Bearbeiten"), shown("Delete", "Löschen"),
+                          shown("Refresh", "Aktualisieren"), shown("Close", "Schließen")}));
+    QStringList columns;
+    const QAbstractItemModel* model = window->DBGrid->model();
+    for (int i = 0; i < model->columnCount(); ++i) {
+        if (!window->DBGrid->isColumnHidden(i))
+            columns << model->headerData(i, Qt::Horizontal).toString();
+    }
+    QCOMPARE(columns, (QStringList{shown("Name", "Name"), shown("Address", "Adresse"),
+                                   shown("Zip code", "Postleitzahl"), shown("Phone", "Telefon")}));
+
+    // The editor's caption and labels, and the question of Delete.
+    whenModal([](QWidget* w) {
+        auto* dialog = qobject_cast<TEditCustomerForm*>(w);
+        QVERIFY(dialog);
+        QCOMPARE(dialog->windowTitle(), shown("Add customer", "Kunde hinzufügen"));
+        QCOMPARE(dialog->Label1->text(), shown("Address", "Adresse"));
+        QCOMPARE(dialog->Label3->text(), shown("Zip code", "Postleitzahl"));
+        QTest::mouseClick(dialog->BitBtn2, Qt::LeftButton);
+    });
+    triggerAction(window, QStringLiteral("actAddRecord"));
+    QVERIFY(waitForModalsDone());
+}
+
+void TestLanguage::errorBox()
+{
+    TMainForm form;
+    form.show();
+    form.miCustomers->trigger();
+    auto* window = form.findChild<TCustomerForm*>();
+    QVERIFY(window);
+    QString text, caption, button;
+    whenModal([](QWidget* w) {
+        auto* dialog = qobject_cast<TEditCustomerForm*>(w);
+        QVERIFY(dialog);
+        QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton); // without a name
+        QTest::mouseClick(dialog->BitBtn2, Qt::LeftButton);
+    });
+    whenModal([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        QVERIFY(box);
+        text = box->text();
+        caption = box->windowTitle();
+        button = box->buttons().value(0)->text();
+        box->buttons().value(0)->click();
+    });
+    triggerAction(window, QStringLiteral("actAddRecord"));
+    QVERIFY(waitForModalsDone());
+    QCOMPARE(text, shown("Field 'Name' must have a value.", "Feld 'Name' muss einen Wert haben."));
+    QCOMPARE(caption, QStringLiteral("Quillbrook"));
+    QCOMPARE(button, QStringLiteral("OK"));
+
+    // A confirmation box: its caption and buttons.
+    database().exec(QStringLiteral("INSERT INTO customer (customer_id, name) VALUES (1, 'Anna')"));
+    window->actRefresh->trigger();
+    QStringList confirmation;
+    whenModal([&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        QVERIFY(box);
+        confirmation << box->windowTitle() << box->text() << box->button(QMessageBox::Yes)->text()
+                     << box->button(QMessageBox::No)->text();
+        box->button(QMessageBox::No)->click();
+    });
+    triggerAction(window, QStringLiteral("actDeleteRecord"));
+    QVERIFY(waitForModalsDone());
+    QCOMPARE(confirmation, (QStringList{shown("Confirm", "Bestätigen"),
+                                        shown("Are you sure you want to delete the customer?",
+                                              "Möchten Sie den Kunden wirklich löschen?"),
+                                        shown("&Yes", "&Ja"), shown("&No", "&Nein")}));
+}
+
+void TestLanguage::numbersFollowTheLocale()
+{
+    database().exec(
+        QStringLiteral("INSERT INTO product (product_id, name, price) VALUES (1, 'Anvil', 1234.5)"));
+    TMainForm form;
+    form.show();
+    form.miGoods->trigger();
+    auto* window = form.findChild<TCatalogForm*>();
+    QVERIFY(window);
+    const QAbstractItemModel* model = window->DBGrid->model();
+    QString price;
+    for (int i = 0; i < model->columnCount(); ++i) {
+        if (model->headerData(i, Qt::Horizontal).toString() == shown("Price", "Preis"))
+            price = model->index(0, i).data().toString();
+    }
+    QCOMPARE(price, shown("1234.50", "1234,50"));
+}
+
+void TestLanguage::paidColumn()
+{
+    // The query gives "Yes" and "No"; the register shows them in the user's language.
+    database().exec(QStringLiteral("INSERT INTO customer (customer_id, name) VALUES (1, 'Anna')"));
+    database().exec(QStringLiteral("INSERT INTO invoice (invoice_id, customer_id, invoice_date, payed) "
+                                   "VALUES (1, 1, '2015-10-01 10:00:00', 1)"));
+    database().exec(QStringLiteral("INSERT INTO invoice (invoice_id, customer_id, invoice_date, payed) "
+                                   "VALUES (2, 1, '2015-10-02 10:00:00', 0)"));
+    TMainForm form;
+    form.show();
+    form.miInvoice->trigger();
+    auto* window = form.findChild<TInvoiceForm*>();
+    QVERIFY(window);
+    const QAbstractItemModel* model = window->MasterGrid->model();
+    QStringList paid;
+    for (int i = 0; i < model->columnCount(); ++i) {
+        if (model->headerData(i, Qt::Horizontal).toString() == shown("Payed", "Bezahlt")) {
+            for (int row = 0; row < model->rowCount(); ++row)
+                paid << model->index(row, i).data().toString();
+        }
+    }
+    QCOMPARE(paid, (QStringList{shown("No", "Nein"), shown("Yes", "Ja")}));
+}
+
+void TestLanguage::everyTextHasAGermanTranslation()
+{
+    if (!german())
+        QSKIP("checked in the German run");
+    // lupdate over the sources into a copy of the committed file: a text without a translation,
+    // new in the sources or left unfinished, comes out unfinished.
+    QTemporaryDir dir;
+    const QString copy = dir.filePath(QStringLiteral("quillbrook_de.ts"));
+    QVERIFY(QFile::copy(QStringLiteral(QB_TS_FILE), copy));
+    QFile::setPermissions(copy, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    QProcess lupdate;
+    lupdate.setWorkingDirectory(QStringLiteral(QB_SOURCE_DIR));
+    lupdate.start(QStringLiteral(QB_LUPDATE),
+                  {QStringLiteral("-silent"), QStringLiteral("-I"), QStringLiteral("."),
+                   QStringLiteral("-locations"), QStringLiteral("none"), QStringLiteral("-no-obsolete"),
+                   QStringLiteral("app"), QStringLiteral("startup"), QStringLiteral("mainwindow"),
+                   QStringLiteral("catalogs"), QStringLiteral("invoices"), QStringLiteral("forms"),
+                   QStringLiteral("dbaccess"), QStringLiteral("-ts"), copy});
+    QVERIFY(lupdate.waitForFinished(60000));
+    QCOMPARE(lupdate.exitCode(), 0);
+
+    QFile file(copy);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    QStringList missing;
+    QString context, source;
+    int messages = 0;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("name")) {
+            context = xml.readElementText();
+        } else if (xml.name() == QLatin1String("source")) {
+            source = xml.readElementText();
+            ++messages;
+        } else if (xml.name() == QLatin1String("translation")) {
+            const bool unfinished =
+                xml.attributes().value(QLatin1String("type")) == QLatin1String("unfinished");
+            if (unfinished || xml.readElementText().isEmpty())
+                missing << context + QStringLiteral(": ") + source;
+        }
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QVERIFY(messages > 100);
+    QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("without a German translation (run "
+                                                          "scripts/update-translations):\n") +
+                                           missing.join(u'\n')));
+}
+
+QBTEST_MAIN(TestLanguage)
+#include "test_language.moc"

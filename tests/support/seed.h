@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+
+// Rows the tests start from, written as SYSDBA and committed before the call returns.
+namespace qbtest {
+
+// Customers 1, 2, ... with these names and the phone "111".
+void seedCustomers(const QStringList& names);
+// Goods with these names, priced 1, 2, ..., described "About <name>"; the database assigns the keys.
+void seedGoods(const QStringList& names);
+// The value of the customer generator, for seeing that a refused insert drew no key.
+QVariant customerGenerator();
+
+void addCustomer(int id, const QString& name);
+void addProduct(int id, const QString& name, double price);
+// Invoices made here take numbers from 1000 on, clear of the generator the program draws from.
+void addInvoice(int id, int customerId, const QString& timestamp);
+void addLine(int invoiceId, int productId, int quantity);
+void payInvoice(int id);
+int lineIdOf(int invoiceId, int productId);
+
+enum class InvoiceLines
+{
+    None,
+    TwoTea
+};
+// The invoice most register tests start from: customer 1 "Harbour Supplies", product 1 "Tea" at 2.5
+// and invoice 1001 of 10 September 2015, 10:00, holding a line of 2 Tea unless told otherwise.
+void seedInvoice(InvoiceLines lines = InvoiceLines::TwoTea);
+
+} // namespace qbtest

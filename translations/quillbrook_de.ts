@@ -1,0 +1,558 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de">
+<context>
+    <name>TCatalogForm</name>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+</context>
+<context>
+    <name>TCustomerForm</name>
+    <message>
+        <source>Add customer</source>
+        <translation>Kunde hinzufügen</translation>
+    </message>
+    <message>
+        <source>Edit customer</source>
+        <translation>Kunde bearbeiten</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete the customer?</source>
+        <translation>Möchten Sie den Kunden wirklich löschen?</translation>
+    </message>
+    <message>
+        <source>Customers</source>
+        <translation>Kunden</translation>
+    </message>
+    <message>
+        <source>Id</source>
+        <translation>Id</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>Adresse</translation>
+    </message>
+    <message>
+        <source>Zip code</source>
+        <translation>Postleitzahl</translation>
+    </message>
+    <message>
+        <source>Phone</source>
+        <translation>Telefon</translation>
+    </message>
+</context>
+<context>
+    <name>TDateRangeForm</name>
+    <message>
+        <source>Operating range of dates</source>
+        <translation>Arbeitszeitraum</translation>
+    </message>
+    <message>
+        <source>Start date</source>
+        <translation>Anfangsdatum</translation>
+    </message>
+    <message>
+        <source>Finish date</source>
+        <translation>Enddatum</translation>
+    </message>
+</context>
+<context>
+    <name>TEditCustomerForm</name>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>Adresse</translation>
+    </message>
+    <message>
+        <source>Zip code</source>
+        <translation>Postleitzahl</translation>
+    </message>
+    <message>
+        <source>Phone</source>
+        <translation>Telefon</translation>
+    </message>
+</context>
+<context>
+    <name>TEditGoodsForm</name>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Cost</source>
+        <translation>Preis</translation>
+    </message>
+    <message>
+        <source>Comments</source>
+        <translation>Anmerkungen</translation>
+    </message>
+</context>
+<context>
+    <name>TEditInvoiceForm</name>
+    <message>
+        <source>Date</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Time</source>
+        <translation>Uhrzeit</translation>
+    </message>
+    <message>
+        <source>Customer</source>
+        <translation>Kunde</translation>
+    </message>
+</context>
+<context>
+    <name>TEditInvoiceLineForm</name>
+    <message>
+        <source>Goods</source>
+        <translation>Ware</translation>
+    </message>
+    <message>
+        <source>Cost</source>
+        <translation>Preis</translation>
+    </message>
+    <message>
+        <source>Quantity</source>
+        <translation>Menge</translation>
+    </message>
+    <message>
+        <source>Not selected product</source>
+        <translation>Keine Ware gewählt</translation>
+    </message>
+</context>
+<context>
+    <name>TGoodsForm</name>
+    <message>
+        <source>Add item</source>
+        <translation>Ware hinzufügen</translation>
+    </message>
+    <message>
+        <source>Edit item</source>
+        <translation>Ware bearbeiten</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete the item?</source>
+        <translation>Möchten Sie die Ware wirklich löschen?</translation>
+    </message>
+    <message>
+        <source>Delete record?</source>
+        <translation>Datensatz löschen?</translation>
+    </message>
+    <message>
+        <source>Goods</source>
+        <translation>Waren</translation>
+    </message>
+    <message>
+        <source>Id</source>
+        <translation>Id</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Price</source>
+        <translation>Preis</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>Beschreibung</translation>
+    </message>
+</context>
+<context>
+    <name>TInvoiceForm</name>
+    <message>
+        <source>Invoices</source>
+        <translation>Rechnungen</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>Pay</source>
+        <translation>Bezahlen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Number</source>
+        <translation>Nummer</translation>
+    </message>
+    <message>
+        <source>Customer Id</source>
+        <translation>Kunden-Id</translation>
+    </message>
+    <message>
+        <source>Customer</source>
+        <translation>Kunde</translation>
+    </message>
+    <message>
+        <source>Date</source>
+        <translation>Datum</translation>
+    </message>
+    <message>
+        <source>Amount</source>
+        <translation>Betrag</translation>
+    </message>
+    <message>
+        <source>Payed</source>
+        <translation>Bezahlt</translation>
+    </message>
+    <message>
+        <source>Id</source>
+        <translation>Id</translation>
+    </message>
+    <message>
+        <source>Invoice Id</source>
+        <translation>Rechnungs-Id</translation>
+    </message>
+    <message>
+        <source>Product Id</source>
+        <translation>Waren-Id</translation>
+    </message>
+    <message>
+        <source>Product</source>
+        <translation>Ware</translation>
+    </message>
+    <message>
+        <source>Quantity</source>
+        <translation>Menge</translation>
+    </message>
+    <message>
+        <source>Price</source>
+        <translation>Preis</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>Summe</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete an invoice?</source>
+        <translation>Möchten Sie die Rechnung wirklich löschen?</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete an invoice line?</source>
+        <translation>Möchten Sie die Rechnungsposition wirklich löschen?</translation>
+    </message>
+    <message>
+        <source>Do you really want to pay by invoice?</source>
+        <translation>Möchten Sie die Rechnung wirklich bezahlen?</translation>
+    </message>
+    <message>
+        <source>Add invoice</source>
+        <translation>Rechnung hinzufügen</translation>
+    </message>
+    <message>
+        <source>Edit invoice</source>
+        <translation>Rechnung bearbeiten</translation>
+    </message>
+    <message>
+        <source>Add invoice line</source>
+        <translation>Rechnungsposition hinzufügen</translation>
+    </message>
+    <message>
+        <source>Edit invoice line</source>
+        <translation>Rechnungsposition bearbeiten</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+</context>
+<context>
+    <name>TLoginPromptForm</name>
+    <message>
+        <source>Login</source>
+        <translation>Anmeldung</translation>
+    </message>
+    <message>
+        <source>User name</source>
+        <translation>Benutzername</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+</context>
+<context>
+    <name>TMainForm</name>
+    <message>
+        <source>Example</source>
+        <translation>Beispiel</translation>
+    </message>
+    <message>
+        <source>Catalogs</source>
+        <translation>Kataloge</translation>
+    </message>
+    <message>
+        <source>Customers</source>
+        <translation>Kunden</translation>
+    </message>
+    <message>
+        <source>Goods</source>
+        <translation>Waren</translation>
+    </message>
+    <message>
+        <source>Registers</source>
+        <translation>Register</translation>
+    </message>
+    <message>
+        <source>Invoices</source>
+        <translation>Rechnungen</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message>
+        <source>Operating range of dates</source>
+        <translation>Arbeitszeitraum</translation>
+    </message>
+</context>
+<context>
+    <name>db</name>
+    <message>
+        <source>Cannot load the Firebird client library &quot;%1&quot;: %2</source>
+        <translation>Die Firebird-Clientbibliothek „%1“ lässt sich nicht laden: %2</translation>
+    </message>
+    <message>
+        <source>The file &quot;%1&quot; is not a Firebird client library: it has no fb_get_master_interface</source>
+        <translation>Die Datei „%1“ ist keine Firebird-Clientbibliothek: ihr fehlt fb_get_master_interface</translation>
+    </message>
+    <message>
+        <source>No transaction is set</source>
+        <translation>Keine Transaktion gesetzt</translation>
+    </message>
+    <message>
+        <source>Connection is not open</source>
+        <translation>Die Verbindung ist nicht geöffnet</translation>
+    </message>
+    <message>
+        <source>No transaction is given</source>
+        <translation>Keine Transaktion angegeben</translation>
+    </message>
+    <message>
+        <source>Unknown Protocol &quot;%1&quot;: use TCPIP or Local</source>
+        <translation>Unbekanntes Protocol „%1“: TCPIP oder Local verwenden</translation>
+    </message>
+    <message>
+        <source>The connection has no parameters: DriverID and Database are needed</source>
+        <translation>Die Verbindung hat keine Parameter: DriverID und Database werden gebraucht</translation>
+    </message>
+    <message>
+        <source>The connection parameters give no DriverID (FB is needed)</source>
+        <translation>Die Verbindungsparameter nennen keine DriverID (FB wird gebraucht)</translation>
+    </message>
+    <message>
+        <source>Unknown DriverID &quot;%1&quot;: only FB (Firebird) is supported</source>
+        <translation>Unbekannte DriverID „%1“: nur FB (Firebird) wird unterstützt</translation>
+    </message>
+    <message>
+        <source>The connection parameters give no Database</source>
+        <translation>Die Verbindungsparameter nennen keine Database</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid floating point value for field &apos;%2&apos;</source>
+        <translation>&apos;%1&apos; ist kein gültiger Gleitkommawert für das Feld &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid integer value for field &apos;%2&apos;</source>
+        <translation>&apos;%1&apos; ist kein gültiger ganzzahliger Wert für das Feld &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>Parameter &apos;%1&apos; not found</source>
+        <translation>Parameter &apos;%1&apos; nicht gefunden</translation>
+    </message>
+    <message>
+        <source>Cannot perform this operation on a closed dataset</source>
+        <translation>Diese Operation ist bei einer geschlossenen Datenmenge nicht möglich</translation>
+    </message>
+    <message>
+        <source>Cannot modify a read-only dataset</source>
+        <translation>Eine schreibgeschützte Datenmenge kann nicht geändert werden</translation>
+    </message>
+    <message>
+        <source>Field &apos;%1&apos; not found</source>
+        <translation>Feld &apos;%1&apos; nicht gefunden</translation>
+    </message>
+    <message>
+        <source>No %1 statement is set</source>
+        <translation>Keine %1-Anweisung gesetzt</translation>
+    </message>
+    <message>
+        <source>Cannot refresh while changes are pending</source>
+        <translation>Aktualisieren ist nicht möglich, solange Änderungen ausstehen</translation>
+    </message>
+    <message>
+        <source>Field index %1 out of range</source>
+        <translation>Feldindex %1 außerhalb des gültigen Bereichs</translation>
+    </message>
+    <message>
+        <source>Dataset not in edit or insert mode</source>
+        <translation>Datenmenge nicht im Bearbeitungs- oder Einfügemodus</translation>
+    </message>
+    <message>
+        <source>Field &apos;%1&apos; must have a value</source>
+        <translation>Feld &apos;%1&apos; muss einen Wert haben</translation>
+    </message>
+    <message>
+        <source>Cannot perform this operation on an empty dataset</source>
+        <translation>Diese Operation ist bei einer leeren Datenmenge nicht möglich</translation>
+    </message>
+    <message>
+        <source>Cannot switch cached updates off while changes are pending</source>
+        <translation>Zwischengespeicherte Änderungen lassen sich nicht ausschalten, solange Änderungen ausstehen</translation>
+    </message>
+    <message>
+        <source>Field &apos;%1&apos; cannot be modified</source>
+        <translation>Feld &apos;%1&apos; kann nicht geändert werden</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is not a valid value for field &apos;%2&apos;</source>
+        <translation>&apos;%1&apos; ist kein gültiger Wert für das Feld &apos;%2&apos;</translation>
+    </message>
+    <message>
+        <source>The statement has %1 parameters, %2 values were given</source>
+        <translation>Die Anweisung hat %1 Parameter, %2 Werte wurden angegeben</translation>
+    </message>
+    <message>
+        <source>Parameter %1 has a type the program cannot send (%2)</source>
+        <translation>Parameter %1 hat einen Typ, den das Programm nicht senden kann (%2)</translation>
+    </message>
+    <message>
+        <source>Cannot change the connection of an active transaction</source>
+        <translation>Die Verbindung einer aktiven Transaktion kann nicht geändert werden</translation>
+    </message>
+    <message>
+        <source>Transaction is already active</source>
+        <translation>Die Transaktion ist bereits aktiv</translation>
+    </message>
+    <message>
+        <source>Transaction is not active</source>
+        <translation>Die Transaktion ist nicht aktiv</translation>
+    </message>
+    <message>
+        <source>The connection parameter %1 is too long: at most 255 bytes</source>
+        <translation>Der Verbindungsparameter %1 ist zu lang: höchstens 255 Bytes</translation>
+    </message>
+    <message>
+        <source>The row was changed or deleted by another user. Refresh the list and try again.</source>
+        <translation>Die Zeile wurde von einem anderen Benutzer geändert oder gelöscht. Aktualisieren Sie die Liste und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>The statement is too long: %1 bytes</source>
+        <translation>Die Anweisung ist zu lang: %1 Bytes</translation>
+    </message>
+    <message>
+        <source>The value for %1 is too long: %2 bytes, where a text can have at most %3</source>
+        <translation>Der Wert für %1 ist zu lang: %2 Bytes, ein Text darf höchstens %3 haben</translation>
+    </message>
+    <message>
+        <source>The value %1 is out of range for %2</source>
+        <translation>Der Wert %1 liegt außerhalb des Bereichs für %2</translation>
+    </message>
+    <message>
+        <source>parameter %1</source>
+        <translation>Parameter %1</translation>
+    </message>
+    <message>
+        <source>Cannot convert the value &quot;%1&quot; for %2</source>
+        <translation>Der Wert „%1“ lässt sich für %2 nicht umwandeln</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Read the connection settings from &lt;file&gt;.</source>
+        <translation>Die Verbindungseinstellungen aus &lt;Datei&gt; lesen.</translation>
+    </message>
+    <message>
+        <source>file</source>
+        <translation>Datei</translation>
+    </message>
+    <message>
+        <source>Quillbrook: customers, goods and invoices in a Firebird database.</source>
+        <translation>Quillbrook: Kunden, Waren und Rechnungen in einer Firebird-Datenbank.</translation>
+    </message>
+    <message>
+        <source>Cannot read the settings file %1</source>
+        <translation>Die Einstellungsdatei %1 lässt sich nicht lesen</translation>
+    </message>
+</context>
+<context>
+    <name>ui</name>
+    <message>
+        <source>Unknown error</source>
+        <translation>Unbekannter Fehler</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>Bestätigen</translation>
+    </message>
+    <message>
+        <source>&amp;Yes</source>
+        <translation>&amp;Ja</translation>
+    </message>
+    <message>
+        <source>&amp;No</source>
+        <translation>&amp;Nein</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Cannot make a visible window modal</source>
+        <translation>Ein sichtbares Fenster kann nicht modal gezeigt werden</translation>
+    </message>
+</context>
+</TS>

@@ -104,6 +104,9 @@ TCatalogForm::TCatalogForm(QWidget* AOwner, const QStringList& AToolButtonNames,
     DBGrid->onDblClick = [this] { DBGridDblClick(DBGrid); };
     DBGrid->onKeyDown = [this](int& key, Qt::KeyboardModifiers shift) { DBGridKeyDown(DBGrid, key, shift); };
     DBGrid->onCtrlDelete = [this] { GridCtrlDelete(); };
+
+    if (dmMain)
+        connect(dmMain, &TdmMain::ConnectionRestored, this, ui::guard([this] { ConnectionRestored(this); }));
 }
 
 TCatalogForm::~TCatalogForm()
@@ -182,8 +185,35 @@ void TCatalogForm::OpenEditForm(bool AInsert)
             FListQuery->cancel();
         FListQuery->cancelUpdates();
         FListQuery->setCachedUpdates(false);
+        ui::guarded([this] { ReopenAfterEdit(); });
         throw;
     }
+    editForm.reset();
+    ReopenAfterEdit();
+}
+
+void TCatalogForm::ConnectionRestored(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    if (!FListQuery || !FListQuery->isActive())
+        return;
+    if (!FListQuery->cachedUpdates()) {
+        FListQuery->refresh();
+        return;
+    }
+    FReopenAfterEdit = true;
+    // The dialog's OK posted the row before the save failed; a posted row is not posted again.
+    if (FListQuery->state() == db::Query::State::Browse && FListQuery->updatesPending())
+        FListQuery->edit();
+}
+
+void TCatalogForm::ReopenAfterEdit()
+{
+    if (!FReopenAfterEdit)
+        return;
+    FReopenAfterEdit = false;
+    if (FListQuery->isActive())
+        FListQuery->refresh();
 }
 
 void TCatalogForm::EditFormClose(ui::Form* Sender, ui::CloseAction& Action)

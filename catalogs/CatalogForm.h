@@ -75,6 +75,10 @@ public:
     void actExitExecute(QObject* Sender);
     void DBGridDblClick(QObject* Sender);
     void DBGridKeyDown(QObject* Sender, int& Key, Qt::KeyboardModifiers Shift);
+    // The connection to the database is back: the list is read again, its current row kept by key.
+    // While an editor dialog is open the list waits for it to close, and a row whose save failed
+    // with the connection is put back into editing, so that OK saves it on the new connection.
+    void ConnectionRestored(QObject* Sender);
     void actExportExecute(QObject* Sender);
 
     // Filters the list by name: names beginning with the text first, then those holding it
@@ -107,8 +111,11 @@ private:
     void DeleteCurrentRecord();
     void GridCtrlDelete();
 
+    void ReopenAfterEdit();
+
     TCatalogTexts FTexts;
     db::Query* FListQuery = nullptr;
+    bool FReopenAfterEdit = false;
     QStringList FListSql;
     QStringList FFindSql;
     int FNameSize = 0;

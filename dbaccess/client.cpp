@@ -142,10 +142,18 @@ DatabaseError Status::error()
     QString message = QString::fromUtf8(buffer).trimmed();
     const intptr_t* vector = m_wrapper.getErrors();
     long code = (vector && vector[0] == isc_arg_gds) ? long(vector[1]) : 0;
+    std::vector<long> codes;
+    for (const intptr_t* p = vector; p && *p != isc_arg_end;) {
+        // Each argument is a kind and a value; only the interpreted string takes two values.
+        if (p[0] == isc_arg_gds)
+            codes.push_back(long(p[1]));
+        p += p[0] == isc_arg_cstring ? 3 : 2;
+    }
     QString state = m_client->sqlState(vector);
     DatabaseError error(message, code, state);
     takeException(error, vector);
     m_wrapper.init();
+    error.setCodes(codes);
     return error;
 }
 

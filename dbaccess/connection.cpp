@@ -142,6 +142,7 @@ void Connection::open()
     dpb->dispose();
     status.check();
     m_attachment = attachment;
+    m_lost = false;
 }
 
 void Connection::close()
@@ -156,6 +157,37 @@ void Connection::close()
     if (status.failed())
         m_attachment->release();
     m_attachment = nullptr;
+}
+
+void Connection::drop()
+{
+    if (!m_attachment)
+        return;
+    m_lost = true;
+    // The server may keep the socket of an attachment it ended without ever answering on it again:
+    // close the client's side first, so that every call below fails at once instead of waiting.
+    Status status(m_client.get());
+    m_attachment->cancelOperation(status.get(), fb_cancel_abort);
+    status.get()->init();
+    emit aboutToDrop();
+    // Each release below fails; the client's handles are freed all the same.
+    for (Transaction* t : m_transactions)
+        t->rollbackSilently();
+    m_attachment->detach(status.get());
+    if (status.failed())
+        m_attachment->release();
+    m_attachment = nullptr;
+}
+
+void Connection::throwNotOpen(const QString& prefix) const
+{
+    if (m_lost) {
+        DatabaseError e(prefix + QCoreApplication::translate("db", "The connection to the database was lost"),
+                        isc_att_shutdown);
+        e.setCodes({isc_att_shutdown});
+        throw e;
+    }
+    throw Error(prefix + QCoreApplication::translate("db", "Connection is not open"));
 }
 
 void Connection::attach(Transaction* t)

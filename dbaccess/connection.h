@@ -38,11 +38,20 @@ public:
     void close(); // rolls back every active transaction first; never throws
     bool isOpen() const { return m_attachment != nullptr; }
 
+    // After the attachment was lost (DatabaseError::isConnectionLost()): lets go of it and of every
+    // statement, cursor and transaction on it, ignoring the errors the dead attachment gives. Queries
+    // keep the rows they fetched. The connection is then closed and lost until the next open().
+    void drop(); // never throws
+    // The error for a use of the closed connection: when it is lost, a DatabaseError that says so
+    // (isConnectionLost()), otherwise the layer's "<prefix>Connection is not open".
+    [[noreturn]] void throwNotOpen(const QString& prefix) const;
+
     Firebird::IAttachment* attachment() const { return m_attachment; }
     Client* client() const { return m_client.get(); }
 
 signals:
     void aboutToClose(); // statements and cursors of the attachment are dropped on it
+    void aboutToDrop();  // the same, but the rows fetched stay
 
 private:
     QString connectionString() const;
@@ -56,6 +65,7 @@ private:
     std::shared_ptr<Client> m_client;
     Firebird::IAttachment* m_attachment = nullptr;
     std::vector<Transaction*> m_transactions;
+    bool m_lost = false;
 };
 
 } // namespace db

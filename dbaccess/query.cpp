@@ -107,7 +107,7 @@ struct Query::Impl
     mutable std::vector<QVariant> buffer;
     bool cached = false;
     std::vector<DataLink*> links;
-    QMetaObject::Connection readWatch, closeWatch;
+    QMetaObject::Connection readWatch, closeWatch, dropWatch;
 
     explicit Impl(Query* query) : q(query) {}
 
@@ -120,8 +120,10 @@ struct Query::Impl
     Connection* conn() const
     {
         Connection* c = connection ? connection.data() : (transaction ? transaction->connection() : nullptr);
-        if (!c || !c->isOpen())
+        if (!c)
             throw error(QCoreApplication::translate("db", "Connection is not open"));
+        if (!c->isOpen())
+            c->throwNotOpen(prefix());
         return c;
     }
     Transaction* readTransaction() const
@@ -218,8 +220,15 @@ struct Query::Impl
         statement = std::move(st);
         preparedOn = c;
         QObject::disconnect(closeWatch);
+        QObject::disconnect(dropWatch);
         closeWatch = QObject::connect(c, &Connection::aboutToClose, q, [this] {
             q->close();
+            statement.reset();
+            retired.reset();
+            preparedOn = nullptr;
+        });
+        // The rows stay for the windows to show; the next read prepares the statement again.
+        dropWatch = QObject::connect(c, &Connection::aboutToDrop, q, [this] {
             statement.reset();
             retired.reset();
             preparedOn = nullptr;
@@ -402,6 +411,7 @@ Query::Query(QObject* parent, const QString& name) : QObject(parent), d(new Impl
 Query::~Query()
 {
     QObject::disconnect(d->closeWatch);
+    QObject::disconnect(d->dropWatch);
     QObject::disconnect(d->readWatch);
     for (auto& c : d->masterWatch)
         QObject::disconnect(c);

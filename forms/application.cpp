@@ -1,6 +1,7 @@
 #include "forms/application.h"
 
 #include "dbaccess/error.h"
+#include "forms/reconnection.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -110,6 +111,11 @@ void showError(const QString& message)
     showErrorBox(message, {});
 }
 
+void showError(const QString& message, const QString& details)
+{
+    showErrorBox(message, details);
+}
+
 QString innermostMessage(const std::exception& e)
 {
     try {
@@ -125,6 +131,8 @@ QString innermostMessage(const std::exception& e)
 
 void showError(const std::exception& e)
 {
+    if (isConnectionLost(e) && connectionLost(innermostMessage(e)))
+        return;
     bool shown = false;
     showInnermost(e, shown);
     if (!shown)

@@ -4,8 +4,8 @@
 #include "dbaccess/query.h"
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
-#include "forms/datasource.h"
 #include "forms/csvexport.h"
+#include "forms/datasource.h"
 #include "forms/dbgrid.h"
 #include "forms/dialogparts.h"
 #include "forms/findbox.h"
@@ -14,16 +14,19 @@
 #include "forms/writetransaction.h"
 #include "invoices/InvoiceEditor.h"
 #include "invoices/InvoiceLineEditor.h"
+#include "printing/InvoicePdf.h"
 #include "startup/dMain.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFileDialog>
 #include <QFrame>
+#include <QProgressDialog>
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -108,6 +111,25 @@ TInvoiceForm::TInvoiceForm(QWidget* owner) : ui::Form(owner)
     ui::addToolButton(DetailToolBar, actRefresh, QStringLiteral("ToolButton10"));
     ui::addToolSeparator(DetailToolBar, QStringLiteral("ToolButton9"));
     ui::addToolButton(DetailToolBar, actExit, QStringLiteral("ToolButton8"));
+    PrintActionList = new QObject(this);
+    PrintActionList->setObjectName(QStringLiteral("PrintActionList"));
+    PrintImageList = new ui::ImageList(this, QStringLiteral("PrintImageList"), ui::ImageList::Printing);
+    auto printAction = [this](const QString& name, const QString& caption, int picture,
+                              void (TInvoiceForm::*handler)(QObject*)) {
+        return ui::addAction(PrintActionList, name, caption, PrintImageList->icon(picture),
+                             [this, handler](QObject* sender) { (this->*handler)(sender); });
+    };
+    actInvoicePrint = printAction(QStringLiteral("actInvoicePrint"), tr("Print\u2026"), 0,
+                                  &TInvoiceForm::actInvoicePrintExecute);
+    actInvoicePdf = printAction(QStringLiteral("actInvoicePdf"), tr("Save as PDF\u2026"), 1,
+                                &TInvoiceForm::actInvoicePdfExecute);
+    actRangePdf = printAction(QStringLiteral("actRangePdf"), tr("Save range as PDF\u2026"), 2,
+                              &TInvoiceForm::actRangePdfExecute);
+    ui::addToolSeparator(DetailToolBar, QStringLiteral("btnPrintSeparator"));
+    ui::addToolButton(DetailToolBar, actInvoicePrint, QStringLiteral("btnInvoicePrint"));
+    ui::addToolButton(DetailToolBar, actInvoicePdf, QStringLiteral("btnInvoicePdf"));
+    ui::addToolButton(DetailToolBar, actRangePdf, QStringLiteral("btnRangePdf"));
+
     // The list commands added to the described ones keep an action list of their own.
     ListActions = new QObject(this);
     ListActions->setObjectName(QStringLiteral("ListActions"));
@@ -284,6 +306,8 @@ TInvoiceForm::TInvoiceForm(QWidget* owner) : ui::Form(owner)
     qryPayForInvoice = command(QStringLiteral("qryPayForInvoice"),
                                {QStringLiteral("EXECUTE PROCEDURE sp_pay_for_inovice(:invoice_id)")});
 
+    connect(dmMain, &TdmMain::ConnectionRestored, this, ui::guard([this] { ConnectionRestored(this); }));
+
     ui::guarded([this] { FormCreate(this); });
 }
 
@@ -320,6 +344,19 @@ void TInvoiceForm::DateRangeChange(QObject* Sender)
     qryInvoiceLine->close();
     qryInvoice->close();
     FormActivate(Sender);
+}
+
+void TInvoiceForm::ConnectionRestored(QObject*)
+{
+    if (!qryInvoice->isActive())
+        return;
+    // The line list follows the invoice list on its own, but from its first line.
+    const QVariant line = qryInvoiceLine->isActive() && !qryInvoiceLine->isEmpty()
+                              ? qryInvoiceLine->fieldByName(QStringLiteral("INVOICE_LINE_ID")).value()
+                              : QVariant();
+    qryInvoice->refresh();
+    if (!line.isNull() && qryInvoiceLine->isActive())
+        qryInvoiceLine->locate(QStringLiteral("INVOICE_LINE_ID"), line);
 }
 
 void TInvoiceForm::actRefreshExecute(QObject*)
@@ -428,7 +465,35 @@ void TInvoiceForm::actEditInvoiceLineExecute(QObject*)
     dialog->showModal();
 }
 
+int TInvoiceForm::currentInvoiceId() const
+{
+    const int id = qryInvoice->isActive() && !qryInvoice->isEmpty()
+                       ? qryInvoice->fieldByName(QStringLiteral("INVOICE_ID")).asInteger()
+                       : 0;
+    if (id == 0)
+        throw std::runtime_error(tr("No invoice is chosen").toStdString());
+    return id;
+}
+
 namespace {
+
+TPrintJob readOneInvoice(int invoiceId)
+{
+    TPrintJob job = ReadInvoice(dmMain->FDConnection, invoiceId);
+    // Another user may have deleted it since the list was read.
+    if (job.Invoices.isEmpty())
+        throw std::runtime_error(TInvoiceForm::tr("Invoice %1 does not exist").arg(invoiceId).toStdString());
+    return job;
+}
+
+TPrintJob readRange()
+{
+    TPrintJob job = ReadInvoiceRange(dmMain->FDConnection, dmMain->BeginDateSt(), dmMain->EndDateSt());
+    if (job.Invoices.isEmpty())
+        throw std::runtime_error(
+            TInvoiceForm::tr("There are no invoices in the operating range of dates").toStdString());
+    return job;
+}
 
 // The statement with the search's condition added to its WHERE line.
 QStringList withCondition(QStringList lines, const QString& condition)
@@ -443,6 +508,58 @@ QStringList withCondition(QStringList lines, const QString& condition)
 }
 
 } // namespace
+
+void TInvoiceForm::actInvoicePrintExecute(QObject*)
+{
+    const int id = currentInvoiceId();
+    const TPrintJob job = readOneInvoice(id);
+    TInvoicePdf::Preview(this, job, tr("Invoice-%1").arg(id));
+}
+
+void TInvoiceForm::actInvoicePdfExecute(QObject*)
+{
+    const int id = currentInvoiceId();
+    // The invoice is read before the question, so a database error ends the command before anything
+    // is asked or written.
+    readOneInvoice(id);
+    const QString fileName = TInvoicePdf::AskFileName(this, tr("Invoice-%1.pdf").arg(id));
+    if (!fileName.isEmpty())
+        SaveInvoicePdf(id, fileName);
+}
+
+void TInvoiceForm::actRangePdfExecute(QObject*)
+{
+    readRange();
+    const auto day = [](db::DateTime value) { return db::toQDateTime(value).date().toString(Qt::ISODate); };
+    const QString fileName = TInvoicePdf::AskFileName(
+        this, tr("Invoices-%1-%2.pdf").arg(day(dmMain->BeginDate()), day(dmMain->EndDate())));
+    if (!fileName.isEmpty())
+        SaveRangePdf(fileName);
+}
+
+bool TInvoiceForm::SaveInvoicePdf(int invoiceId, const QString& fileName)
+{
+    return TInvoicePdf::Save(fileName, readOneInvoice(invoiceId));
+}
+
+bool TInvoiceForm::SaveRangePdf(const QString& fileName)
+{
+    const TPrintJob job = readRange();
+    const int count = int(job.Invoices.size());
+    QProgressDialog progress(tr("Writing the invoices\u2026"), tr("Cancel"), 0, count, this);
+    progress.setObjectName(QStringLiteral("RangePdfProgress"));
+    progress.setWindowTitle(tr("Save range as PDF"));
+    progress.setWindowModality(Qt::WindowModal);
+    // Shown only when the export takes longer than a moment.
+    progress.setMinimumDuration(500);
+    progress.setValue(0);
+    const bool saved = TInvoicePdf::Save(fileName, job, [&progress](int painted) {
+        progress.setValue(painted);
+        return !progress.wasCanceled();
+    });
+    progress.reset();
+    return saved;
+}
 
 void TInvoiceForm::FindInvoices(const QString& AText)
 {

@@ -55,7 +55,14 @@ public:
     QAction* actExport;
     ui::FindBox* edtFind;
 
+    // Issuing invoices: kept apart from the described ActionList.
+    QObject* PrintActionList;
+    QAction* actInvoicePrint;
+    QAction* actInvoicePdf;
+    QAction* actRangePdf;
+
     ui::ImageList* ImageList1;
+    ui::ImageList* PrintImageList;
     ui::DataSource* MasterSource;
     ui::DataSource* DetailSource;
     db::Query* qryInvoice;
@@ -71,6 +78,9 @@ public:
 
     // The date-change handler registered with dmMain: re-opens both lists for the new range.
     void DateRangeChange(QObject* Sender);
+    // The connection to the database is back: both lists are read again, keeping the current invoice
+    // and the current line by their keys.
+    void ConnectionRestored(QObject* Sender);
 
     void FormCreate(QObject* Sender);
     void FormDestroy(QObject* Sender);
@@ -85,6 +95,15 @@ public:
     void actAddInvoiceLineExecute(QObject* Sender);
     void actEditInvoiceLineExecute(QObject* Sender);
     void actDeleteInvoiceLineExecute(QObject* Sender);
+    void actInvoicePrintExecute(QObject* Sender);
+    void actInvoicePdfExecute(QObject* Sender);
+    void actRangePdfExecute(QObject* Sender);
+
+    // What Save as PDF and Save range as PDF do once the file is named: read the invoices, then write
+    // them; the range with a progress dialog whose Cancel leaves no file. Every failure is thrown and
+    // nothing is written. False when cancelled.
+    bool SaveInvoicePdf(int invoiceId, const QString& fileName);
+    bool SaveRangePdf(const QString& fileName);
     void actExportExecute(QObject* Sender);
 
     // Filters the invoice list of the operating range by customer name (anywhere in it, without regard
@@ -102,6 +121,7 @@ protected:
     void formActivate() override;
 
 private:
+    int currentInvoiceId() const; // throws when no invoice is current
     QStringList FInvoiceSql;
     QString FFindCondition;
 

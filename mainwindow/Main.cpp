@@ -7,6 +7,7 @@
 #include "forms/dialogparts.h"
 #include "forms/form.h"
 #include "invoices/Invoice.h"
+#include "printing/CompanyEditor.h"
 #include "startup/RangeDateEditor.h"
 #include "startup/dMain.h"
 
@@ -142,10 +143,30 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     miInvoice = addItem(miRegisters, QStringLiteral("miInvoice"), tr("Invoices"));
     addMenu(miSettings, QStringLiteral("miSettings"), tr("Settings"));
     miDateRange = addItem(miSettings, QStringLiteral("miDateRange"), tr("Operating range of dates"));
+    // Added after the described menus and items.
+    miCompanyDetails = addItem(miSettings, QStringLiteral("miCompanyDetails"), tr("Company details\u2026"));
+    addMenu(miPrint, QStringLiteral("miPrint"), tr("Print"));
+    miInvoicePrint = addItem(miPrint, QStringLiteral("miInvoicePrint"), tr("Print\u2026"));
+    miInvoicePdf = addItem(miPrint, QStringLiteral("miInvoicePdf"), tr("Save as PDF\u2026"));
+    miRangePdf = addItem(miPrint, QStringLiteral("miRangePdf"), tr("Save range as PDF\u2026"));
     connectClick(miCustomers, this, &TMainForm::miCustomersClick);
     connectClick(miGoods, this, &TMainForm::miGoodsClick);
     connectClick(miInvoice, this, &TMainForm::miInvoiceClick);
     connectClick(miDateRange, this, &TMainForm::miDateRangeClick);
+    connectClick(miCompanyDetails, this, &TMainForm::miCompanyDetailsClick);
+    const auto runInRegister = [this](QAction* item, QAction* TInvoiceForm::*action) {
+        connect(item, &QAction::triggered, this,
+                [this, action] { ui::guarded([&] { runInvoiceAction(action); }); });
+    };
+    runInRegister(miInvoicePrint, &TInvoiceForm::actInvoicePrint);
+    runInRegister(miInvoicePdf, &TInvoiceForm::actInvoicePdf);
+    runInRegister(miRangePdf, &TInvoiceForm::actRangePdf);
+    // The active list window's export; enabled while such a window is active.
+    addMenu(miData, QStringLiteral("miData"), tr("Data"));
+    miExport = addItem(miData, QStringLiteral("miExport"), tr("Export to CSV…"));
+    miExport->setEnabled(false);
+    connectClick(miExport, this, &TMainForm::miExportClick);
+    connect(miData, &QMenu::aboutToShow, this, [this] { UpdateChildCommands(); });
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("ClientArea"));
@@ -246,15 +267,6 @@ void TMainForm::CreateMDIChildForm(const TClassFrom& AFormType)
     mdiChildrenTabs->selectTab(mdiChildrenTabs->appendTab(form->windowTitle(), form));
     mdiChildrenTabs->update();
 
-    if (!miData) {
-        miData = MainMenu->addMenu(tr("Data"));
-        miData->setObjectName(QStringLiteral("miData"));
-        miData->menuAction()->setObjectName(QStringLiteral("miData"));
-        miExport = miData->addAction(tr("Export to CSV…"));
-        miExport->setObjectName(QStringLiteral("miExport"));
-        connectClick(miExport, this, &TMainForm::miExportClick);
-        connect(miData, &QMenu::aboutToShow, this, [this] { UpdateChildCommands(); });
-    }
     UpdateChildCommands();
 }
 
@@ -350,5 +362,24 @@ void TMainForm::miDateRangeClick(QObject*)
         dmMain->setBeginDate(pickerValue(form->edtDateBegin));
         dmMain->setEndDate(pickerValue(form->edtDateEnd));
         dmMain->DateChangeNotify();
+    }
+}
+
+void TMainForm::miCompanyDetailsClick(QObject*)
+{
+    auto form = std::make_unique<TEditCompanyForm>(this);
+    form->showModal();
+}
+
+void TMainForm::runInvoiceAction(QAction* TInvoiceForm::*action)
+{
+    CreateMDIChildForm(TClassFrom::of<TInvoiceForm>());
+    for (int i = 0; i < mdiChildrenTabs->count(); ++i) {
+        if (auto* form = qobject_cast<TInvoiceForm*>(tabWindow(i))) {
+            // A register opened just now reads its lists on activation, which may still be on its way.
+            form->activate();
+            (form->*action)->trigger();
+            return;
+        }
     }
 }

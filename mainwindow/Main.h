@@ -11,6 +11,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QStatusBar;
+class TInvoiceForm;
 
 namespace ui {
 class Form;
@@ -73,9 +74,13 @@ public:
     QAction* miInvoice;
     QMenu* miSettings;
     QAction* miDateRange;
-    // The active child window's own commands, shown once a child window has been opened.
-    QMenu* miData = nullptr;
-    QAction* miExport = nullptr;
+    QAction* miCompanyDetails;
+    QMenu* miPrint;
+    QAction* miInvoicePrint;
+    QAction* miInvoicePdf;
+    QAction* miRangePdf;
+    QMenu* miData;
+    QAction* miExport;
     TMdiTabStrip* mdiChildrenTabs;
     QMdiArea* MDIClient;
     QStatusBar* StatusBar;
@@ -88,6 +93,9 @@ private:
     void miGoodsClick(QObject* Sender);
     void miInvoiceClick(QObject* Sender);
     void miDateRangeClick(QObject* Sender);
+    void miCompanyDetailsClick(QObject* Sender);
+    // The register's command of that name, in the register, which is opened or brought to the front.
+    void runInvoiceAction(QAction* TInvoiceForm::*action);
     void mdiChildrenTabsChange(QObject* Sender, int NewTab, bool& AllowChange);
     void subWindowActivated(QMdiSubWindow* window);
     void miExportClick(QObject* Sender);

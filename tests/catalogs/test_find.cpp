@@ -4,10 +4,10 @@
 #include "dbaccess/query.h"
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
+#include "forms/csvexport.h"
 #include "forms/dbedit.h"
 #include "forms/dbgrid.h"
 #include "forms/dbmemo.h"
-#include "forms/csvexport.h"
 #include "forms/findbox.h"
 #include "invoices/Invoice.h"
 #include "mainwindow/Main.h"
@@ -531,13 +531,14 @@ void TestFind::exportThroughDialogAndMenu()
     TMainForm main;
     MainForm = &main;
     main.show();
-    QCOMPARE(main.findChild<QMenu*>("miData"), nullptr);
-    main.CreateMDIChildForm(TClassFrom::of<TGoodsForm>());
     auto* menu = main.findChild<QMenu*>("miData");
     QVERIFY(menu);
+    QCOMPARE(menu->title(), QStringLiteral("Data"));
     QCOMPARE(main.MainMenu->actions().constLast(), menu->menuAction());
     auto* item = main.findChild<QAction*>("miExport");
     QCOMPARE(item->text(), QStringLiteral("Export to CSV…"));
+    QVERIFY(!item->isEnabled());
+    main.CreateMDIChildForm(TClassFrom::of<TGoodsForm>());
     QVERIFY(item->isEnabled());
     const QString file = path("from-menu.csv");
     qbtest::whenModal([&](QWidget* w) {
@@ -679,8 +680,7 @@ void TestFind::serverError()
     QCOMPARE(currentName(window.get()), QStringLiteral("Bolt"));
     QVERIFY(window->ListQuery()->isActive());
     window.reset();
-    // The data module's shut-down reports the broken connection; then a new one connects.
-    qbtest::answerMessageBox(QMessageBox::Ok);
+    // A new data module connects for what follows.
     qbtest::destroyDataModule();
     QVERIFY(qbtest::waitForModalsDone());
     QVERIFY(qbtest::createDataModule());

@@ -605,7 +605,7 @@ void Query::requery(const QStringList& lines, const QVariantMap& values)
         return;
     }
     if (d->editing() || updatesPending())
-        throw d->error(QStringLiteral("Cannot re-read while changes are pending"));
+        throw d->error(QCoreApplication::translate("db", "Cannot re-read while changes are pending"));
     QStringList oldSql = d->sql;
     QString oldParsed = d->parsed;
     Params oldParams = d->params;

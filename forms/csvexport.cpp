@@ -158,8 +158,8 @@ bool exportCsv(QWidget* parent, const QString& fileName, db::Transaction* transa
                     progress.show();
                     progress.raise();
                 }
-                progress.setLabelText(QCoreApplication::translate(
-                    "ui::exportCsv", "Exporting… %n rows written", nullptr, int(written)));
+                progress.setLabelText(
+                    QCoreApplication::translate("ui::exportCsv", "Exporting… rows written: %1").arg(written));
                 QCoreApplication::processEvents();
                 if (progress.wasCanceled()) {
                     cancelled = true;

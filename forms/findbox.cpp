@@ -3,7 +3,8 @@
 #include "dbaccess/query.h"
 #include "forms/application.h"
 
-#include <QAction>
+#include <QEvent>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QShortcut>
 #include <QTimer>
@@ -27,18 +28,39 @@ FindBox::FindBox(QWidget* parent, const QString& name) : QLineEdit(parent), m_pa
 
 void FindBox::placeOn(QToolBar* bar, QWidget* window)
 {
-    QAction* separator = bar->addSeparator();
-    separator->setObjectName(objectName() + QStringLiteral("Separator"));
-    auto* spacer = new QWidget(bar);
-    spacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
-    bar->addWidget(spacer);
-    bar->addWidget(this);
+    // The box is no tool-bar item: the bar's actions stay the described ones. It keeps itself at the
+    // bar's right end, after a separator line.
+    setParent(bar);
+    m_separator = new QFrame(bar);
+    m_separator->setObjectName(objectName() + QStringLiteral("Separator"));
+    m_separator->setFrameShape(QFrame::VLine);
+    m_separator->setFrameShadow(QFrame::Sunken);
+    bar->installEventFilter(this);
+    place();
     auto* shortcut = new QShortcut(QKeySequence::Find, window);
     shortcut->setContext(Qt::WidgetWithChildrenShortcut);
     connect(shortcut, &QShortcut::activated, this, [this] {
         setFocus(Qt::ShortcutFocusReason);
         selectAll();
     });
+}
+
+void FindBox::place()
+{
+    QWidget* bar = parentWidget();
+    if (!bar || !m_separator)
+        return;
+    const int height = sizeHint().height();
+    const int left = bar->width() - width() - 2;
+    setGeometry(left, (bar->height() - height) / 2, width(), height);
+    m_separator->setGeometry(left - 6, 4, 2, bar->height() - 8);
+}
+
+bool FindBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        place();
+    return QLineEdit::eventFilter(watched, event);
 }
 
 void FindBox::applyNow()

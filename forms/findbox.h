@@ -5,6 +5,7 @@
 #include <QVariantMap>
 #include <functional>
 
+class QFrame;
 class QTimer;
 class QToolBar;
 
@@ -40,11 +41,14 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void run();
+    void place();
 
     QTimer* m_pause;
+    QFrame* m_separator = nullptr;
     QString m_applied;
     bool m_running = false;
     bool m_again = false;

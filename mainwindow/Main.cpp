@@ -161,12 +161,6 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     runInRegister(miInvoicePrint, &TInvoiceForm::actInvoicePrint);
     runInRegister(miInvoicePdf, &TInvoiceForm::actInvoicePdf);
     runInRegister(miRangePdf, &TInvoiceForm::actRangePdf);
-    // The active list window's export; enabled while such a window is active.
-    addMenu(miData, QStringLiteral("miData"), tr("Data"));
-    miExport = addItem(miData, QStringLiteral("miExport"), tr("Export to CSV…"));
-    miExport->setEnabled(false);
-    connectClick(miExport, this, &TMainForm::miExportClick);
-    connect(miData, &QMenu::aboutToShow, this, [this] { UpdateChildCommands(); });
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("ClientArea"));
@@ -267,6 +261,16 @@ void TMainForm::CreateMDIChildForm(const TClassFrom& AFormType)
     mdiChildrenTabs->selectTab(mdiChildrenTabs->appendTab(form->windowTitle(), form));
     mdiChildrenTabs->update();
 
+    // The list windows' own commands join the menu once the first child window is open.
+    if (!miData) {
+        miData = MainMenu->addMenu(tr("Data"));
+        miData->setObjectName(QStringLiteral("miData"));
+        miData->menuAction()->setObjectName(QStringLiteral("miData"));
+        miExport = miData->addAction(tr("Export to CSV…"));
+        miExport->setObjectName(QStringLiteral("miExport"));
+        connectClick(miExport, this, &TMainForm::miExportClick);
+        connect(miData, &QMenu::aboutToShow, this, [this] { UpdateChildCommands(); });
+    }
     UpdateChildCommands();
 }
 

@@ -79,8 +79,9 @@ public:
     QAction* miInvoicePrint;
     QAction* miInvoicePdf;
     QAction* miRangePdf;
-    QMenu* miData;
-    QAction* miExport;
+    // The active list window's commands, in the menu once a child window has been opened.
+    QMenu* miData = nullptr;
+    QAction* miExport = nullptr;
     TMdiTabStrip* mdiChildrenTabs;
     QMdiArea* MDIClient;
     QStatusBar* StatusBar;

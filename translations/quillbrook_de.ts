@@ -821,12 +821,9 @@
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
-    <message numerus="yes">
-        <source>Exporting… %n rows written</source>
-        <translation>
-            <numerusform>Exportieren… %n Zeile geschrieben</numerusform>
-            <numerusform>Exportieren… %n Zeilen geschrieben</numerusform>
-        </translation>
+    <message>
+        <source>Exporting… rows written: %1</source>
+        <translation>Exportieren… geschriebene Zeilen: %1</translation>
     </message>
 </context>
 </TS>

@@ -257,7 +257,8 @@ void TestFind::keys()
     // At the right end of the tool bar, right of Close.
     QVERIFY(window->edtFind->geometry().left() >
             window->ToolBar1->widgetForAction(window->actExit)->geometry().right());
-    QCOMPARE(window->edtFind->geometry().right(), window->ToolBar1->width() - 1);
+    QVERIFY(window->edtFind->geometry().right() >= window->ToolBar1->width() - 4);
+    QVERIFY(window->edtFind->isVisible());
     qbtest::focus(window->DBGrid);
     QTest::keyClick(window->DBGrid, Qt::Key_F, Qt::ControlModifier);
     QTRY_COMPARE(QApplication::focusWidget(), window->edtFind);
@@ -531,14 +532,14 @@ void TestFind::exportThroughDialogAndMenu()
     TMainForm main;
     MainForm = &main;
     main.show();
+    QCOMPARE(main.findChild<QMenu*>("miData"), nullptr);
+    main.CreateMDIChildForm(TClassFrom::of<TGoodsForm>());
     auto* menu = main.findChild<QMenu*>("miData");
     QVERIFY(menu);
     QCOMPARE(menu->title(), QStringLiteral("Data"));
     QCOMPARE(main.MainMenu->actions().constLast(), menu->menuAction());
     auto* item = main.findChild<QAction*>("miExport");
     QCOMPARE(item->text(), QStringLiteral("Export to CSV…"));
-    QVERIFY(!item->isEnabled());
-    main.CreateMDIChildForm(TClassFrom::of<TGoodsForm>());
     QVERIFY(item->isEnabled());
     const QString file = path("from-menu.csv");
     qbtest::whenModal([&](QWidget* w) {

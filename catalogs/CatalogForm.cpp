@@ -255,7 +255,8 @@ void TCatalogForm::DeleteCurrentRecord()
             FListQuery->commitUpdates();
         } else {
             FListQuery->cancelUpdates();
-            FListQuery->setRecNo(row);
+            if (FListQuery->isActive())
+                FListQuery->setRecNo(row);
         }
         FListQuery->setCachedUpdates(false);
     });

@@ -82,6 +82,10 @@ void Command::execute()
     Firebird::ITransaction* tr = d->transaction->handle();
     if (!d->statement) {
         d->statement = std::make_unique<Statement>(connection, tr, d->parsed);
+        std::vector<QString> names;
+        for (int index : d->params.positions())
+            names.push_back(d->params.at(index).name);
+        d->statement->setParamNames(names);
         QObject::disconnect(d->closeWatch);
         QObject::disconnect(d->dropWatch);
         d->closeWatch =

@@ -106,26 +106,36 @@ void Connection::open()
     Firebird::IXpbBuilder* dpb =
         m_client->util()->getXpbBuilder(status.get(), Firebird::IXpbBuilder::DPB, nullptr, 0);
     status.check();
-    auto add = [&](unsigned char tag, const QString& value) {
+    // A parameter block keeps a text's length in one byte: a longer text is refused, never cut, and
+    // each insertion is checked before the next one clears the status.
+    auto add = [&](unsigned char tag, const QString& key, const QString& value) {
         QByteArray bytes = value.toUtf8();
+        if (bytes.size() > 255) {
+            dpb->dispose();
+            throw DatabaseError(QCoreApplication::translate(
+                                    "db", "The connection parameter %1 is too long: at most 255 bytes")
+                                    .arg(key));
+        }
         dpb->insertString(status.get(), tag, bytes.constData());
+        if (status.failed()) {
+            DatabaseError e = status.error();
+            dpb->dispose();
+            throw e;
+        }
     };
     // Every text of the layer travels as UTF-8, so that is the default character set.
     QString charset = param(QStringLiteral("CharacterSet")).trimmed();
-    add(isc_dpb_lc_ctype, charset.isEmpty() ? QStringLiteral("UTF8") : charset);
+    add(isc_dpb_lc_ctype, QStringLiteral("CharacterSet"),
+        charset.isEmpty() ? QStringLiteral("UTF8") : charset);
     QString user = param(QStringLiteral("User_Name"));
     if (!user.isEmpty())
-        add(isc_dpb_user_name, user);
+        add(isc_dpb_user_name, QStringLiteral("User_Name"), user);
     QString password = param(QStringLiteral("Password"));
     if (!password.isEmpty())
-        add(isc_dpb_password, password);
+        add(isc_dpb_password, QStringLiteral("Password"), password);
     QString role = param(QStringLiteral("RoleName")).trimmed();
     if (!role.isEmpty())
-        add(isc_dpb_sql_role_name, role);
-    if (status.failed()) {
-        dpb->dispose();
-        status.check();
-    }
+        add(isc_dpb_sql_role_name, QStringLiteral("RoleName"), role);
     QByteArray file = target.toUtf8();
     Firebird::IAttachment* attachment = m_client->provider()->attachDatabase(
         status.get(), file.constData(), dpb->getBufferLength(status.get()), dpb->getBuffer(status.get()));

@@ -38,6 +38,15 @@ bool isBlob(const QVariant& v)
     return v.metaType() == QMetaType::fromType<BlobId>();
 }
 
+// The parameters' names in the order of their "?" in the parsed text.
+std::vector<QString> namesOf(const Params& params)
+{
+    std::vector<QString> names;
+    for (int index : params.positions())
+        names.push_back(params.at(index).name);
+    return names;
+}
+
 FieldType fieldTypeOf(const Statement& st, int column)
 {
     switch (st.columnType(column)) {
@@ -367,12 +376,13 @@ struct Query::Impl
             }
         }
         Statement st(c, tr, text);
+        st.setParamNames(namesOf(p));
         std::vector<QVariant> out = st.firstRow(tr, p.arguments());
         // In a snapshot a row that another user deleted and committed is simply not found: without
         // this the save or delete would pass for done.
         if (kind != RowStatus::Inserted && st.affectedRecords() == 0)
-            throw Error(QStringLiteral(
-                "The row was changed or deleted by another user. Refresh the list and try again."));
+            throw Error(QCoreApplication::translate(
+                "db", "The row was changed or deleted by another user. Refresh the list and try again."));
         for (int i = 0; i < int(out.size()); ++i) {
             int f = q->fieldIndex(st.columnName(i));
             if (f >= 0)

@@ -4,8 +4,10 @@
 #include "fb.h"
 
 #include <QCoreApplication>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace db {
 
@@ -68,11 +70,20 @@ SqlTimestamp timestampOf(const QVariant& v)
     }
 }
 
-Error conversionError(const QVariant& v, unsigned index)
+// The longest text the server takes in a parameter (a VARCHAR's limit); its length travels in 16 bits.
+constexpr qsizetype MaxTextBytes = 32765;
+
+// Whether a (scaled) number fits an integer parameter of the type: it is refused, never wrapped.
+bool fitsInteger(double scaled, unsigned type)
 {
-    return Error(QCoreApplication::translate("db", "Cannot convert the value \"%1\" for parameter %2")
-                     .arg(v.toString())
-                     .arg(index + 1));
+    switch (type) {
+    case SQL_SHORT:
+        return scaled >= -32768.5 && scaled < 32767.5;
+    case SQL_LONG:
+        return scaled >= -2147483648.5 && scaled < 2147483647.5;
+    default:
+        return scaled >= -9223372036854775808.0 && scaled < 9223372036854775808.0;
+    }
 }
 
 template <typename T> void put(std::vector<uint64_t>& buffer, unsigned offset, T value)
@@ -149,6 +160,9 @@ Statement::Statement(Connection* connection, Firebird::ITransaction* transaction
     BusyScope busy;
     Status status(m_client);
     QByteArray text = sql.toUtf8();
+    if (text.size() > qsizetype(std::numeric_limits<unsigned>::max()))
+        throw Error(
+            QCoreApplication::translate("db", "The statement is too long: %1 bytes").arg(text.size()));
     m_statement =
         connection->attachment()->prepare(status.get(), transaction, unsigned(text.size()), text.constData(),
                                           3, Firebird::IStatement::PREPARE_PREFETCH_METADATA);
@@ -254,11 +268,26 @@ void Statement::bind(Firebird::ITransaction* transaction, const std::vector<QVar
         }
         if (sendAsText) {
             out.text = textBytes(v);
+            if (out.text.size() > MaxTextBytes) {
+                builder->release();
+                throw Error(
+                    QCoreApplication::translate(
+                        "db", "The value for %1 is too long: %2 bytes, where a text can have at most %3")
+                        .arg(paramLabel(i))
+                        .arg(out.text.size())
+                        .arg(MaxTextBytes));
+            }
             out.type = SQL_VARYING;
             builder->setType(status.get(), i, SQL_VARYING | 1);
-            builder->setLength(status.get(), i, unsigned(qMax<qsizetype>(out.text.size(), 1)));
+            if (!status.failed())
+                builder->setLength(status.get(), i, unsigned(qMax<qsizetype>(out.text.size(), 1)));
         } else {
             builder->setType(status.get(), i, out.type | 1);
+        }
+        if (status.failed()) {
+            DatabaseError e = status.error();
+            builder->release();
+            throw e;
         }
     }
     m_bindMeta = builder->getMetadata(status.get());
@@ -289,16 +318,24 @@ void Statement::bind(Firebird::ITransaction* transaction, const std::vector<QVar
         case SQL_SHORT:
         case SQL_LONG:
         case SQL_INT64: {
-            qint64 n;
+            qint64 n = 0;
+            double scaled = 0;
             if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
-                n = std::llround(v.toDouble() * factor);
+                scaled = v.toDouble() * factor;
+                ok = std::isfinite(scaled);
+                if (ok && fitsInteger(scaled, val.type))
+                    n = std::llround(scaled);
             } else {
                 n = v.toLongLong(&ok);
-                if (val.scale < 0)
-                    n = std::llround(double(n) * factor);
+                scaled = double(n) * factor;
+                if (val.scale < 0 && fitsInteger(scaled, val.type))
+                    n = std::llround(scaled);
             }
             if (!ok)
                 throw conversionError(v, i);
+            if (!fitsInteger(scaled, val.type))
+                throw Error(QCoreApplication::translate("db", "The value %1 is out of range for %2")
+                                .arg(v.toString(), paramLabel(i)));
             if (val.type == SQL_SHORT)
                 put<int16_t>(m_inBuffer, offset, int16_t(n));
             else if (val.type == SQL_LONG)
@@ -312,6 +349,9 @@ void Statement::bind(Firebird::ITransaction* transaction, const std::vector<QVar
             double d = v.toDouble(&ok);
             if (!ok)
                 throw conversionError(v, i);
+            if (val.type == SQL_FLOAT && std::isfinite(d) && std::fabs(d) > double(FLT_MAX))
+                throw Error(QCoreApplication::translate("db", "The value %1 is out of range for %2")
+                                .arg(v.toString(), paramLabel(i)));
             if (val.type == SQL_FLOAT)
                 put<float>(m_inBuffer, offset, float(d));
             else
@@ -322,6 +362,9 @@ void Statement::bind(Firebird::ITransaction* transaction, const std::vector<QVar
         case SQL_TYPE_DATE:
         case SQL_TYPE_TIME: {
             SqlTimestamp ts = timestampOf(v);
+            if (ts.year < 1 || ts.year > 9999)
+                throw Error(QCoreApplication::translate("db", "The value %1 is out of range for %2")
+                                .arg(v.toString(), paramLabel(i)));
             Firebird::IUtil* util = m_client->util();
             ISC_DATE date = util->encodeDate(unsigned(ts.year), ts.month, ts.day);
             // The engine counts fractions of a second in units of 1/10000 s.
@@ -356,6 +399,19 @@ void Statement::bind(Firebird::ITransaction* transaction, const std::vector<QVar
                     .arg(val.type));
         }
     }
+}
+
+QString Statement::paramLabel(unsigned index) const
+{
+    if (index < m_paramNames.size() && !m_paramNames[index].isEmpty())
+        return QCoreApplication::translate("db", "parameter %1").arg(m_paramNames[index]);
+    return QCoreApplication::translate("db", "parameter %1").arg(index + 1);
+}
+
+Error Statement::conversionError(const QVariant& v, unsigned index) const
+{
+    return Error(QCoreApplication::translate("db", "Cannot convert the value \"%1\" for %2")
+                     .arg(v.toString(), paramLabel(index)));
 }
 
 std::vector<QVariant> Statement::decode() const
@@ -497,18 +553,24 @@ std::vector<QVariant> Statement::execute(Firebird::ITransaction* transaction,
                                          const std::vector<QVariant>& args)
 {
     BusyScope busy;
-    m_affected = 0;
     bind(transaction, args);
     Status status(m_client);
     bool hasOutput = !m_columns.empty();
     m_statement->execute(status.get(), transaction, m_bindMeta, m_bindMeta ? m_inBuffer.data() : nullptr,
                          hasOutput ? m_outMeta : nullptr, hasOutput ? m_outBuffer.data() : nullptr);
     status.check();
-    m_affected = m_statement->getAffectedRecords(status.get());
-    status.check();
     if (!hasOutput)
         return {};
     return decode();
+}
+
+quint64 Statement::affectedRecords() const
+{
+    BusyScope busy;
+    Status status(m_client);
+    const quint64 count = m_statement->getAffectedRecords(status.get());
+    status.check();
+    return count;
 }
 
 std::vector<QVariant> Statement::firstRow(Firebird::ITransaction* transaction,

@@ -96,7 +96,10 @@ void showInnermost(const std::exception& e, bool& shown)
     shown = true;
     auto* error = dynamic_cast<const db::DatabaseError*>(&e);
     if (error && !error->exceptionMessage().isEmpty())
-        showErrorBox(error->exceptionMessage(), message);
+        showErrorBox(error->exceptionMessage(),
+                     error->sqlState().isEmpty()
+                         ? message
+                         : message + QStringLiteral("\nSQLSTATE ") + error->sqlState());
     else
         showErrorBox(message, {});
 }

@@ -12,15 +12,18 @@
 #include "forms/writetransaction.h"
 #include "invoices/InvoiceEditor.h"
 #include "invoices/InvoiceLineEditor.h"
+#include "printing/InvoicePdf.h"
 #include "startup/dMain.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFrame>
+#include <QProgressDialog>
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -105,6 +108,25 @@ TInvoiceForm::TInvoiceForm(QWidget* owner) : ui::Form(owner)
     ui::addToolButton(DetailToolBar, actRefresh, QStringLiteral("ToolButton10"));
     ui::addToolSeparator(DetailToolBar, QStringLiteral("ToolButton9"));
     ui::addToolButton(DetailToolBar, actExit, QStringLiteral("ToolButton8"));
+    PrintActionList = new QObject(this);
+    PrintActionList->setObjectName(QStringLiteral("PrintActionList"));
+    PrintImageList = new ui::ImageList(this, QStringLiteral("PrintImageList"), ui::ImageList::Printing);
+    auto printAction = [this](const QString& name, const QString& caption, int picture,
+                              void (TInvoiceForm::*handler)(QObject*)) {
+        return ui::addAction(PrintActionList, name, caption, PrintImageList->icon(picture),
+                             [this, handler](QObject* sender) { (this->*handler)(sender); });
+    };
+    actInvoicePrint = printAction(QStringLiteral("actInvoicePrint"), tr("Print\u2026"), 0,
+                                  &TInvoiceForm::actInvoicePrintExecute);
+    actInvoicePdf = printAction(QStringLiteral("actInvoicePdf"), tr("Save as PDF\u2026"), 1,
+                                &TInvoiceForm::actInvoicePdfExecute);
+    actRangePdf = printAction(QStringLiteral("actRangePdf"), tr("Save range as PDF\u2026"), 2,
+                              &TInvoiceForm::actRangePdfExecute);
+    ui::addToolSeparator(DetailToolBar, QStringLiteral("btnPrintSeparator"));
+    ui::addToolButton(DetailToolBar, actInvoicePrint, QStringLiteral("btnInvoicePrint"));
+    ui::addToolButton(DetailToolBar, actInvoicePdf, QStringLiteral("btnInvoicePdf"));
+    ui::addToolButton(DetailToolBar, actRangePdf, QStringLiteral("btnRangePdf"));
+
     ui::addToolButton(MasterToolBar, actAddInvoiceLine, QStringLiteral("ToolButton4"));
     ui::addToolButton(MasterToolBar, actEditInvoiceLine, QStringLiteral("ToolButton5"));
     ui::addToolButton(MasterToolBar, actDeleteInvoiceLine, QStringLiteral("ToolButton6"));
@@ -426,4 +448,88 @@ void TInvoiceForm::actEditInvoiceLineExecute(QObject*)
         TCurrency::fromDouble(qryInvoiceLine->fieldByName(QStringLiteral("SALE_PRICE")).asFloat()));
     dialog->setQuantity(qryInvoiceLine->fieldByName(QStringLiteral("QUANTITY")).asInteger());
     dialog->showModal();
+}
+
+int TInvoiceForm::currentInvoiceId() const
+{
+    const int id = qryInvoice->isActive() && !qryInvoice->isEmpty()
+                       ? qryInvoice->fieldByName(QStringLiteral("INVOICE_ID")).asInteger()
+                       : 0;
+    if (id == 0)
+        throw std::runtime_error(tr("No invoice is chosen").toStdString());
+    return id;
+}
+
+namespace {
+
+TPrintJob readOneInvoice(int invoiceId)
+{
+    TPrintJob job = ReadInvoice(dmMain->FDConnection, invoiceId);
+    // Another user may have deleted it since the list was read.
+    if (job.Invoices.isEmpty())
+        throw std::runtime_error(TInvoiceForm::tr("Invoice %1 does not exist").arg(invoiceId).toStdString());
+    return job;
+}
+
+TPrintJob readRange()
+{
+    TPrintJob job = ReadInvoiceRange(dmMain->FDConnection, dmMain->BeginDateSt(), dmMain->EndDateSt());
+    if (job.Invoices.isEmpty())
+        throw std::runtime_error(
+            TInvoiceForm::tr("There are no invoices in the operating range of dates").toStdString());
+    return job;
+}
+
+} // namespace
+
+void TInvoiceForm::actInvoicePrintExecute(QObject*)
+{
+    const int id = currentInvoiceId();
+    const TPrintJob job = readOneInvoice(id);
+    TInvoicePdf::Preview(this, job, tr("Invoice-%1").arg(id));
+}
+
+void TInvoiceForm::actInvoicePdfExecute(QObject*)
+{
+    const int id = currentInvoiceId();
+    // The invoice is read before the question, so a database error ends the command before anything
+    // is asked or written.
+    readOneInvoice(id);
+    const QString fileName = TInvoicePdf::AskFileName(this, tr("Invoice-%1.pdf").arg(id));
+    if (!fileName.isEmpty())
+        SaveInvoicePdf(id, fileName);
+}
+
+void TInvoiceForm::actRangePdfExecute(QObject*)
+{
+    readRange();
+    const auto day = [](db::DateTime value) { return db::toQDateTime(value).date().toString(Qt::ISODate); };
+    const QString fileName = TInvoicePdf::AskFileName(
+        this, tr("Invoices-%1-%2.pdf").arg(day(dmMain->BeginDate()), day(dmMain->EndDate())));
+    if (!fileName.isEmpty())
+        SaveRangePdf(fileName);
+}
+
+bool TInvoiceForm::SaveInvoicePdf(int invoiceId, const QString& fileName)
+{
+    return TInvoicePdf::Save(fileName, readOneInvoice(invoiceId));
+}
+
+bool TInvoiceForm::SaveRangePdf(const QString& fileName)
+{
+    const TPrintJob job = readRange();
+    const int count = int(job.Invoices.size());
+    QProgressDialog progress(tr("Writing the invoices\u2026"), tr("Cancel"), 0, count, this);
+    progress.setObjectName(QStringLiteral("RangePdfProgress"));
+    progress.setWindowTitle(tr("Save range as PDF"));
+    progress.setWindowModality(Qt::WindowModal);
+    // Shown only when the export takes longer than a moment.
+    progress.setMinimumDuration(500);
+    progress.setValue(0);
+    const bool saved = TInvoicePdf::Save(fileName, job, [&progress](int painted) {
+        progress.setValue(painted);
+        return !progress.wasCanceled();
+    });
+    progress.reset();
+    return saved;
 }

@@ -51,7 +51,14 @@ public:
     QAction* actEditInvoiceLine;
     QAction* actDeleteInvoiceLine;
 
+    // Issuing invoices: a list of their own beside ActionList, which keeps the register's first nine.
+    QObject* PrintActionList;
+    QAction* actInvoicePrint;
+    QAction* actInvoicePdf;
+    QAction* actRangePdf;
+
     ui::ImageList* ImageList1;
+    ui::ImageList* PrintImageList;
     ui::DataSource* MasterSource;
     ui::DataSource* DetailSource;
     db::Query* qryInvoice;
@@ -84,6 +91,15 @@ public:
     void actAddInvoiceLineExecute(QObject* Sender);
     void actEditInvoiceLineExecute(QObject* Sender);
     void actDeleteInvoiceLineExecute(QObject* Sender);
+    void actInvoicePrintExecute(QObject* Sender);
+    void actInvoicePdfExecute(QObject* Sender);
+    void actRangePdfExecute(QObject* Sender);
+
+    // What Save as PDF and Save range as PDF do once the file is named: read the invoices, then write
+    // them; the range with a progress dialog whose Cancel leaves no file. Every failure is thrown and
+    // nothing is written. False when cancelled.
+    bool SaveInvoicePdf(int invoiceId, const QString& fileName);
+    bool SaveRangePdf(const QString& fileName);
 
     // The one way a change is made here and in the editor dialogs: written in trWrite, then the lists
     // re-read in the order given. False when the change failed and was not saved; every error is shown.
@@ -93,6 +109,7 @@ protected:
     void formActivate() override;
 
 private:
+    int currentInvoiceId() const; // throws when no invoice is current
     void runCommand(db::Command* command, const QString& paramName, db::Query* source,
                     const QList<db::Query*>& reread);
 };

@@ -386,9 +386,12 @@ private slots:
         QTest::addColumn<QStringList>("details");
         QTest::newRow("paid meanwhile by another user")
             << "pay"
-            << "Invoice 1001 is already paid."
-            << QStringList{"exception", "E_INVOICE_ALREADY_PAID", "Invoice 1001 is already paid",
-                           "SP_PAY_FOR_INOVICE", "line:"};
+            << "Invoice 1001 is already paid." << QStringList{"exception",
+                                                              "E_INVOICE_ALREADY_PAID",
+                                                              "Invoice 1001 is already paid",
+                                                              "SP_PAY_FOR_INOVICE",
+                                                              "line:",
+                                                              "SQLSTATE HY000"};
         QTest::newRow("another user's uncommitted change") << "lock"
                                                            << "" << QStringList{};
     }

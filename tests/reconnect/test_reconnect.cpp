@@ -18,6 +18,7 @@
 #include "support/datamodule.h"
 #include "support/fixture.h"
 #include "support/modal.h"
+#include "support/testmain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -28,6 +29,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <iostream>
+#include <optional>
 #include <string>
 
 using qbtest::database;
@@ -386,14 +388,14 @@ void TestReconnect::closingWhileDisconnected()
     QVERIFY2(output.contains(notice ? "CLOSING BOXES 0" : "CLOSING BOXES 1"), output.constData());
 }
 
-int main(int argc, char** argv)
+// Started with QB_RECONNECT_PROGRAM, the test is the program of the other process.
+std::optional<int> runAsChild()
 {
     const QByteArray program = qgetenv("QB_RECONNECT_PROGRAM");
-    if (!program.isEmpty())
-        return runProgram(program == "notice");
-    ui::Application app(argc, argv);
-    ui::Application::setTitle(QStringLiteral("Quillbrook"));
-    TestReconnect test;
-    return QTest::qExec(&test, argc, argv);
+    if (program.isEmpty())
+        return std::nullopt;
+    return runProgram(program == "notice");
 }
+
+QBTEST_MAIN(TestReconnect, runAsChild)
 #include "test_reconnect.moc"

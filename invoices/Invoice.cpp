@@ -328,10 +328,13 @@ void TInvoiceForm::DateRangeChange(QObject* Sender)
     FormActivate(Sender);
 }
 
-void TInvoiceForm::ConnectionRestored(QObject*)
+void TInvoiceForm::ConnectionRestored(QObject* Sender)
 {
-    if (!qryInvoice->isActive())
+    // Closed lists are a re-opening for a new range that met the lost connection.
+    if (!qryInvoice->isActive()) {
+        FormActivate(Sender);
         return;
+    }
     // The line list follows the invoice list on its own, but from its first line.
     const QVariant line = qryInvoiceLine->isActive() && !qryInvoiceLine->isEmpty()
                               ? qryInvoiceLine->fieldByName(QStringLiteral("INVOICE_LINE_ID")).value()

@@ -51,7 +51,7 @@ public:
     QAction* actEditInvoiceLine;
     QAction* actDeleteInvoiceLine;
 
-    // Issuing invoices: kept apart from the described ActionList.
+    // Issuing invoices: a list of their own beside ActionList, which keeps the register's first nine.
     QObject* PrintActionList;
     QAction* actInvoicePrint;
     QAction* actInvoicePdf;
@@ -75,7 +75,7 @@ public:
     // The date-change handler registered with dmMain: re-opens both lists for the new range.
     void DateRangeChange(QObject* Sender);
     // The connection to the database is back: both lists are read again, keeping the current invoice
-    // and the current line by their keys.
+    // and the current line by their keys; lists left closed are opened.
     void ConnectionRestored(QObject* Sender);
 
     void FormCreate(QObject* Sender);

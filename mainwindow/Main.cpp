@@ -143,7 +143,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     miInvoice = addItem(miRegisters, QStringLiteral("miInvoice"), tr("Invoices"));
     addMenu(miSettings, QStringLiteral("miSettings"), tr("Settings"));
     miDateRange = addItem(miSettings, QStringLiteral("miDateRange"), tr("Operating range of dates"));
-    // Added after the described menus and items.
+    // After the first menus and items, which stay as they are.
     miCompanyDetails = addItem(miSettings, QStringLiteral("miCompanyDetails"), tr("Company details\u2026"));
     addMenu(miPrint, QStringLiteral("miPrint"), tr("Print"));
     miInvoicePrint = addItem(miPrint, QStringLiteral("miInvoicePrint"), tr("Print\u2026"));

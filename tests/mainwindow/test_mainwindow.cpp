@@ -230,7 +230,7 @@ void TestMainWindow::looks()
         {"miRegisters", {"Registers", "miInvoice", "Invoices"}},
         {"miSettings", {"Settings", "miDateRange", "Operating range of dates"}},
     };
-    // The described menus and items come first; additions follow them (checked where they are tested).
+    // These menus and items come first; later additions follow them (checked where they are tested).
     const QList<QAction*> top = m_main->MainMenu->actions();
     QVERIFY(top.size() >= tree.size());
     for (int i = 0; i < tree.size(); ++i) {

@@ -278,8 +278,8 @@ private slots:
         QCOMPARE(int(InvoicePageLayout(QLocale(locale)).pageSize().id()), page);
     }
 
-    // The register's new buttons follow the described ones after a separator; the commands are also in
-    // the main window's Print menu, and the seller's details in Settings after the described item.
+    // The printing buttons follow the register's first ones after a separator; the commands are also in
+    // the main window's Print menu, and the seller's details in Settings after the range of dates.
     void commandsInToolBarAndMenu()
     {
         TInvoiceForm* f = openRegister();

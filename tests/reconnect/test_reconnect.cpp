@@ -3,7 +3,6 @@
 #include "catalogs/Customers.h"
 #include "dbaccess/command.h"
 #include "dbaccess/connection.h"
-#include "dbaccess/error.h"
 #include "dbaccess/query.h"
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
@@ -19,15 +18,14 @@
 #include "support/fixture.h"
 #include "support/modal.h"
 #include "support/testmain.h"
+#include "support/typing.h"
 
 #include <QAction>
 #include <QApplication>
-#include <QMdiArea>
 #include <QProcess>
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
-#include <cstdio>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -74,12 +72,6 @@ void addInvoice(int id, int customerId, const QString& timestamp)
                         .arg(id)
                         .arg(customerId)
                         .arg(timestamp));
-}
-
-void typeInto(QWidget* box, const QString& text)
-{
-    box->setFocus();
-    QTest::keyClicks(box, text);
 }
 
 QString currentText(db::Query* query, const QString& field)
@@ -166,6 +158,7 @@ private slots:
     void editorKeepsValuesAndSavesOnNewConnection_data();
     void editorKeepsValuesAndSavesOnNewConnection();
     void registerKeepsCurrentInvoice();
+    void registerOpensListsLeftClosed();
     void noThenNextActionOffersAgain();
     void closingWhileDisconnected_data();
     void closingWhileDisconnected();
@@ -196,9 +189,9 @@ void TestReconnect::editorKeepsValuesAndSavesOnNewConnection()
         auto* dialog = qobject_cast<TEditCustomerForm*>(w);
         QVERIFY(dialog);
         if (adding)
-            typeInto(dialog->DBEdit3, "Gamma");
-        typeInto(dialog->DBEdit1, "777");
-        typeInto(dialog->DBMemo1, "Harbour Road 1");
+            qbtest::typeInto(dialog, "DBEdit3", "Gamma");
+        qbtest::typeInto(dialog, "DBEdit1", "777");
+        qbtest::typeInto(dialog, "DBMemo1", "Harbour Road 1");
         dropAttachment(oldAttachment);
         addCustomer(103, "Aardvark"); // committed by another user while the program is cut off
 
@@ -264,7 +257,7 @@ void TestReconnect::registerKeepsCurrentInvoice()
     qbtest::whenModal([&](QWidget* w) {
         auto* dialog = qobject_cast<TEditInvoiceLineForm*>(w);
         QVERIFY(dialog);
-        typeInto(dialog->edtQuantity, "2"); // 5 becomes 52
+        qbtest::typeInto(dialog, "edtQuantity", "2"); // 5 becomes 52
         dropAttachment(oldAttachment);
         // Meanwhile another user adds the newest invoice, above the current one, a line to it and
         // a customer.
@@ -307,6 +300,27 @@ void TestReconnect::registerKeepsCurrentInvoice()
     QCOMPARE(qbtest::shownMessages().size(), 3);
     QCOMPARE(database().selectValue("SELECT payed FROM invoice WHERE invoice_id = 1002").toInt(), 1);
     QCOMPARE(currentText(invoices->qryInvoice, "PAYED"), QStringLiteral("Yes"));
+}
+
+void TestReconnect::registerOpensListsLeftClosed()
+{
+    addCustomer(101, "Alpha");
+    addInvoice(1001, 101, "2015-10-01 10:00:00");
+    auto* invoices = openChild<TInvoiceForm>(m_main, m_main->miInvoice);
+    QVERIFY(invoices);
+    dropAttachment(attachmentId());
+    addInvoice(1002, 101, "2015-09-20 10:00:00");
+
+    // A new range closes both lists and opens them again, which meets the lost connection.
+    qbtest::whenModal([](QWidget* dialog) { qbtest::clickButton(dialog, "BitBtn1"); });
+    qbtest::answerMessageBox(QMessageBox::Ok);
+    qbtest::answerMessageBox(QMessageBox::Yes);
+    m_main->miDateRange->trigger();
+    QVERIFY(qbtest::waitForModalsDone());
+    QCOMPARE(qbtest::shownMessages(), (QStringList{lostText, offerText}));
+    QVERIFY(invoices->qryInvoice->isActive());
+    QCOMPARE(invoices->qryInvoice->recordCount(), 2);
+    QVERIFY(invoices->qryInvoiceLine->isActive());
 }
 
 void TestReconnect::noThenNextActionOffersAgain()

@@ -17,6 +17,7 @@
 #include "support/datamodule.h"
 #include "support/fixture.h"
 #include "support/modal.h"
+#include "support/testmain.h"
 #include "support/typing.h"
 
 #include <QAction>
@@ -26,6 +27,7 @@
 #include <QTest>
 #include <QTimer>
 #include <iostream>
+#include <optional>
 #include <string>
 
 using qbtest::database;
@@ -429,14 +431,14 @@ void TestReconnect::closingWhileDisconnected()
     QVERIFY2(output.contains(notice ? "CLOSING BOXES 0" : "CLOSING BOXES 1"), output.constData());
 }
 
-int main(int argc, char** argv)
+// Started with QB_RECONNECT_PROGRAM, the test is the program of the other process.
+std::optional<int> runAsChild()
 {
     const QByteArray program = qgetenv("QB_RECONNECT_PROGRAM");
-    if (!program.isEmpty())
-        return runProgram(program == "notice");
-    ui::Application app(argc, argv);
-    ui::Application::setTitle(QStringLiteral("Quillbrook"));
-    TestReconnect test;
-    return QTest::qExec(&test, argc, argv);
+    if (program.isEmpty())
+        return std::nullopt;
+    return runProgram(program == "notice");
 }
+
+QBTEST_MAIN(TestReconnect, runAsChild)
 #include "test_reconnect.moc"

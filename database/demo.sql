@@ -162,4 +162,12 @@ END^
 
 SET TERM ; ^
 
+-- The seller printed on the invoices.
+UPDATE OR INSERT INTO company (company_id, name, address, phone, email, tax_number, bank_details, footer)
+VALUES (1, 'Quillbrook Trading Co.', '27 Linden Lane' || ASCII_CHAR(10) || 'Oxford OX1 2JD' || ASCII_CHAR(10) ||
+        'United Kingdom', '+44 1865 555 0198', 'accounts@quillbrook.example', 'VAT GB 123 4567 89',
+        'Northbank plc, sort code 12-34-56, account 41926538' || ASCII_CHAR(10) || 'IBAN GB29 NWBK 1234 5641 9265 38',
+        'Thank you for your business. Please pay within 30 days, quoting the invoice number.')
+MATCHING (company_id);
+
 COMMIT;

@@ -60,9 +60,27 @@ CREATE TABLE invoice_line (
     CONSTRAINT chk_invoice_line_quantity CHECK (quantity > 0)
 );
 
+-- The seller's details printed at the head of every invoice: at most one row, key 1, so that every user of
+-- the database prints the same. No row, or a row without values, prints invoices without that block.
+CREATE TABLE company (
+    company_id INTEGER DEFAULT 1 NOT NULL,
+    name VARCHAR(100),
+    address VARCHAR(250),
+    phone VARCHAR(40),
+    email VARCHAR(100),
+    tax_number VARCHAR(40),
+    bank_details VARCHAR(250),
+    footer VARCHAR(250),
+    CONSTRAINT pk_company PRIMARY KEY (company_id),
+    CONSTRAINT chk_company_one_row CHECK (company_id = 1)
+);
+
 -- The catalogs list by name; the register filters by date and lists the newest first.
 CREATE INDEX idx_customer_name ON customer (name);
 CREATE INDEX idx_product_name ON product (name);
+-- The search box finds the names that begin with a text, without regard to case, through these.
+CREATE INDEX idx_customer_name_upper ON customer COMPUTED BY (UPPER(name));
+CREATE INDEX idx_product_name_upper ON product COMPUTED BY (UPPER(name));
 CREATE ASCENDING INDEX idx_invoice_date ON invoice (invoice_date);
 CREATE DESCENDING INDEX idx_invoice_date_desc ON invoice (invoice_date);
 
@@ -267,5 +285,8 @@ GRANT EXECUTE ON PROCEDURE sp_add_invoice_line TO ROLE quillbrook;
 GRANT EXECUTE ON PROCEDURE sp_edit_invoice_line TO ROLE quillbrook;
 GRANT EXECUTE ON PROCEDURE sp_delete_invoice_line TO ROLE quillbrook;
 GRANT EXECUTE ON PROCEDURE sp_pay_for_inovice TO ROLE quillbrook;
+-- Every user keeps the seller's details as they keep the catalogs; the program saves them with
+-- UPDATE OR INSERT, and nothing deletes the row.
+GRANT SELECT, INSERT, UPDATE ON company TO ROLE quillbrook;
 
 COMMIT;

@@ -19,7 +19,7 @@ struct Command::Impl
     Params params;
     QString parsed;
     std::unique_ptr<Statement> statement;
-    QMetaObject::Connection closeWatch;
+    QMetaObject::Connection closeWatch, dropWatch;
 };
 
 Command::Command(QObject* parent, const QString& name) : QObject(parent), d(new Impl)
@@ -76,15 +76,23 @@ void Command::execute()
         throw Error(objectName() + QStringLiteral(": ") +
                     QCoreApplication::translate("db", "No transaction is set"));
     Connection* connection = d->connection ? d->connection.data() : d->transaction->connection();
-    if (!connection || !connection->isOpen())
+    if (!connection)
         throw Error(objectName() + QStringLiteral(": ") +
                     QCoreApplication::translate("db", "Connection is not open"));
+    if (!connection->isOpen())
+        connection->throwNotOpen(objectName() + QStringLiteral(": "));
     Firebird::ITransaction* tr = d->transaction->handle();
     if (!d->statement) {
         d->statement = std::make_unique<Statement>(connection, tr, d->parsed);
+        std::vector<QString> names;
+        for (int index : d->params.positions())
+            names.push_back(d->params.at(index).name);
+        d->statement->setParamNames(names);
         QObject::disconnect(d->closeWatch);
+        QObject::disconnect(d->dropWatch);
         d->closeWatch =
             connect(connection, &Connection::aboutToClose, this, [this] { d->statement.reset(); });
+        d->dropWatch = connect(connection, &Connection::aboutToDrop, this, [this] { d->statement.reset(); });
     }
     d->statement->execute(tr, d->params.arguments());
 }
@@ -92,8 +100,10 @@ void Command::execute()
 std::vector<QVariant> selectRow(Connection* connection, Transaction* transaction, const QString& sql,
                                 const std::vector<QVariant>& args)
 {
-    if (!connection || !connection->isOpen())
+    if (!connection)
         throw Error(QCoreApplication::translate("db", "Connection is not open"));
+    if (!connection->isOpen())
+        connection->throwNotOpen({});
     if (!transaction)
         throw Error(QCoreApplication::translate("db", "No transaction is given"));
     Firebird::ITransaction* tr = transaction->handle();

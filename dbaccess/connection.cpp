@@ -106,26 +106,33 @@ void Connection::open()
     Status status(m_client.get());
     Handle<Firebird::IXpbBuilder> dpb(
         m_client->util()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0));
-    auto add = [&](unsigned char tag, const QString& value) {
+    // A parameter block keeps a text's length in one byte: a longer text is refused, never cut.
+    auto add = [&](unsigned char tag, const QString& key, const QString& value) {
         QByteArray bytes = value.toUtf8();
+        if (bytes.size() > 255)
+            throw DatabaseError(QCoreApplication::translate(
+                                    "db", "The connection parameter %1 is too long: at most 255 bytes")
+                                    .arg(key));
         dpb->insertString(&status, tag, bytes.constData());
     };
     // Every text of the layer travels as UTF-8, so that is the default character set.
     QString charset = param(QStringLiteral("CharacterSet")).trimmed();
-    add(isc_dpb_lc_ctype, charset.isEmpty() ? QStringLiteral("UTF8") : charset);
+    add(isc_dpb_lc_ctype, QStringLiteral("CharacterSet"),
+        charset.isEmpty() ? QStringLiteral("UTF8") : charset);
     QString user = param(QStringLiteral("User_Name"));
     if (!user.isEmpty())
-        add(isc_dpb_user_name, user);
+        add(isc_dpb_user_name, QStringLiteral("User_Name"), user);
     QString password = param(QStringLiteral("Password"));
     if (!password.isEmpty())
-        add(isc_dpb_password, password);
+        add(isc_dpb_password, QStringLiteral("Password"), password);
     QString role = param(QStringLiteral("RoleName")).trimmed();
     if (!role.isEmpty())
-        add(isc_dpb_sql_role_name, role);
+        add(isc_dpb_sql_role_name, QStringLiteral("RoleName"), role);
     QByteArray file = target.toUtf8();
     const unsigned length = dpb->getBufferLength(&status);
     const unsigned char* buffer = dpb->getBuffer(&status);
     m_attachment.reset(m_client->provider()->attachDatabase(&status, file.constData(), length, buffer));
+    m_lost = false;
 }
 
 void Connection::close()
@@ -142,6 +149,42 @@ void Connection::close()
         // The attachment is dropped in any case; the handle releases it.
     }
     m_attachment.reset();
+}
+
+void Connection::drop()
+{
+    if (!m_attachment)
+        return;
+    m_lost = true;
+    // The server may keep the socket of an attachment it ended without ever answering on it again:
+    // close the client's side first, so that every call below fails at once instead of waiting.
+    Status status(m_client.get());
+    try {
+        m_attachment->cancelOperation(&status, fb_cancel_abort);
+    } catch (const DatabaseError&) {
+        // Expected: the attachment is dead.
+    }
+    emit aboutToDrop();
+    // Each release below fails; the client's handles are freed all the same.
+    for (Transaction* t : m_transactions)
+        t->rollbackSilently();
+    try {
+        m_attachment.end([&](Firebird::IAttachment* a) { a->detach(&status); });
+    } catch (const DatabaseError&) {
+        // Expected as well; the handle releases the attachment.
+    }
+    m_attachment.reset();
+}
+
+void Connection::throwNotOpen(const QString& prefix) const
+{
+    if (m_lost) {
+        DatabaseError e(prefix + QCoreApplication::translate("db", "The connection to the database was lost"),
+                        isc_att_shutdown);
+        e.setCodes({isc_att_shutdown});
+        throw e;
+    }
+    throw Error(prefix + QCoreApplication::translate("db", "Connection is not open"));
 }
 
 void Connection::attach(Transaction* t)

@@ -36,11 +36,20 @@ public:
     void close(); // rolls back every active transaction first; never throws
     bool isOpen() const { return bool(m_attachment); }
 
+    // After the attachment was lost (DatabaseError::isConnectionLost()): lets go of it and of every
+    // statement, cursor and transaction on it, ignoring the errors the dead attachment gives. Queries
+    // keep the rows they fetched. The connection is then closed and lost until the next open().
+    void drop(); // never throws
+    // The error for a use of the closed connection: when it is lost, a DatabaseError that says so
+    // (isConnectionLost()), otherwise the layer's "<prefix>Connection is not open".
+    [[noreturn]] void throwNotOpen(const QString& prefix) const;
+
     Firebird::IAttachment* attachment() const { return m_attachment.get(); }
     Client* client() const { return m_client.get(); }
 
 signals:
     void aboutToClose(); // statements and cursors of the attachment are dropped on it
+    void aboutToDrop();  // the same, but the rows fetched stay
 
 private:
     QString connectionString() const;
@@ -54,6 +63,7 @@ private:
     std::shared_ptr<Client> m_client;
     Handle<Firebird::IAttachment> m_attachment;
     std::vector<Transaction*> m_transactions;
+    bool m_lost = false;
 };
 
 } // namespace db

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <stdexcept>
+#include <vector>
 
 namespace db {
 
@@ -25,6 +26,13 @@ public:
     long code() const { return m_code; }
     QString sqlState() const { return m_sqlState; }
 
+    // Every error code of the status vector, in order.
+    const std::vector<long>& codes() const { return m_codes; }
+    void setCodes(const std::vector<long>& codes) { m_codes = codes; }
+    // The attachment is gone: the network failed, the server or the database was shut down, or an
+    // administrator ended the attachment.
+    bool isConnectionLost() const;
+
     // For an exception of the database's own (CREATE EXCEPTION) raised by its code: its name and its
     // message as the database wrote it (parameters filled in); empty for every other error.
     QString exceptionName() const { return m_exceptionName; }
@@ -34,6 +42,7 @@ public:
 private:
     long m_code;
     QString m_sqlState;
+    std::vector<long> m_codes;
     QString m_exceptionName;
     QString m_exceptionMessage;
 };

@@ -12,6 +12,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTimer>
 #include <algorithm>
 #include <exception>
 
@@ -109,6 +110,7 @@ struct Query::Impl
     MasterLink masterLink;
 
     std::unique_ptr<Statement> statement;
+    std::unique_ptr<Statement> retired; // the statement a requery replaced, freed right after
     Connection* preparedOn = nullptr;
     std::vector<FieldDef> statementFields; // the prepared statement's columns, when none are declared
     std::vector<int> columnOfField;
@@ -121,7 +123,7 @@ struct Query::Impl
     mutable std::vector<QVariant> buffer;
     bool cached = false;
     std::vector<DataLink*> links;
-    QMetaObject::Connection readWatch, closeWatch;
+    QMetaObject::Connection readWatch, closeWatch, dropWatch;
 
     explicit Impl(Query* query)
         : q(query), masterLink(query, [this] {
@@ -141,8 +143,10 @@ struct Query::Impl
     Connection* conn() const
     {
         Connection* c = connection ? connection.data() : (transaction ? transaction->connection() : nullptr);
-        if (!c || !c->isOpen())
+        if (!c)
             throw error(QCoreApplication::translate("db", "Connection is not open"));
+        if (!c->isOpen())
+            c->throwNotOpen(prefix());
         return c;
     }
     Transaction* readTransaction() const
@@ -284,9 +288,17 @@ struct Query::Impl
         statement = std::move(st);
         preparedOn = c;
         QObject::disconnect(closeWatch);
+        QObject::disconnect(dropWatch);
         closeWatch = QObject::connect(c, &Connection::aboutToClose, q, [this] {
             q->close();
             statement.reset();
+            retired.reset();
+            preparedOn = nullptr;
+        });
+        // The rows stay for the windows to show; the next read prepares the statement again.
+        dropWatch = QObject::connect(c, &Connection::aboutToDrop, q, [this] {
+            statement.reset();
+            retired.reset();
             preparedOn = nullptr;
         });
     }
@@ -377,8 +389,10 @@ Query::Query(QObject* parent, const QString& name) : QObject(parent), d(new Impl
 Query::~Query()
 {
     QObject::disconnect(d->closeWatch);
+    QObject::disconnect(d->dropWatch);
     QObject::disconnect(d->readWatch);
     d->masterLink.setMaster(nullptr, {});
+    d->retired.reset();
     d->statement.reset();
 }
 
@@ -549,6 +563,48 @@ void Query::refresh()
         fetchMore();
     if (!d->rows.empty())
         d->moveTo(qMin(row, int(d->rows.size()) - 1));
+}
+
+void Query::requery(const QStringList& lines, const QVariantMap& values)
+{
+    if (!d->active) {
+        setSql(lines);
+        for (auto it = values.begin(); it != values.end(); ++it)
+            setParam(it.key(), it.value());
+        return;
+    }
+    if (d->editing() || updatesPending())
+        throw d->error(QCoreApplication::translate("db", "Cannot re-read while changes are pending"));
+    QStringList oldSql = d->sql;
+    QString oldParsed = d->parsed;
+    Params oldParams = d->params;
+    std::unique_ptr<Statement> oldStatement = std::move(d->statement);
+    Connection* oldPreparedOn = d->preparedOn;
+    std::vector<int> oldColumns = d->columnOfField;
+    std::vector<FieldDef> oldStatementFields = d->statementFields;
+    d->sql = lines;
+    d->parsed = d->params.parse(lines.join(u'\n'));
+    d->preparedOn = nullptr;
+    try {
+        for (auto it = values.begin(); it != values.end(); ++it)
+            d->params.setValue(it.key(), it.value());
+        d->read();
+    } catch (...) {
+        d->sql = oldSql;
+        d->parsed = oldParsed;
+        d->params = oldParams;
+        d->statement = std::move(oldStatement);
+        d->preparedOn = oldPreparedOn;
+        d->columnOfField = oldColumns;
+        d->statementFields = oldStatementFields;
+        throw;
+    }
+    // The cursor left behind may still be streaming a long result: let it go once the new rows are
+    // shown, not before.
+    if (oldStatement) {
+        d->retired = std::move(oldStatement);
+        QTimer::singleShot(0, this, [this] { d->retired.reset(); });
+    }
 }
 
 Query::State Query::state() const

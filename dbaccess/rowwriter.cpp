@@ -70,6 +70,10 @@ RowWriter::Written RowWriter::write(Connection* connection, Transaction* transac
         }
     }
     Statement st(connection, tr, text);
+    std::vector<QString> names;
+    for (int index : p.positions())
+        names.push_back(p.at(index).name);
+    st.setParamNames(names);
     const std::vector<QVariant> out = st.firstRow(tr, p.arguments());
     // In a snapshot a row that another user deleted and committed is simply not found: without
     // this the save or delete would pass for done.

@@ -9,8 +9,10 @@
 #include "status.h"
 
 #include <QCoreApplication>
+#include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace db {
 
@@ -59,11 +61,20 @@ SqlTimestamp timestampOf(const QVariant& v)
     }
 }
 
-Error conversionError(const QVariant& v, unsigned index)
+// The longest text the server takes in a parameter (a VARCHAR's limit); its length travels in 16 bits.
+constexpr qsizetype MaxTextBytes = 32765;
+
+// Whether a (scaled) number fits an integer parameter of the type: it is refused, never wrapped.
+bool fitsInteger(double scaled, unsigned type)
 {
-    return Error(QCoreApplication::translate("db", "Cannot convert the value \"%1\" for parameter %2")
-                     .arg(v.toString())
-                     .arg(index + 1));
+    switch (type) {
+    case SQL_SHORT:
+        return scaled >= -32768.5 && scaled < 32767.5;
+    case SQL_LONG:
+        return scaled >= -2147483648.5 && scaled < 2147483647.5;
+    default:
+        return scaled >= -9223372036854775808.0 && scaled < 9223372036854775808.0;
+    }
 }
 
 template <typename T> void put(std::vector<uint64_t>& buffer, unsigned offset, T value)
@@ -79,6 +90,9 @@ Statement::Statement(Connection* connection, Firebird::ITransaction* transaction
     BusyScope busy;
     Status status(m_client);
     QByteArray text = sql.toUtf8();
+    if (text.size() > qsizetype(std::numeric_limits<unsigned>::max()))
+        throw Error(
+            QCoreApplication::translate("db", "The statement is too long: %1 bytes").arg(text.size()));
     m_statement.reset(connection->attachment()->prepare(&status, transaction, unsigned(text.size()),
                                                         text.constData(), 3,
                                                         Firebird::IStatement::PREPARE_PREFETCH_METADATA));
@@ -158,6 +172,13 @@ void Statement::bind(Firebird::ITransaction* transaction, const std::vector<QVar
         }
         if (sendAsText) {
             out.text = textBytes(v);
+            if (out.text.size() > MaxTextBytes)
+                throw Error(
+                    QCoreApplication::translate(
+                        "db", "The value for %1 is too long: %2 bytes, where a text can have at most %3")
+                        .arg(paramLabel(i))
+                        .arg(out.text.size())
+                        .arg(MaxTextBytes));
             out.type = SQL_VARYING;
             builder->setType(&status, i, SQL_VARYING | 1);
             builder->setLength(&status, i, unsigned(qMax<qsizetype>(out.text.size(), 1)));
@@ -190,16 +211,24 @@ void Statement::bind(Firebird::ITransaction* transaction, const std::vector<QVar
         case SQL_SHORT:
         case SQL_LONG:
         case SQL_INT64: {
-            qint64 n;
+            qint64 n = 0;
+            double scaled = 0;
             if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
-                n = std::llround(v.toDouble() * factor);
+                scaled = v.toDouble() * factor;
+                ok = std::isfinite(scaled);
+                if (ok && fitsInteger(scaled, val.type))
+                    n = std::llround(scaled);
             } else {
                 n = v.toLongLong(&ok);
-                if (val.scale < 0)
-                    n = std::llround(double(n) * factor);
+                scaled = double(n) * factor;
+                if (val.scale < 0 && fitsInteger(scaled, val.type))
+                    n = std::llround(scaled);
             }
             if (!ok)
                 throw conversionError(v, i);
+            if (!fitsInteger(scaled, val.type))
+                throw Error(QCoreApplication::translate("db", "The value %1 is out of range for %2")
+                                .arg(v.toString(), paramLabel(i)));
             if (val.type == SQL_SHORT)
                 put<int16_t>(m_inBuffer, offset, int16_t(n));
             else if (val.type == SQL_LONG)
@@ -213,6 +242,9 @@ void Statement::bind(Firebird::ITransaction* transaction, const std::vector<QVar
             double d = v.toDouble(&ok);
             if (!ok)
                 throw conversionError(v, i);
+            if (val.type == SQL_FLOAT && std::isfinite(d) && std::fabs(d) > double(FLT_MAX))
+                throw Error(QCoreApplication::translate("db", "The value %1 is out of range for %2")
+                                .arg(v.toString(), paramLabel(i)));
             if (val.type == SQL_FLOAT)
                 put<float>(m_inBuffer, offset, float(d));
             else
@@ -223,6 +255,9 @@ void Statement::bind(Firebird::ITransaction* transaction, const std::vector<QVar
         case SQL_TYPE_DATE:
         case SQL_TYPE_TIME: {
             SqlTimestamp ts = timestampOf(v);
+            if (ts.year < 1 || ts.year > 9999)
+                throw Error(QCoreApplication::translate("db", "The value %1 is out of range for %2")
+                                .arg(v.toString(), paramLabel(i)));
             Firebird::IUtil* util = m_client->util();
             ISC_DATE date = util->encodeDate(unsigned(ts.year), ts.month, ts.day);
             // The engine counts fractions of a second in units of 1/10000 s.
@@ -254,6 +289,19 @@ void Statement::bind(Firebird::ITransaction* transaction, const std::vector<QVar
                     .arg(val.type));
         }
     }
+}
+
+QString Statement::paramLabel(unsigned index) const
+{
+    if (index < m_paramNames.size() && !m_paramNames[index].isEmpty())
+        return QCoreApplication::translate("db", "parameter %1").arg(m_paramNames[index]);
+    return QCoreApplication::translate("db", "parameter %1").arg(index + 1);
+}
+
+Error Statement::conversionError(const QVariant& v, unsigned index) const
+{
+    return Error(QCoreApplication::translate("db", "Cannot convert the value \"%1\" for %2")
+                     .arg(v.toString(), paramLabel(index)));
 }
 
 QVariant Statement::decodeColumn(const unsigned char* message, int column) const
@@ -350,16 +398,21 @@ std::vector<QVariant> Statement::execute(Firebird::ITransaction* transaction,
                                          const std::vector<QVariant>& args)
 {
     BusyScope busy;
-    m_affected = 0;
     bind(transaction, args);
     Status status(m_client);
     const bool hasOutput = !m_columns.empty();
     m_statement->execute(&status, transaction, m_bindMeta.get(), m_bindMeta ? m_inBuffer.data() : nullptr,
                          hasOutput ? m_outMeta.get() : nullptr, hasOutput ? m_outBuffer.data() : nullptr);
-    m_affected = m_statement->getAffectedRecords(&status);
     if (!hasOutput)
         return {};
     return decode();
+}
+
+quint64 Statement::affectedRecords() const
+{
+    BusyScope busy;
+    Status status(m_client);
+    return m_statement->getAffectedRecords(&status);
 }
 
 std::vector<QVariant> Statement::firstRow(Firebird::ITransaction* transaction,

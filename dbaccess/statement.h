@@ -1,5 +1,6 @@
 #pragma once
 
+#include "error.h"
 #include "handle.h"
 
 #include <QString>
@@ -34,6 +35,9 @@ public:
         unsigned nullOffset;
     };
 
+    // The parameters' names, in the order of their "?", for the messages about their values.
+    void setParamNames(const std::vector<QString>& names) { m_paramNames = names; }
+
     Client* client() const { return m_client; }
     int columnCount() const { return int(m_columns.size()); }
     const Column& column(int i) const { return m_columns[size_t(i)]; }
@@ -57,14 +61,17 @@ public:
     std::vector<QVariant> execute(Firebird::ITransaction* transaction, const std::vector<QVariant>& args);
     // A select's first row (empty when none), or what execute() gives for any other statement.
     std::vector<QVariant> firstRow(Firebird::ITransaction* transaction, const std::vector<QVariant>& args);
-    // The rows the last execute() inserted, changed or deleted, as the server counted them.
-    quint64 affectedRecords() const { return m_affected; }
+    // The rows the last execute() inserted, changed or deleted, as the server counted them (asked of
+    // the server only when wanted: it is one more round trip).
+    quint64 affectedRecords() const;
 
     // One output column's value in a message laid out as this statement's output.
     QVariant decodeColumn(const unsigned char* message, int column) const;
 
 private:
     void bind(Firebird::ITransaction* transaction, const std::vector<QVariant>& args);
+    QString paramLabel(unsigned index) const;
+    Error conversionError(const QVariant& v, unsigned index) const;
     std::vector<QVariant> decode() const;
 
     Connection* m_connection;
@@ -77,9 +84,9 @@ private:
     std::vector<uint64_t> m_inBuffer;
     std::vector<uint64_t> m_outBuffer;
     std::vector<Column> m_columns;
+    std::vector<QString> m_paramNames;
     int m_paramCount = 0;
     bool m_isSelect = false;
-    quint64 m_affected = 0;
 };
 
 } // namespace db

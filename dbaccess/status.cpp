@@ -84,8 +84,16 @@ DatabaseError Status::error() const
     const QString message = QString::fromUtf8(buffer).trimmed();
     const intptr_t* vector = status->getErrors();
     const long code = (vector && vector[0] == isc_arg_gds) ? long(vector[1]) : 0;
+    std::vector<long> codes;
+    for (const intptr_t* p = vector; p && *p != isc_arg_end;) {
+        // Each argument is a kind and a value; only the interpreted string takes two values.
+        if (p[0] == isc_arg_gds)
+            codes.push_back(long(p[1]));
+        p += p[0] == isc_arg_cstring ? 3 : 2;
+    }
     DatabaseError error(message, code, m_client->sqlState(vector));
     takeException(error, vector);
+    error.setCodes(codes);
     return error;
 }
 

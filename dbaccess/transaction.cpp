@@ -41,9 +41,11 @@ void Transaction::start()
     if (isActive())
         throw Error(objectName() + QStringLiteral(": ") +
                     QCoreApplication::translate("db", "Transaction is already active"));
-    if (!m_connection || !m_connection->isOpen())
+    if (!m_connection)
         throw Error(objectName() + QStringLiteral(": ") +
                     QCoreApplication::translate("db", "Connection is not open"));
+    if (!m_connection->isOpen())
+        m_connection->throwNotOpen(objectName() + QStringLiteral(": "));
     Client* client = m_connection->client();
     BusyScope busy;
     Status status(client);

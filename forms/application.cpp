@@ -1,6 +1,7 @@
 #include "forms/application.h"
 
 #include "dbaccess/error.h"
+#include "forms/reconnection.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -95,7 +96,10 @@ void showInnermost(const std::exception& e, bool& shown)
     shown = true;
     auto* error = dynamic_cast<const db::DatabaseError*>(&e);
     if (error && !error->exceptionMessage().isEmpty())
-        showErrorBox(error->exceptionMessage(), message);
+        showErrorBox(error->exceptionMessage(),
+                     error->sqlState().isEmpty()
+                         ? message
+                         : message + QStringLiteral("\nSQLSTATE ") + error->sqlState());
     else
         showErrorBox(message, {});
 }
@@ -105,6 +109,11 @@ void showInnermost(const std::exception& e, bool& shown)
 void showError(const QString& message)
 {
     showErrorBox(message, {});
+}
+
+void showError(const QString& message, const QString& details)
+{
+    showErrorBox(message, details);
 }
 
 QString innermostMessage(const std::exception& e)
@@ -122,6 +131,8 @@ QString innermostMessage(const std::exception& e)
 
 void showError(const std::exception& e)
 {
+    if (isConnectionLost(e) && connectionLost(innermostMessage(e)))
+        return;
     bool shown = false;
     showInnermost(e, shown);
     if (!shown)

@@ -29,6 +29,7 @@ QString innermostMessage(const std::exception& e); // of a std::nested_exception
 
 // Error box: caption the application title, error icon, one OK button, modal to the active window.
 void showError(const QString& message);
+void showError(const QString& message, const QString& details); // details under "Show Details..."
 void showError(const std::exception& e);
 
 // The general handler: runs the call and shows whatever escapes it in the error box.

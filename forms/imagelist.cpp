@@ -164,8 +164,97 @@ void drawFolder(QPainter& p)
     outlinedPath(p, front, QColor(0xf7, 0xd0, 0x5c), QColor(0x8a, 0x5d, 0x0c));
 }
 
+void drawPrint(QPainter& p)
+{
+    // A sheet coming out of a printer.
+    QPainterPath sheetIn;
+    sheetIn.addRect(QRectF(6, 2, 12, 8));
+    outlinedPath(p, sheetIn, Qt::white, QColor(0x55, 0x55, 0x55), 1.0);
+    QPainterPath body;
+    body.addRoundedRect(QRectF(1.5, 8.5, 21, 9.5), 1.8, 1.8);
+    outlinedPath(p, body, QColor(0x8a, 0x93, 0x9e), QColor(0x3b, 0x41, 0x48));
+    p.setPen(Qt::NoPen);
+    p.setBrush(QColor(0x3c, 0xa8, 0x3c));
+    p.drawEllipse(QPointF(19, 11.5), 1.1, 1.1);
+    QPainterPath sheetOut;
+    sheetOut.addRect(QRectF(5.5, 14, 13, 8.5));
+    outlinedPath(p, sheetOut, Qt::white, QColor(0x55, 0x55, 0x55), 1.0);
+    p.setPen(QPen(QColor(0x3a, 0x7d, 0xd9), 1.1));
+    p.drawLine(QPointF(7.5, 17), QPointF(16.5, 17));
+    p.drawLine(QPointF(7.5, 19.5), QPointF(14, 19.5));
+}
+
+// A page with a folded corner and lines of text, its top left corner at (x, y).
+void drawPage(QPainter& p, qreal x, qreal y, qreal w, qreal h)
+{
+    QPainterPath page;
+    page.moveTo(x, y);
+    page.lineTo(x + w - 4.5, y);
+    page.lineTo(x + w, y + 4.5);
+    page.lineTo(x + w, y + h);
+    page.lineTo(x, y + h);
+    page.closeSubpath();
+    outlinedPath(p, page, Qt::white, QColor(0x55, 0x55, 0x55), 1.0);
+    QPainterPath corner;
+    corner.moveTo(x + w - 4.5, y);
+    corner.lineTo(x + w - 4.5, y + 4.5);
+    corner.lineTo(x + w, y + 4.5);
+    outlinedPath(p, corner, QColor(0xdd, 0xdd, 0xdd), QColor(0x55, 0x55, 0x55), 1.0);
+    p.setPen(QPen(QColor(0x99, 0x99, 0x99), 1));
+    for (qreal line = y + 4; line < y + h - 8; line += 2.5)
+        p.drawLine(QPointF(x + 2, line), QPointF(x + w - 6, line));
+}
+
+// The red band across the lower part of a page that marks a PDF file.
+void drawPdfBand(QPainter& p, qreal x, qreal y, qreal w)
+{
+    QPainterPath band;
+    band.addRoundedRect(QRectF(x, y, w, 7), 1.2, 1.2);
+    outlinedPath(p, band, QColor(0xd9, 0x3a, 0x2b), QColor(0x7d, 0x17, 0x0e), 1.0);
+    // "PDF" in three blocky letters, drawn as lines so that no font is needed.
+    p.setPen(QPen(Qt::white, 1.1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    p.setBrush(Qt::NoBrush);
+    const qreal top = y + 1.5, bottom = y + 5.5, mid = y + 3.5;
+    qreal l = x + (w - 13) / 2;
+    QPainterPath letters;
+    letters.moveTo(l, bottom);
+    letters.lineTo(l, top);
+    letters.lineTo(l + 3, top);
+    letters.lineTo(l + 3, mid);
+    letters.lineTo(l, mid);
+    l += 5;
+    letters.moveTo(l, top);
+    letters.lineTo(l, bottom);
+    letters.lineTo(l + 2, bottom);
+    letters.lineTo(l + 3, mid);
+    letters.lineTo(l + 2, top);
+    letters.closeSubpath();
+    l += 5;
+    letters.moveTo(l + 3, top);
+    letters.lineTo(l, top);
+    letters.lineTo(l, bottom);
+    letters.moveTo(l, mid);
+    letters.lineTo(l + 2.5, mid);
+    p.drawPath(letters);
+}
+
+void drawPdf(QPainter& p)
+{
+    drawPage(p, 4, 1.5, 16, 21);
+    drawPdfBand(p, 2, 13.5, 20);
+}
+
+void drawRangePdf(QPainter& p)
+{
+    drawPage(p, 8, 0.5, 14, 18);
+    drawPage(p, 5, 3, 14, 18);
+    drawPage(p, 2, 5.5, 14, 18);
+    drawPdfBand(p, 1, 15.5, 17);
+}
+
 using Painter = void (*)(QPainter&);
 constexpr Painter commandPainters[] = {drawAdd, drawEdit, drawDelete, drawRefresh, drawClose, drawPay};
+constexpr Painter printingPainters[] = {drawPrint, drawPdf, drawRangePdf};
 
 QIcon makeIcon(Painter draw, int side)
 {
@@ -193,12 +282,20 @@ ImageList::ImageList(QObject* parent, const QString& name, Kind kind) : QObject(
 
 int ImageList::count() const
 {
-    return m_kind == Commands ? int(std::size(commandPainters)) : 1;
+    switch (m_kind) {
+    case Commands:
+        return int(std::size(commandPainters));
+    case Printing:
+        return int(std::size(printingPainters));
+    case Folder:
+        break;
+    }
+    return 1;
 }
 
 QSize ImageList::size() const
 {
-    return m_kind == Commands ? QSize(24, 24) : QSize(16, 16);
+    return m_kind == Folder ? QSize(16, 16) : QSize(24, 24);
 }
 
 QIcon ImageList::icon(int index) const
@@ -206,9 +303,19 @@ QIcon ImageList::icon(int index) const
     if (index < 0 || index >= count())
         return {};
     if (m_icons.empty()) {
-        for (int i = 0; i < count(); ++i)
-            m_icons.push_back(m_kind == Commands ? makeIcon(commandPainters[i], 24)
-                                                 : makeIcon(drawFolder, 16));
+        for (int i = 0; i < count(); ++i) {
+            switch (m_kind) {
+            case Commands:
+                m_icons.push_back(makeIcon(commandPainters[i], 24));
+                break;
+            case Printing:
+                m_icons.push_back(makeIcon(printingPainters[i], 24));
+                break;
+            case Folder:
+                m_icons.push_back(makeIcon(drawFolder, 16));
+                break;
+            }
+        }
     }
     return m_icons[size_t(index)];
 }

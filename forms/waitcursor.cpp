@@ -3,6 +3,7 @@
 #include "dbaccess/busy.h"
 #include "dbaccess/querymodel.h"
 #include "forms/application.h"
+#include "forms/reconnection.h"
 
 #include <QGuiApplication>
 #include <QMetaObject>
@@ -22,8 +23,14 @@ void installWaitCursor()
     // A grid fetches while it lays out or paints; the box waits until that is over.
     db::QueryModel::setErrorHandler([](const std::exception& e) {
         const QString message = innermostMessage(e);
+        const bool lost = isConnectionLost(e);
         QMetaObject::invokeMethod(
-            QCoreApplication::instance(), [message] { showError(message); }, Qt::QueuedConnection);
+            QCoreApplication::instance(),
+            [message, lost] {
+                if (!(lost && connectionLost(message)))
+                    showError(message);
+            },
+            Qt::QueuedConnection);
     });
 }
 

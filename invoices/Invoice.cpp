@@ -4,23 +4,29 @@
 #include "dbaccess/query.h"
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
+#include "forms/csvexport.h"
 #include "forms/datasource.h"
 #include "forms/dbgrid.h"
 #include "forms/dialogparts.h"
+#include "forms/findbox.h"
 #include "forms/imagelist.h"
 #include "forms/toolbar.h"
 #include "forms/writetransaction.h"
 #include "invoices/InvoiceEditor.h"
 #include "invoices/InvoiceLineEditor.h"
+#include "printing/InvoicePdf.h"
 #include "startup/dMain.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QFrame>
+#include <QProgressDialog>
 #include <QSplitter>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -105,6 +111,37 @@ TInvoiceForm::TInvoiceForm(QWidget* owner) : ui::Form(owner)
     ui::addToolButton(DetailToolBar, actRefresh, QStringLiteral("ToolButton10"));
     ui::addToolSeparator(DetailToolBar, QStringLiteral("ToolButton9"));
     ui::addToolButton(DetailToolBar, actExit, QStringLiteral("ToolButton8"));
+    PrintActionList = new QObject(this);
+    PrintActionList->setObjectName(QStringLiteral("PrintActionList"));
+    PrintImageList = new ui::ImageList(this, QStringLiteral("PrintImageList"), ui::ImageList::Printing);
+    auto printAction = [this](const QString& name, const QString& caption, int picture,
+                              void (TInvoiceForm::*handler)(QObject*)) {
+        return ui::addAction(PrintActionList, name, caption, PrintImageList->icon(picture),
+                             [this, handler](QObject* sender) { (this->*handler)(sender); });
+    };
+    actInvoicePrint = printAction(QStringLiteral("actInvoicePrint"), tr("Print\u2026"), 0,
+                                  &TInvoiceForm::actInvoicePrintExecute);
+    actInvoicePdf = printAction(QStringLiteral("actInvoicePdf"), tr("Save as PDF\u2026"), 1,
+                                &TInvoiceForm::actInvoicePdfExecute);
+    actRangePdf = printAction(QStringLiteral("actRangePdf"), tr("Save range as PDF\u2026"), 2,
+                              &TInvoiceForm::actRangePdfExecute);
+    ui::addToolSeparator(DetailToolBar, QStringLiteral("btnPrintSeparator"));
+    ui::addToolButton(DetailToolBar, actInvoicePrint, QStringLiteral("btnInvoicePrint"));
+    ui::addToolButton(DetailToolBar, actInvoicePdf, QStringLiteral("btnInvoicePdf"));
+    ui::addToolButton(DetailToolBar, actRangePdf, QStringLiteral("btnRangePdf"));
+
+    // The list commands added to the described ones keep an action list of their own.
+    ListActions = new QObject(this);
+    ListActions->setObjectName(QStringLiteral("ListActions"));
+    actExport = ui::addAction(ListActions, QStringLiteral("actExport"), tr("Export to CSV…"), QIcon(),
+                              [this](QObject* sender) { actExportExecute(sender); });
+    addAction(actExport);
+    edtFind = new ui::FindBox(DetailToolBar);
+    edtFind->setMaxLength(60);
+    edtFind->placeOn(DetailToolBar, this);
+    edtFind->onFind = [this](const QString& text) { FindInvoices(text); };
+    edtFind->onDown = [this] { MasterGrid->setFocus(Qt::OtherFocusReason); };
+    edtFind->onEnter = [this] { MasterGrid->setFocus(Qt::OtherFocusReason); };
     ui::addToolButton(MasterToolBar, actAddInvoiceLine, QStringLiteral("ToolButton4"));
     ui::addToolButton(MasterToolBar, actEditInvoiceLine, QStringLiteral("ToolButton5"));
     ui::addToolButton(MasterToolBar, actDeleteInvoiceLine, QStringLiteral("ToolButton6"));
@@ -130,6 +167,9 @@ TInvoiceForm::TInvoiceForm(QWidget* owner) : ui::Form(owner)
         QStringLiteral("WHERE invoice.invoice_date BETWEEN :date_begin AND :date_end"),
         QStringLiteral("ORDER BY invoice.invoice_date DESC"),
     });
+    FInvoiceSql = qryInvoice->sql();
+    FFindCondition =
+        QStringLiteral("  AND (customer.name CONTAINING :FIND OR invoice.invoice_id = :FIND_NUMBER)");
     // Each field names only what differs from the defaults.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -266,6 +306,8 @@ TInvoiceForm::TInvoiceForm(QWidget* owner) : ui::Form(owner)
     qryPayForInvoice = command(QStringLiteral("qryPayForInvoice"),
                                {QStringLiteral("EXECUTE PROCEDURE sp_pay_for_inovice(:invoice_id)")});
 
+    connect(dmMain, &TdmMain::ConnectionRestored, this, ui::guard([this] { ConnectionRestored(this); }));
+
     ui::guarded([this] { FormCreate(this); });
 }
 
@@ -302,6 +344,22 @@ void TInvoiceForm::DateRangeChange(QObject* Sender)
     qryInvoiceLine->close();
     qryInvoice->close();
     FormActivate(Sender);
+}
+
+void TInvoiceForm::ConnectionRestored(QObject* Sender)
+{
+    // Closed lists are a re-opening for a new range that met the lost connection.
+    if (!qryInvoice->isActive()) {
+        FormActivate(Sender);
+        return;
+    }
+    // The line list follows the invoice list on its own, but from its first line.
+    const QVariant line = qryInvoiceLine->isActive() && !qryInvoiceLine->isEmpty()
+                              ? qryInvoiceLine->fieldByName(QStringLiteral("INVOICE_LINE_ID")).value()
+                              : QVariant();
+    qryInvoice->refresh();
+    if (!line.isNull() && qryInvoiceLine->isActive())
+        qryInvoiceLine->locate(QStringLiteral("INVOICE_LINE_ID"), line);
 }
 
 void TInvoiceForm::actRefreshExecute(QObject*)
@@ -408,4 +466,166 @@ void TInvoiceForm::actEditInvoiceLineExecute(QObject*)
         TCurrency::fromDouble(qryInvoiceLine->fieldByName(QStringLiteral("SALE_PRICE")).asFloat()));
     dialog->setQuantity(qryInvoiceLine->fieldByName(QStringLiteral("QUANTITY")).asInteger());
     dialog->showModal();
+}
+
+int TInvoiceForm::currentInvoiceId() const
+{
+    const int id = qryInvoice->isActive() && !qryInvoice->isEmpty()
+                       ? qryInvoice->fieldByName(QStringLiteral("INVOICE_ID")).asInteger()
+                       : 0;
+    if (id == 0)
+        throw std::runtime_error(tr("No invoice is chosen").toStdString());
+    return id;
+}
+
+namespace {
+
+TPrintJob readOneInvoice(int invoiceId)
+{
+    TPrintJob job = ReadInvoice(dmMain->FDConnection, invoiceId);
+    // Another user may have deleted it since the list was read.
+    if (job.Invoices.isEmpty())
+        throw std::runtime_error(TInvoiceForm::tr("Invoice %1 does not exist").arg(invoiceId).toStdString());
+    return job;
+}
+
+TPrintJob readRange()
+{
+    TPrintJob job = ReadInvoiceRange(dmMain->FDConnection, dmMain->BeginDateSt(), dmMain->EndDateSt());
+    if (job.Invoices.isEmpty())
+        throw std::runtime_error(
+            TInvoiceForm::tr("There are no invoices in the operating range of dates").toStdString());
+    return job;
+}
+
+// The statement with the search's condition added to its WHERE line.
+QStringList withCondition(QStringList lines, const QString& condition)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].startsWith(QLatin1String("WHERE "))) {
+            lines.insert(i + 1, condition);
+            break;
+        }
+    }
+    return lines;
+}
+
+} // namespace
+
+void TInvoiceForm::actInvoicePrintExecute(QObject*)
+{
+    const int id = currentInvoiceId();
+    const TPrintJob job = readOneInvoice(id);
+    TInvoicePdf::Preview(this, job, tr("Invoice-%1").arg(id));
+}
+
+void TInvoiceForm::actInvoicePdfExecute(QObject*)
+{
+    const int id = currentInvoiceId();
+    // The invoice is read before the question, so a database error ends the command before anything
+    // is asked or written.
+    readOneInvoice(id);
+    const QString fileName = TInvoicePdf::AskFileName(this, tr("Invoice-%1.pdf").arg(id));
+    if (!fileName.isEmpty())
+        SaveInvoicePdf(id, fileName);
+}
+
+void TInvoiceForm::actRangePdfExecute(QObject*)
+{
+    readRange();
+    const auto day = [](db::DateTime value) { return db::toQDateTime(value).date().toString(Qt::ISODate); };
+    const QString fileName = TInvoicePdf::AskFileName(
+        this, tr("Invoices-%1-%2.pdf").arg(day(dmMain->BeginDate()), day(dmMain->EndDate())));
+    if (!fileName.isEmpty())
+        SaveRangePdf(fileName);
+}
+
+bool TInvoiceForm::SaveInvoicePdf(int invoiceId, const QString& fileName)
+{
+    return TInvoicePdf::Save(fileName, readOneInvoice(invoiceId));
+}
+
+bool TInvoiceForm::SaveRangePdf(const QString& fileName)
+{
+    const TPrintJob job = readRange();
+    const int count = int(job.Invoices.size());
+    QProgressDialog progress(tr("Writing the invoices\u2026"), tr("Cancel"), 0, count, this);
+    progress.setObjectName(QStringLiteral("RangePdfProgress"));
+    progress.setWindowTitle(tr("Save range as PDF"));
+    progress.setWindowModality(Qt::WindowModal);
+    // Shown only when the export takes longer than a moment.
+    progress.setMinimumDuration(500);
+    progress.setValue(0);
+    const bool saved = TInvoicePdf::Save(fileName, job, [&progress](int painted) {
+        progress.setValue(painted);
+        return !progress.wasCanceled();
+    });
+    progress.reset();
+    return saved;
+}
+
+void TInvoiceForm::FindInvoices(const QString& AText)
+{
+    const QString text = AText.left(60);
+    if (text.isEmpty()) {
+        ui::requeryKeepingCurrent(qryInvoice, FInvoiceSql);
+        return;
+    }
+    bool number = false;
+    const int id = text.trimmed().toInt(&number);
+    ui::requeryKeepingCurrent(qryInvoice, withCondition(FInvoiceSql, FFindCondition),
+                              {{QStringLiteral("FIND"), text},
+                               {QStringLiteral("FIND_NUMBER"), number ? QVariant(id) : QVariant()}});
+}
+
+void TInvoiceForm::actExportExecute(QObject*)
+{
+    const QString invoices = tr("Invoices (*.csv)");
+    const QString lines = tr("Invoices with their lines (*.csv)");
+    QFileDialog dialog(this, tr("Export to CSV"));
+    dialog.setObjectName(QStringLiteral("ExportDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({invoices, lines});
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    dialog.selectFile(windowTitle() + QStringLiteral(".csv"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    ExportToFile(dialog.selectedFiles().constFirst(), dialog.selectedNameFilter() == lines);
+}
+
+bool TInvoiceForm::ExportToFile(const QString& AFileName, bool ALines)
+{
+    std::vector<ui::CsvColumn> columns = ui::csvColumnsOf(qryInvoice);
+    if (!ALines)
+        return ui::exportCsv(this, AFileName, qryInvoice->transaction(), qryInvoice->sql().join(u'\n'),
+                             qryInvoice->params(), columns);
+    for (const ui::CsvColumn& column : ui::csvColumnsOf(qryInvoiceLine))
+        columns.push_back(column);
+    QStringList sql = {
+        QStringLiteral("SELECT"),
+        QStringLiteral("  invoice.invoice_id AS invoice_id,"),
+        QStringLiteral("  customer.NAME AS customer_name,"),
+        QStringLiteral("  invoice.invoice_date AS invoice_date,"),
+        QStringLiteral("  invoice.total_sale AS total_sale,"),
+        QStringLiteral("  IIF(invoice.payed=1, 'Yes', 'No') AS payed,"),
+        QStringLiteral("  product.name AS productname,"),
+        QStringLiteral("  invoice_line.quantity AS quantity,"),
+        QStringLiteral("  invoice_line.sale_price AS sale_price,"),
+        QStringLiteral("  invoice_line.quantity * invoice_line.sale_price AS total"),
+        QStringLiteral("FROM"),
+        QStringLiteral("  invoice"),
+        QStringLiteral("  JOIN customer ON customer.customer_id = invoice.customer_id"),
+        QStringLiteral("  LEFT JOIN invoice_line ON invoice_line.invoice_id = invoice.invoice_id"),
+        QStringLiteral("  LEFT JOIN product ON product.product_id = invoice_line.product_id"),
+        QStringLiteral("WHERE invoice.invoice_date BETWEEN :date_begin AND :date_end"),
+        QStringLiteral(
+            "ORDER BY invoice.invoice_date DESC, invoice.invoice_id, invoice_line.invoice_line_id"),
+    };
+    // The lines of exactly the invoices listed: the same range and, when the list is filtered, the
+    // same search.
+    if (qryInvoice->params().contains(QStringLiteral("FIND")))
+        sql = withCondition(sql, FFindCondition);
+    return ui::exportCsv(this, AFileName, qryInvoice->transaction(), sql.join(u'\n'), qryInvoice->params(),
+                         columns);
 }

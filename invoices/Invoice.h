@@ -18,6 +18,7 @@ class Transaction;
 namespace ui {
 class DataSource;
 class DBGrid;
+class FindBox;
 class ImageList;
 } // namespace ui
 
@@ -50,8 +51,18 @@ public:
     QAction* actAddInvoiceLine;
     QAction* actEditInvoiceLine;
     QAction* actDeleteInvoiceLine;
+    QObject* ListActions;
+    QAction* actExport;
+    ui::FindBox* edtFind;
+
+    // Issuing invoices: a list of their own beside ActionList, which keeps the register's first nine.
+    QObject* PrintActionList;
+    QAction* actInvoicePrint;
+    QAction* actInvoicePdf;
+    QAction* actRangePdf;
 
     ui::ImageList* ImageList1;
+    ui::ImageList* PrintImageList;
     ui::DataSource* MasterSource;
     ui::DataSource* DetailSource;
     db::Query* qryInvoice;
@@ -67,6 +78,9 @@ public:
 
     // The date-change handler registered with dmMain: re-opens both lists for the new range.
     void DateRangeChange(QObject* Sender);
+    // The connection to the database is back: both lists are read again, keeping the current invoice
+    // and the current line by their keys; lists left closed are opened.
+    void ConnectionRestored(QObject* Sender);
 
     void FormCreate(QObject* Sender);
     void FormDestroy(QObject* Sender);
@@ -81,6 +95,23 @@ public:
     void actAddInvoiceLineExecute(QObject* Sender);
     void actEditInvoiceLineExecute(QObject* Sender);
     void actDeleteInvoiceLineExecute(QObject* Sender);
+    void actInvoicePrintExecute(QObject* Sender);
+    void actInvoicePdfExecute(QObject* Sender);
+    void actRangePdfExecute(QObject* Sender);
+
+    // What Save as PDF and Save range as PDF do once the file is named: read the invoices, then write
+    // them; the range with a progress dialog whose Cancel leaves no file. Every failure is thrown and
+    // nothing is written. False when cancelled.
+    bool SaveInvoicePdf(int invoiceId, const QString& fileName);
+    bool SaveRangePdf(const QString& fileName);
+    void actExportExecute(QObject* Sender);
+
+    // Filters the invoice list of the operating range by customer name (anywhere in it, without regard
+    // to case) or by invoice number; an empty text lists every invoice of the range again.
+    void FindInvoices(const QString& AText);
+    // Writes the invoice list as it stands, or with ALines each of its invoices' lines (one row per
+    // line, the invoice's columns first), to a CSV file; false when cancelled or refused (shown).
+    bool ExportToFile(const QString& AFileName, bool ALines);
 
     // The one way a change is made here and in the editor dialogs: written in trWrite, then the lists
     // re-read in the order given. False when the change failed and was not saved; every error is shown.
@@ -90,6 +121,10 @@ protected:
     void formActivate() override;
 
 private:
+    int currentInvoiceId() const; // throws when no invoice is current
+    QStringList FInvoiceSql;
+    QString FFindCondition;
+
     void runCommand(db::Command* command, const QString& paramName, db::Query* source,
                     const QList<db::Query*>& reread);
 };

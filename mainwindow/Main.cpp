@@ -7,6 +7,7 @@
 #include "forms/dialogparts.h"
 #include "forms/form.h"
 #include "invoices/Invoice.h"
+#include "printing/CompanyEditor.h"
 #include "startup/RangeDateEditor.h"
 #include "startup/dMain.h"
 
@@ -18,6 +19,7 @@
 #include <QMenuBar>
 #include <QMouseEvent>
 #include <QScreen>
+#include <QShortcut>
 #include <QStatusBar>
 #include <QVBoxLayout>
 #include <memory>
@@ -46,6 +48,26 @@ TMdiTabStrip::TMdiTabStrip(QWidget* parent) : QTabBar(parent)
     setDrawBase(true);
     setShape(QTabBar::RoundedNorth);
     setUsesScrollButtons(true);
+
+    // Ctrl+Tab and Ctrl+Shift+Tab are the strip's: the child-window area's own switching would bring
+    // another window to the front behind the strip's back. A shortcut of the main window is taken
+    // before the key reaches the area.
+    const auto addKey = [this](const QKeySequence& keys, int step) {
+        auto* shortcut = new QShortcut(keys, this);
+        shortcut->setContext(Qt::WindowShortcut);
+        connect(shortcut, &QShortcut::activated, this,
+                [this, step] { ui::guarded([&] { selectNeighbour(step); }); });
+    };
+    addKey(QKeySequence(Qt::CTRL | Qt::Key_Tab), 1);
+    addKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1);
+}
+
+void TMdiTabStrip::selectNeighbour(int step)
+{
+    if (count() == 0)
+        return;
+    const int from = currentIndex() < 0 ? 0 : currentIndex();
+    selectTab(((from + step) % count() + count()) % count());
 }
 
 void TMdiTabStrip::selectTab(int index)
@@ -121,10 +143,24 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     miInvoice = addItem(miRegisters, QStringLiteral("miInvoice"), tr("Invoices"));
     addMenu(miSettings, QStringLiteral("miSettings"), tr("Settings"));
     miDateRange = addItem(miSettings, QStringLiteral("miDateRange"), tr("Operating range of dates"));
+    // After the first menus and items, which stay as they are.
+    miCompanyDetails = addItem(miSettings, QStringLiteral("miCompanyDetails"), tr("Company details\u2026"));
+    addMenu(miPrint, QStringLiteral("miPrint"), tr("Print"));
+    miInvoicePrint = addItem(miPrint, QStringLiteral("miInvoicePrint"), tr("Print\u2026"));
+    miInvoicePdf = addItem(miPrint, QStringLiteral("miInvoicePdf"), tr("Save as PDF\u2026"));
+    miRangePdf = addItem(miPrint, QStringLiteral("miRangePdf"), tr("Save range as PDF\u2026"));
     connectClick(miCustomers, this, &TMainForm::miCustomersClick);
     connectClick(miGoods, this, &TMainForm::miGoodsClick);
     connectClick(miInvoice, this, &TMainForm::miInvoiceClick);
     connectClick(miDateRange, this, &TMainForm::miDateRangeClick);
+    connectClick(miCompanyDetails, this, &TMainForm::miCompanyDetailsClick);
+    const auto runInRegister = [this](QAction* item, QAction* TInvoiceForm::*action) {
+        connect(item, &QAction::triggered, this,
+                [this, action] { ui::guarded([&] { runInvoiceAction(action); }); });
+    };
+    runInRegister(miInvoicePrint, &TInvoiceForm::actInvoicePrint);
+    runInRegister(miInvoicePdf, &TInvoiceForm::actInvoicePdf);
+    runInRegister(miRangePdf, &TInvoiceForm::actRangePdf);
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("ClientArea"));
@@ -224,6 +260,37 @@ void TMainForm::CreateMDIChildForm(const TClassFrom& AFormType)
 
     mdiChildrenTabs->selectTab(mdiChildrenTabs->appendTab(form->windowTitle(), form));
     mdiChildrenTabs->update();
+
+    // The list windows' own commands join the menu once the first child window is open.
+    if (!miData) {
+        miData = MainMenu->addMenu(tr("Data"));
+        miData->setObjectName(QStringLiteral("miData"));
+        miData->menuAction()->setObjectName(QStringLiteral("miData"));
+        miExport = miData->addAction(tr("Export to CSV…"));
+        miExport->setObjectName(QStringLiteral("miExport"));
+        connectClick(miExport, this, &TMainForm::miExportClick);
+        connect(miData, &QMenu::aboutToShow, this, [this] { UpdateChildCommands(); });
+    }
+    UpdateChildCommands();
+}
+
+QAction* TMainForm::ActiveChildAction(const QString& AName) const
+{
+    // The selected tab is the active child, also while the main window itself is not active.
+    ui::Form* form = tabWindow(mdiChildrenTabs->currentIndex());
+    return form ? form->findChild<QAction*>(AName) : nullptr;
+}
+
+void TMainForm::UpdateChildCommands()
+{
+    if (miExport)
+        miExport->setEnabled(ActiveChildAction(QStringLiteral("actExport")) != nullptr);
+}
+
+void TMainForm::miExportClick(QObject*)
+{
+    if (QAction* action = ActiveChildAction(QStringLiteral("actExport")))
+        action->trigger();
 }
 
 void TMainForm::mdiChildrenTabsChange(QObject*, int NewTab, bool&)
@@ -267,6 +334,7 @@ void TMainForm::subWindowActivated(QMdiSubWindow* window)
     if (!window || window == m_activeChild)
         return;
     m_activeChild = window;
+    UpdateChildCommands();
     if (auto* form = qobject_cast<ui::Form*>(window->widget()))
         form->activate();
 }
@@ -298,5 +366,24 @@ void TMainForm::miDateRangeClick(QObject*)
         dmMain->setBeginDate(pickerValue(form->edtDateBegin));
         dmMain->setEndDate(pickerValue(form->edtDateEnd));
         dmMain->DateChangeNotify();
+    }
+}
+
+void TMainForm::miCompanyDetailsClick(QObject*)
+{
+    auto form = std::make_unique<TEditCompanyForm>(this);
+    form->showModal();
+}
+
+void TMainForm::runInvoiceAction(QAction* TInvoiceForm::*action)
+{
+    CreateMDIChildForm(TClassFrom::of<TInvoiceForm>());
+    for (int i = 0; i < mdiChildrenTabs->count(); ++i) {
+        if (auto* form = qobject_cast<TInvoiceForm*>(tabWindow(i))) {
+            // A register opened just now reads its lists on activation, which may still be on its way.
+            form->activate();
+            (form->*action)->trigger();
+            return;
+        }
     }
 }

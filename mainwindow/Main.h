@@ -11,6 +11,7 @@ class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QStatusBar;
+class TInvoiceForm;
 
 namespace ui {
 class Form;
@@ -41,6 +42,7 @@ class TMdiTabStrip : public QTabBar
 public:
     explicit TMdiTabStrip(QWidget* parent = nullptr);
     void selectTab(int index);
+    void selectNeighbour(int step);                      // the next (1) or previous (-1) tab, wrapping around
     int appendTab(const QString& text, QObject* window); // the new tab's index; selects nothing
     std::function<void(QObject* Sender, int NewTab, bool& AllowChange)> onChange;
 
@@ -72,6 +74,14 @@ public:
     QAction* miInvoice;
     QMenu* miSettings;
     QAction* miDateRange;
+    QAction* miCompanyDetails;
+    QMenu* miPrint;
+    QAction* miInvoicePrint;
+    QAction* miInvoicePdf;
+    QAction* miRangePdf;
+    // The active list window's commands, in the menu once a child window has been opened.
+    QMenu* miData = nullptr;
+    QAction* miExport = nullptr;
     TMdiTabStrip* mdiChildrenTabs;
     QMdiArea* MDIClient;
     QStatusBar* StatusBar;
@@ -84,8 +94,14 @@ private:
     void miGoodsClick(QObject* Sender);
     void miInvoiceClick(QObject* Sender);
     void miDateRangeClick(QObject* Sender);
+    void miCompanyDetailsClick(QObject* Sender);
+    // The register's command of that name, in the register, which is opened or brought to the front.
+    void runInvoiceAction(QAction* TInvoiceForm::*action);
     void mdiChildrenTabsChange(QObject* Sender, int NewTab, bool& AllowChange);
     void subWindowActivated(QMdiSubWindow* window);
+    void miExportClick(QObject* Sender);
+    void UpdateChildCommands();
+    QAction* ActiveChildAction(const QString& AName) const;
 
     QPointer<QMdiSubWindow> m_activeChild;
     bool m_centred = false;

@@ -7,6 +7,7 @@
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
 #include "forms/imagelist.h"
+#include "forms/reconnection.h"
 #include "forms/waitcursor.h"
 
 #include <QCoreApplication>
@@ -80,6 +81,16 @@ void TdmMain::DataModuleCreate()
     }
 
     trRead->start();
+    ui::setReconnection({[this] { FDConnection->drop(); }, [this] { Reconnect(); }});
+}
+
+void TdmMain::Reconnect()
+{
+    FDConnection->drop();
+    // The password of the login is still among the parameters, as it has been since the login.
+    FDConnection->open();
+    trRead->start();
+    emit ConnectionRestored();
 }
 
 void TdmMain::Login()
@@ -108,10 +119,14 @@ void TdmMain::DataModuleDestroy()
 {
     delete FDateChangeHandlers;
     FDateChangeHandlers = nullptr;
+    ui::setReconnection({});
     try {
         if (trRead->isActive())
             trRead->commit();
     } catch (const std::exception& e) {
+        // Nothing more is sent on a lost attachment: the server may never answer on it again.
+        if (ui::isConnectionLost(e))
+            FDConnection->drop();
         ui::showError(e);
     }
     FDConnection->close();

@@ -81,10 +81,18 @@ public:
     db::SqlTimestamp BeginDateSt() const;
     db::SqlTimestamp EndDateSt() const;
 
+    // After the connection was lost: attaches again with the parameters of the login, starts trRead
+    // and tells every open window through ConnectionRestored. Throws while the server is unreachable.
+    void Reconnect();
+
     void AddDateChangeHandler(const TNotifyEvent& AEventHandler);
     void RemoveDateChangeHandler(const TNotifyEvent& AEventHandler);
     void DateChangeNotify();
     int DateChangeHandlerCount() const;
+
+signals:
+    // The connection is back: each window re-opens its lists, keeping their current rows.
+    void ConnectionRestored();
 
 private:
     void DataModuleCreate();

@@ -23,6 +23,18 @@
         <source>Close</source>
         <translation>Schließen</translation>
     </message>
+    <message>
+        <source>Export to CSV…</source>
+        <translation>Als CSV exportieren…</translation>
+    </message>
+    <message>
+        <source>Export to CSV</source>
+        <translation>Als CSV exportieren</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>CSV-Dateien (*.csv)</translation>
+    </message>
 </context>
 <context>
     <name>TCustomerForm</name>
@@ -76,6 +88,41 @@
     <message>
         <source>Finish date</source>
         <translation>Enddatum</translation>
+    </message>
+</context>
+<context>
+    <name>TEditCompanyForm</name>
+    <message>
+        <source>Company details</source>
+        <translation>Firmendaten</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Address</source>
+        <translation>Anschrift</translation>
+    </message>
+    <message>
+        <source>Phone</source>
+        <translation>Telefon</translation>
+    </message>
+    <message>
+        <source>E-mail</source>
+        <translation>E-Mail</translation>
+    </message>
+    <message>
+        <source>Tax or registration number</source>
+        <translation>Steuer- oder Registernummer</translation>
+    </message>
+    <message>
+        <source>Bank details</source>
+        <translation>Bankverbindung</translation>
+    </message>
+    <message>
+        <source>Footer line</source>
+        <translation>Fußzeile</translation>
     </message>
 </context>
 <context>
@@ -303,6 +350,164 @@
         <source>No</source>
         <translation>Nein</translation>
     </message>
+    <message>
+        <source>Print…</source>
+        <translation>Drucken…</translation>
+    </message>
+    <message>
+        <source>Save as PDF…</source>
+        <translation>Als PDF speichern…</translation>
+    </message>
+    <message>
+        <source>Save range as PDF…</source>
+        <translation>Zeitraum als PDF speichern…</translation>
+    </message>
+    <message>
+        <source>No invoice is chosen</source>
+        <translation>Keine Rechnung ausgewählt</translation>
+    </message>
+    <message>
+        <source>Invoice %1 does not exist</source>
+        <translation>Rechnung %1 existiert nicht</translation>
+    </message>
+    <message>
+        <source>There are no invoices in the operating range of dates</source>
+        <translation>Im Arbeitszeitraum gibt es keine Rechnungen</translation>
+    </message>
+    <message>
+        <source>Invoice-%1</source>
+        <translation>Rechnung-%1</translation>
+    </message>
+    <message>
+        <source>Invoice-%1.pdf</source>
+        <translation>Rechnung-%1.pdf</translation>
+    </message>
+    <message>
+        <source>Invoices-%1-%2.pdf</source>
+        <translation>Rechnungen-%1-%2.pdf</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Save range as PDF</source>
+        <translation>Zeitraum als PDF speichern</translation>
+    </message>
+    <message>
+        <source>Writing the invoices…</source>
+        <translation>Die Rechnungen werden geschrieben…</translation>
+    </message>
+    <message>
+        <source>Export to CSV…</source>
+        <translation>Als CSV exportieren…</translation>
+    </message>
+    <message>
+        <source>Invoices (*.csv)</source>
+        <translation>Rechnungen (*.csv)</translation>
+    </message>
+    <message>
+        <source>Invoices with their lines (*.csv)</source>
+        <translation>Rechnungen mit ihren Positionen (*.csv)</translation>
+    </message>
+    <message>
+        <source>Export to CSV</source>
+        <translation>Als CSV exportieren</translation>
+    </message>
+</context>
+<context>
+    <name>TInvoicePainter</name>
+    <message>
+        <source>Phone: %1</source>
+        <translation>Telefon: %1</translation>
+    </message>
+    <message>
+        <source>E-mail: %1</source>
+        <translation>E-Mail: %1</translation>
+    </message>
+    <message>
+        <source>Tax number: %1</source>
+        <translation>Steuernummer: %1</translation>
+    </message>
+    <message>
+        <source>Invoice</source>
+        <translation>Rechnung</translation>
+    </message>
+    <message>
+        <source>No. %1</source>
+        <translation>Nr. %1</translation>
+    </message>
+    <message>
+        <source>Date: %1</source>
+        <translation>Datum: %1</translation>
+    </message>
+    <message>
+        <source>Bill to</source>
+        <translation>Rechnungsempfänger</translation>
+    </message>
+    <message>
+        <source>Product</source>
+        <translation>Artikel</translation>
+    </message>
+    <message>
+        <source>Quantity</source>
+        <translation>Menge</translation>
+    </message>
+    <message>
+        <source>Price</source>
+        <translation>Preis</translation>
+    </message>
+    <message>
+        <source>Total</source>
+        <translation>Summe</translation>
+    </message>
+    <message>
+        <source>Amount: %1</source>
+        <translation>Betrag: %1</translation>
+    </message>
+    <message>
+        <source>Paid</source>
+        <translation>Bezahlt</translation>
+    </message>
+    <message>
+        <source>Bank details</source>
+        <translation>Bankverbindung</translation>
+    </message>
+    <message>
+        <source>Page %1 of %2</source>
+        <translation>Seite %1 von %2</translation>
+    </message>
+</context>
+<context>
+    <name>TInvoicePdf</name>
+    <message>
+        <source>The PDF file %1 could not be written: %2</source>
+        <translation>Die PDF-Datei %1 konnte nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>Invoice %1</source>
+        <translation>Rechnung %1</translation>
+    </message>
+    <message>
+        <source>Invoices</source>
+        <translation>Rechnungen</translation>
+    </message>
+    <message>
+        <source>the PDF writer did not start</source>
+        <translation>der PDF-Schreiber ließ sich nicht starten</translation>
+    </message>
+    <message>
+        <source>Print preview</source>
+        <translation>Druckvorschau</translation>
+    </message>
+    <message>
+        <source>Save as PDF</source>
+        <translation>Als PDF speichern</translation>
+    </message>
+    <message>
+        <source>PDF files (*.pdf)</source>
+        <translation>PDF-Dateien (*.pdf)</translation>
+    </message>
 </context>
 <context>
     <name>TLoginPromptForm</name>
@@ -352,6 +557,34 @@
     <message>
         <source>Operating range of dates</source>
         <translation>Arbeitszeitraum</translation>
+    </message>
+    <message>
+        <source>Company details…</source>
+        <translation>Firmendaten…</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>Drucken</translation>
+    </message>
+    <message>
+        <source>Print…</source>
+        <translation>Drucken…</translation>
+    </message>
+    <message>
+        <source>Save as PDF…</source>
+        <translation>Als PDF speichern…</translation>
+    </message>
+    <message>
+        <source>Save range as PDF…</source>
+        <translation>Zeitraum als PDF speichern…</translation>
+    </message>
+    <message>
+        <source>Data</source>
+        <translation>Daten</translation>
+    </message>
+    <message>
+        <source>Export to CSV…</source>
+        <translation>Als CSV exportieren…</translation>
     </message>
 </context>
 <context>
@@ -457,10 +690,6 @@
         <translation>&apos;%1&apos; ist kein gültiger Wert für das Feld &apos;%2&apos;</translation>
     </message>
     <message>
-        <source>Cannot convert the value &quot;%1&quot; for parameter %2</source>
-        <translation>Der Wert „%1“ lässt sich für Parameter %2 nicht umwandeln</translation>
-    </message>
-    <message>
         <source>The statement has %1 parameters, %2 values were given</source>
         <translation>Die Anweisung hat %1 Parameter, %2 Werte wurden angegeben</translation>
     </message>
@@ -479,6 +708,42 @@
     <message>
         <source>Transaction is not active</source>
         <translation>Die Transaktion ist nicht aktiv</translation>
+    </message>
+    <message>
+        <source>The connection parameter %1 is too long: at most 255 bytes</source>
+        <translation>Der Verbindungsparameter %1 ist zu lang: höchstens 255 Bytes</translation>
+    </message>
+    <message>
+        <source>The row was changed or deleted by another user. Refresh the list and try again.</source>
+        <translation>Die Zeile wurde von einem anderen Benutzer geändert oder gelöscht. Aktualisieren Sie die Liste und versuchen Sie es erneut.</translation>
+    </message>
+    <message>
+        <source>The statement is too long: %1 bytes</source>
+        <translation>Die Anweisung ist zu lang: %1 Bytes</translation>
+    </message>
+    <message>
+        <source>The value for %1 is too long: %2 bytes, where a text can have at most %3</source>
+        <translation>Der Wert für %1 ist zu lang: %2 Bytes, ein Text darf höchstens %3 haben</translation>
+    </message>
+    <message>
+        <source>The value %1 is out of range for %2</source>
+        <translation>Der Wert %1 liegt außerhalb des Bereichs für %2</translation>
+    </message>
+    <message>
+        <source>parameter %1</source>
+        <translation>Parameter %1</translation>
+    </message>
+    <message>
+        <source>Cannot convert the value &quot;%1&quot; for %2</source>
+        <translation>Der Wert „%1“ lässt sich für %2 nicht umwandeln</translation>
+    </message>
+    <message>
+        <source>The connection to the database was lost</source>
+        <translation>Die Verbindung zur Datenbank wurde unterbrochen</translation>
+    </message>
+    <message>
+        <source>Cannot re-read while changes are pending</source>
+        <translation>Erneutes Lesen nicht möglich, solange Änderungen ausstehen</translation>
     </message>
 </context>
 <context>
@@ -529,6 +794,36 @@
     <message>
         <source>Cannot make a visible window modal</source>
         <translation>Ein sichtbares Fenster kann nicht modal gezeigt werden</translation>
+    </message>
+    <message>
+        <source>Reconnect to the database?</source>
+        <translation>Erneut mit der Datenbank verbinden?</translation>
+    </message>
+    <message>
+        <source>The connection to the database was lost</source>
+        <translation>Die Verbindung zur Datenbank wurde unterbrochen</translation>
+    </message>
+</context>
+<context>
+    <name>ui::FindBox</name>
+    <message>
+        <source>Find…</source>
+        <translation>Suchen…</translation>
+    </message>
+</context>
+<context>
+    <name>ui::exportCsv</name>
+    <message>
+        <source>Cannot write the file %1: %2</source>
+        <translation>Die Datei %1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Exporting… rows written: %1</source>
+        <translation>Exportieren… geschriebene Zeilen: %1</translation>
     </message>
 </context>
 </TS>

@@ -21,6 +21,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QPushButton>
@@ -100,6 +101,7 @@ private slots:
     void addCustomer();
     void requiredName();
     void refusedSaveKeepsValues();
+    void pastedTextTooLongIsRefused();
     void conflictWithOtherUser();
     void cancelEditor_data();
     void cancelEditor();
@@ -312,6 +314,36 @@ void TestCatalogs::refusedSaveKeepsValues()
     QCOMPARE(messages[1], QStringLiteral("qryCustomer: Dataset not in edit or insert mode."));
     QCOMPARE(database().selectValue("SELECT COUNT(*) FROM customer").toInt(), 0);
     QVERIFY(window->ListQuery()->isEmpty());
+    checkIdle(window.get());
+}
+
+// An address far beyond what a parameter takes is refused whole, never stored cut short.
+void TestCatalogs::pastedTextTooLongIsRefused()
+{
+    const QString address = QString(65636, QLatin1Char('a'));
+    auto window = openCatalog("customers");
+    qbtest::whenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<TEditCustomerForm*>(w);
+        QVERIFY(dialog);
+        typeInto(dialog, "DBEdit3", "Long Address Ltd");
+        QApplication::clipboard()->setText(address);
+        dialog->DBMemo1->setFocus();
+        QTest::keyClick(dialog->DBMemo1, Qt::Key_V, Qt::ControlModifier);
+        QCOMPARE(dialog->DBMemo1->toPlainText().size(), address.size());
+        QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->DBMemo1->toPlainText(), address);
+        QVERIFY(!window->trWrite->isActive());
+        QTest::mouseClick(dialog->BitBtn2, Qt::LeftButton);
+    });
+    qbtest::answerMessageBox(QMessageBox::Ok);
+    qbtest::triggerAction(window.get(), "actAddRecord");
+    QVERIFY(qbtest::waitForModalsDone());
+    QCOMPARE(
+        qbtest::shownMessages(),
+        QStringList{"The value for parameter new_address is too long: 65636 bytes, where a text can have "
+                    "at most 32765."});
+    QCOMPARE(database().selectValue("SELECT COUNT(*) FROM customer").toInt(), 0);
     checkIdle(window.get());
 }
 

@@ -10,6 +10,7 @@
 #include "dbaccess/datetime.h"
 #include "dbaccess/error.h"
 #include "dbaccess/params.h"
+#include "dbaccess/query.h"
 #include "dbaccess/transaction.h"
 
 #include <QMap>
@@ -46,6 +47,7 @@ private slots:
     void indexes();
     void demoData();
     void embeddedDemoDatabase();
+    void upgradeFromPreviousSchema();
 
 private:
     void arrange();
@@ -216,7 +218,8 @@ QList<QVariantList> TestDatabaseContract::snapshot() const
                "ORDER BY invoice_id") +
            database().selectRows("SELECT invoice_line_id, invoice_id, product_id, quantity, sale_price "
                                  "FROM invoice_line ORDER BY invoice_line_id") +
-           database().selectRows("SELECT product_id, name, price FROM product ORDER BY product_id");
+           database().selectRows("SELECT product_id, name, price FROM product ORDER BY product_id") +
+           database().selectRows("SELECT company_id, name FROM company");
 }
 
 void TestDatabaseContract::procedures_data()
@@ -355,6 +358,8 @@ void TestDatabaseContract::refusals_data()
                                          << "Invoice ${MISSING} does not exist";
     QTest::newRow("pay twice") << "EXECUTE PROCEDURE sp_pay_for_inovice(${PAID})"
                                << "Invoice ${PAID} is already paid";
+    QTest::newRow("second seller") << "INSERT INTO company (company_id, name) VALUES (2, 'S')"
+                                   << "CHK_COMPANY_ONE_ROW";
 }
 
 void TestDatabaseContract::refusals()
@@ -515,6 +520,12 @@ void TestDatabaseContract::roleRights_data()
     QTest::newRow("customer generator") << "SELECT NEXT VALUE FOR GEN_CUSTOMER_ID FROM RDB$DATABASE" << true;
     QTest::newRow("invoice generator") << "SELECT NEXT VALUE FOR gen_invoice_id FROM RDB$DATABASE" << true;
 
+    QTest::newRow("read company") << "SELECT COUNT(*) FROM company" << true;
+    QTest::newRow("save company") << "UPDATE OR INSERT INTO company (company_id, name) VALUES (1, 'S') "
+                                     "MATCHING (company_id)"
+                                  << true;
+    QTest::newRow("delete company") << "DELETE FROM company" << false;
+
     QTest::newRow("insert invoice") << "INSERT INTO invoice (invoice_id, customer_id) VALUES (777, ${A})"
                                     << false;
     QTest::newRow("pay by update") << "UPDATE invoice SET payed = 1 WHERE invoice_id = ${OPEN}" << false;
@@ -580,15 +591,27 @@ void TestDatabaseContract::roleHoldsExactlyTheProgramsRights()
             right += " with grant option";
         rights << right;
     }
-    const QStringList expected{"CUSTOMER D",          "CUSTOMER I",
-                               "CUSTOMER S",          "CUSTOMER U",
-                               "GEN_CUSTOMER_ID G",   "GEN_INVOICE_ID G",
-                               "INVOICE S",           "INVOICE_LINE S",
-                               "PRODUCT D",           "PRODUCT I",
-                               "PRODUCT S",           "PRODUCT U",
-                               "SP_ADD_INVOICE X",    "SP_ADD_INVOICE_LINE X",
-                               "SP_DELETE_INVOICE X", "SP_DELETE_INVOICE_LINE X",
-                               "SP_EDIT_INVOICE X",   "SP_EDIT_INVOICE_LINE X",
+    const QStringList expected{"COMPANY I",
+                               "COMPANY S",
+                               "COMPANY U",
+                               "CUSTOMER D",
+                               "CUSTOMER I",
+                               "CUSTOMER S",
+                               "CUSTOMER U",
+                               "GEN_CUSTOMER_ID G",
+                               "GEN_INVOICE_ID G",
+                               "INVOICE S",
+                               "INVOICE_LINE S",
+                               "PRODUCT D",
+                               "PRODUCT I",
+                               "PRODUCT S",
+                               "PRODUCT U",
+                               "SP_ADD_INVOICE X",
+                               "SP_ADD_INVOICE_LINE X",
+                               "SP_DELETE_INVOICE X",
+                               "SP_DELETE_INVOICE_LINE X",
+                               "SP_EDIT_INVOICE X",
+                               "SP_EDIT_INVOICE_LINE X",
                                "SP_PAY_FOR_INOVICE X"};
     QCOMPARE(rights, expected);
 }
@@ -724,8 +747,50 @@ void TestDatabaseContract::demoData()
     QVERIFY(
         database().selectValue("SELECT COUNT(*) FROM product WHERE name = 'Мёд гречишный, 500 г'").toInt() ==
         1);
+    QCOMPARE(database().selectValue("SELECT name FROM company WHERE company_id = 1").toString(),
+             QStringLiteral("Quillbrook Trading Co."));
     verifyInvariants();
 }
+
+namespace {
+
+// Makes a database as the demo setup does: isql-fb through the embedded engine, SYSDBA without a
+// password, the scripts (paths in the source tree) run after the CREATE DATABASE. Empty when it
+// succeeded, else what went wrong.
+QString createEmbedded(const QString& path, const QStringList& scripts)
+{
+    QProcess isql;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("ISC_USER");
+    env.remove("ISC_PASSWORD");
+    isql.setProcessEnvironment(env);
+    isql.setProcessChannelMode(QProcess::MergedChannels);
+    isql.start("isql-fb", {"-q", "-bail"});
+    if (!isql.waitForStarted())
+        return "isql-fb did not start: " + isql.errorString();
+    QString script =
+        QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;\n").arg(path);
+    for (const QString& file : scripts)
+        script += QStringLiteral("INPUT '%1/%2';\n").arg(QStringLiteral(QB_SOURCE_DIR), file);
+    isql.write((script + "COMMIT;\n").toUtf8());
+    isql.closeWriteChannel();
+    if (!isql.waitForFinished(-1))
+        return QStringLiteral("isql-fb did not finish");
+    if (isql.exitCode() != 0)
+        return "isql-fb failed: " + QString::fromUtf8(isql.readAll());
+    return {};
+}
+
+// Opens it as the config.ini written for the demo says: Protocol=Local, SYSDBA without a password.
+void openEmbedded(db::Connection& connection, const QString& path)
+{
+    connection.setClientLibrary(qbtest::clientLibraryPath());
+    connection.setParams({"DriverID=FB", "Protocol=Local", "Database=" + path, "CharacterSet=UTF8",
+                          "OSAuthent=No", "User_Name=SYSDBA"});
+    connection.open();
+}
+
+} // namespace
 
 // The demo setup: a database made by isql-fb through the embedded engine, opened by the program
 // with Protocol=Local and SYSDBA without a password, as the config.ini written for it says.
@@ -734,33 +799,85 @@ void TestDatabaseContract::embeddedDemoDatabase()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("quillbrook.fdb");
-    QProcess isql;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("ISC_USER");
-    env.remove("ISC_PASSWORD");
-    isql.setProcessEnvironment(env);
-    isql.setProcessChannelMode(QProcess::MergedChannels);
-    isql.start("isql-fb", {"-q", "-bail"});
-    QVERIFY(isql.waitForStarted());
-    isql.write(QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;\n"
-                              "INPUT '%2/database/schema.sql';\nINPUT '%2/database/demo.sql';\nCOMMIT;\n")
-                   .arg(path, QStringLiteral(QB_SOURCE_DIR))
-                   .toUtf8());
-    isql.closeWriteChannel();
-    QVERIFY(isql.waitForFinished(-1));
-    QVERIFY2(isql.exitCode() == 0, isql.readAll().constData());
+    const QString failure = createEmbedded(path, {"database/schema.sql", "database/demo.sql"});
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
     db::Connection connection;
-    connection.setClientLibrary(qbtest::clientLibraryPath());
-    connection.setParams({"DriverID=FB", "Protocol=Local", "Database=" + path, "CharacterSet=UTF8",
-                          "OSAuthent=No", "User_Name=SYSDBA"});
-    connection.open();
+    openEmbedded(connection, path);
     db::Transaction transaction;
     transaction.setConnection(&connection);
     transaction.start();
     QVERIFY(db::selectRow(&connection, &transaction, "SELECT COUNT(*) FROM invoice")[0].toInt() > 0);
     transaction.commit();
     connection.close();
+}
+
+namespace {
+
+// Every column of the database's own tables with its type, length and null flag, and the role's rights:
+// what two databases must share to serve the program alike.
+const char* const StructureSql =
+    "SELECT TRIM(rf.rdb$relation_name) || '.' || TRIM(rf.rdb$field_name) || ' ' || f.rdb$field_type || ' ' "
+    "|| "
+    "COALESCE(f.rdb$character_length, 0) || ' ' || COALESCE(rf.rdb$null_flag, 0) "
+    "FROM rdb$relation_fields rf JOIN rdb$fields f ON f.rdb$field_name = rf.rdb$field_source "
+    "JOIN rdb$relations r ON r.rdb$relation_name = rf.rdb$relation_name "
+    "WHERE COALESCE(r.rdb$system_flag, 0) = 0 "
+    "UNION ALL SELECT TRIM(rdb$relation_name) || ' ' || TRIM(rdb$constraint_type) || ' ' || "
+    "TRIM(rdb$constraint_name) FROM rdb$relation_constraints WHERE rdb$relation_name NOT STARTING WITH "
+    "'RDB$' "
+    "AND rdb$constraint_type IN ('PRIMARY KEY', 'CHECK', 'FOREIGN KEY') "
+    "UNION ALL SELECT 'right ' || TRIM(rdb$relation_name) || ' ' || TRIM(rdb$privilege) "
+    "FROM rdb$user_privileges WHERE rdb$user = 'QUILLBROOK' "
+    "ORDER BY 1";
+
+QStringList structureOf(db::Connection* connection)
+{
+    db::Transaction transaction;
+    transaction.setConnection(connection);
+    transaction.start();
+    db::Query query;
+    query.setConnection(connection);
+    query.setTransaction(&transaction);
+    query.setSql({StructureSql});
+    query.open();
+    query.fetchAll();
+    QStringList rows;
+    for (int r = 0; r < query.recordCount(); ++r)
+        rows << query.value(r, 0).toString();
+    query.close();
+    transaction.commit();
+    return rows;
+}
+
+} // namespace
+
+// A database made with the schema before the seller's details, brought up with the upgrade script, has
+// the tables, columns, constraints and role rights of a database made with today's schema, and the
+// upgraded database takes the demo data.
+void TestDatabaseContract::upgradeFromPreviousSchema()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("previous.fdb");
+    const QString failure =
+        createEmbedded(path, {"tests/database/previous-schema.sql", "database/upgrade-company-details.sql",
+                              "database/demo.sql"});
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+    db::Connection upgraded;
+    openEmbedded(upgraded, path);
+    const QStringList structure = structureOf(&upgraded);
+    QVERIFY(structure.contains("COMPANY.BANK_DETAILS 37 250 0"));
+    QVERIFY(structure.contains("right COMPANY U"));
+    QCOMPARE(structure, structureOf(m_user.get()));
+    db::Transaction transaction;
+    transaction.setConnection(&upgraded);
+    transaction.start();
+    QCOMPARE(db::selectRow(&upgraded, &transaction, "SELECT name FROM company")[0].toString(),
+             QStringLiteral("Quillbrook Trading Co."));
+    transaction.commit();
+    upgraded.close();
 }
 
 QBTEST_MAIN(TestDatabaseContract)

@@ -106,7 +106,8 @@ private slots:
     {
         const qbtest::TestDatabase& db = qbtest::database();
         db.exec("CREATE TABLE dbt_item (id INTEGER NOT NULL PRIMARY KEY, name VARCHAR(60), stamp TIMESTAMP, "
-                "memo BLOB SUB_TYPE TEXT, code CHAR(10), amount DOUBLE PRECISION, master_id INTEGER)");
+                "memo BLOB SUB_TYPE TEXT, code CHAR(10), amount DOUBLE PRECISION, master_id INTEGER, "
+                "wide VARCHAR(8000))");
         db.exec("GRANT ALL ON dbt_item TO PUBLIC");
         m_connection = db.connect();
         QVERIFY(m_connection->isOpen());
@@ -350,6 +351,58 @@ private slots:
             QCOMPARE(e.sqlState(), QString("42S02"));
         }
         m_write->rollback();
+    }
+
+    // A value that does not fit its parameter is refused with a clear message, never cut or wrapped
+    // (a text's length travels in 16 bits, an INTEGER in 32).
+    void valueThatDoesNotFitIsRefused_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("text whose length would wrap")
+            << "INSERT INTO dbt_item (id, name) VALUES (1, :name)" << QVariant(QString(65536 + 50, 'x'))
+            << "The value for parameter name is too long: 65586 bytes, where a text can have at most 32765";
+        QTest::newRow("text over the longest a parameter takes")
+            << "INSERT INTO dbt_item (id, name) VALUES (1, :name)" << QVariant(QString(40000, 'x'))
+            << "The value for parameter name is too long: 40000 bytes, where a text can have at most 32765";
+        QTest::newRow("integer over 32 bits")
+            << "INSERT INTO dbt_item (id, name) VALUES (:id, 'big')" << QVariant(qlonglong(4294967297LL))
+            << "The value 4294967297 is out of range for parameter id";
+        QTest::newRow("number over 32 bits")
+            << "INSERT INTO dbt_item (id, name) VALUES (:id, 'big')" << QVariant(4294967297.0)
+            << "The value 4294967297 is out of range for parameter id";
+    }
+
+    void valueThatDoesNotFitIsRefused()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QVariant, value);
+        QFETCH(QString, expected);
+        m_write->start();
+        Command cmd(nullptr, "qryInsert");
+        cmd.setTransaction(m_write);
+        cmd.setSql({sql});
+        cmd.setParam(cmd.params().at(0).name, value);
+        QString message = "<none>";
+        try {
+            cmd.execute();
+        } catch (const Error& e) {
+            message = e.message();
+        }
+        m_write->commit();
+        QCOMPARE(message, expected);
+        QCOMPARE(qbtest::database().selectValue("SELECT COUNT(*) FROM dbt_item").toInt(), 0);
+        // A text that fits goes through whole.
+        const QString fits(8000, QChar(0x6771)); // 24,000 bytes in UTF-8
+        m_write->start();
+        Command fitting(nullptr, "qryFits");
+        fitting.setTransaction(m_write);
+        fitting.setSql({"INSERT INTO dbt_item (id, wide) VALUES (2, :wide)"});
+        fitting.setParam("wide", fits);
+        fitting.execute();
+        m_write->commit();
+        QCOMPARE(qbtest::database().selectValue("SELECT wide FROM dbt_item WHERE id = 2").toString(), fits);
     }
 
     void writingNeedsActiveTransaction()
@@ -803,6 +856,16 @@ private slots:
         badPassword.replaceInStrings(QRegularExpression("^Password=.*$"), "Password=wrong-secret");
         QTest::newRow("wrong password")
             << badPassword << QString() << "Your user name and password are not defined";
+        // A parameter block keeps a text's length in one byte.
+        QStringList longPassword = good;
+        longPassword.replaceInStrings(QRegularExpression("^Password=.*$"), "Password=" + QString(300, 'p'));
+        QTest::newRow("password longer than a parameter block takes")
+            << longPassword << QString()
+            << "The connection parameter Password is too long: at most 255 bytes";
+        QStringList longRole = good;
+        longRole.replaceInStrings(QRegularExpression("^RoleName=.*$"), "RoleName=" + QString(256, 'R'));
+        QTest::newRow("role name longer than a parameter block takes")
+            << longRole << QString() << "The connection parameter RoleName is too long: at most 255 bytes";
     }
 
     void connectionFailures()

@@ -109,11 +109,16 @@ void TestLanguage::mainMenu()
     for (const QAction* action : form.MainMenu->actions())
         titles << action->text();
     QCOMPARE(titles, (QStringList{shown("Catalogs", "Kataloge"), shown("Registers", "Register"),
-                                  shown("Settings", "Einstellungen")}));
+                                  shown("Settings", "Einstellungen"), shown("Print", "Drucken")}));
     QCOMPARE(menuTexts(form.miCatalogs),
              (QStringList{shown("Customers", "Kunden"), shown("Goods", "Waren")}));
     QCOMPARE(menuTexts(form.miRegisters), QStringList{shown("Invoices", "Rechnungen")});
-    QCOMPARE(menuTexts(form.miSettings), QStringList{shown("Operating range of dates", "Arbeitszeitraum")});
+    QCOMPARE(menuTexts(form.miSettings), (QStringList{shown("Operating range of dates", "Arbeitszeitraum"),
+                                                      shown("Company details\u2026", "Firmendaten\u2026")}));
+    QCOMPARE(menuTexts(form.miPrint),
+             (QStringList{shown("Print\u2026", "Drucken\u2026"),
+                          shown("Save as PDF\u2026", "Als PDF speichern\u2026"),
+                          shown("Save range as PDF\u2026", "Zeitraum als PDF speichern\u2026")}));
 }
 
 void TestLanguage::catalogWindow()
@@ -260,8 +265,8 @@ void TestLanguage::everyTextHasAGermanTranslation()
                   {QStringLiteral("-silent"), QStringLiteral("-I"), QStringLiteral("."),
                    QStringLiteral("-locations"), QStringLiteral("none"), QStringLiteral("-no-obsolete"),
                    QStringLiteral("app"), QStringLiteral("startup"), QStringLiteral("mainwindow"),
-                   QStringLiteral("catalogs"), QStringLiteral("invoices"), QStringLiteral("forms"),
-                   QStringLiteral("dbaccess"), QStringLiteral("-ts"), copy});
+                   QStringLiteral("catalogs"), QStringLiteral("invoices"), QStringLiteral("printing"),
+                   QStringLiteral("forms"), QStringLiteral("dbaccess"), QStringLiteral("-ts"), copy});
     QVERIFY(lupdate.waitForFinished(60000));
     QCOMPARE(lupdate.exitCode(), 0);
 

@@ -22,6 +22,7 @@
 #include <QFontInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
 #include <QTemporaryDir>
@@ -151,6 +152,8 @@ private slots:
     void entryPointEndsWithoutMainWindowOnCancel();
     void entryPointRunsTheMainWindow();
     void entryPointEndsWithoutMainWindowAfterAStartError();
+    void processExitCode_data();
+    void processExitCode();
     void shutDownCommitsBeforeClosing_data();
     void shutDownCommitsBeforeClosing();
     void applicationFont();
@@ -437,6 +440,36 @@ void TestStartup::entryPointRunsTheMainWindow()
     QVERIFY(g_probeSawDataModule);
     QVERIFY(!MainForm);
     QVERIFY(!dmMain);
+}
+
+void TestStartup::processExitCode_data()
+{
+    QTest::addColumn<QString>("scenario");
+    QTest::addColumn<QStringList>("steps");
+    QTest::newRow("login cancelled") << "cancel" << QStringList{"login cancelled"};
+    QTest::newRow("main window closed") << "close" << QStringList{"login answered", "main window closed"};
+    QTest::newRow("main window closed over its children")
+        << "windows" << QStringList{"login answered", "windows open: 3", "main window closed"};
+}
+
+// The exit code of the program's whole process: main(), the shut-down of the windows and the data
+// module, and everything that runs after main() returns.
+void TestStartup::processExitCode()
+{
+    QFETCH(QString, scenario);
+    QFETCH(QStringList, steps);
+    writeConnection(database().connectionParams());
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QB_DRIVE"), scenario);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(QB_DRIVEN_PROGRAM), QStringList());
+    QVERIFY2(program.waitForFinished(60000), "the program did not end");
+    const QString output = QString::fromUtf8(program.readAllStandardOutput());
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(output.split(QLatin1Char('\n'), Qt::SkipEmptyParts), steps);
+    QCOMPARE(program.exitCode(), 0);
 }
 
 void TestStartup::entryPointEndsWithoutMainWindowAfterAStartError()

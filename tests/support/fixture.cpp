@@ -366,7 +366,7 @@ QList<QVariantList> TestDatabase::selectRows(const QString& sql) const
 void TestDatabase::reset() const
 {
     auto connection = sysdbaConnection(*this);
-    for (const char* table : {"invoice_line", "invoice", "product", "customer"})
+    for (const char* table : {"invoice_line", "invoice", "product", "customer", "company"})
         execute(connection.get(), QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
 }
 

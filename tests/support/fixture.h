@@ -36,7 +36,7 @@ struct TestDatabase
     // (text, fixed-length text without trailing blanks, text blobs), QDateTime in Qt::UTC (TIMESTAMP),
     // QDate, QTime, bool; null as QVariant().
     QList<QVariantList> selectRows(const QString& sql) const;
-    void reset() const;        // deletes every row of the four tables
+    void reset() const;        // deletes every row of the tables
     void loadDemoData() const; // runs database/demo.sql
 };
 

@@ -4,6 +4,19 @@
 
 namespace qbtest {
 
+namespace {
+
+// A text as an SQL literal; the empty text as NULL.
+QString literal(const QString& text)
+{
+    if (text.isEmpty())
+        return QStringLiteral("NULL");
+    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) +
+           QLatin1Char('\'');
+}
+
+} // namespace
+
 void seedCustomers(const QStringList& names)
 {
     for (int i = 0; i < names.size(); ++i)
@@ -27,17 +40,19 @@ QVariant customerGenerator()
     return database().selectValue(QStringLiteral("SELECT GEN_ID(gen_customer_id, 0) FROM rdb$database"));
 }
 
-void addCustomer(int id, const QString& name)
+void addCustomer(int id, const QString& name, const QString& address, const QString& zipcode)
 {
-    database().exec(
-        QStringLiteral("INSERT INTO customer (customer_id, name) VALUES (%1, '%2')").arg(id).arg(name));
+    database().exec(QStringLiteral("INSERT INTO customer (customer_id, name, address, zipcode) "
+                                   "VALUES (%1, %2, %3, %4)")
+                        .arg(id)
+                        .arg(literal(name), literal(address), literal(zipcode)));
 }
 
 void addProduct(int id, const QString& name, double price)
 {
-    database().exec(QStringLiteral("INSERT INTO product (product_id, name, price) VALUES (%1, '%2', %3)")
+    database().exec(QStringLiteral("INSERT INTO product (product_id, name, price) VALUES (%1, %2, %3)")
                         .arg(id)
-                        .arg(name)
+                        .arg(literal(name))
                         .arg(price, 0, 'g', 15));
 }
 

@@ -14,7 +14,8 @@ void seedGoods(const QStringList& names);
 // The value of the customer generator, for seeing that a refused insert drew no key.
 QVariant customerGenerator();
 
-void addCustomer(int id, const QString& name);
+// An empty address or zip code is NULL.
+void addCustomer(int id, const QString& name, const QString& address = {}, const QString& zipcode = {});
 void addProduct(int id, const QString& name, double price);
 // Invoices made here take numbers from 1000 on, clear of the generator the program draws from.
 void addInvoice(int id, int customerId, const QString& timestamp);

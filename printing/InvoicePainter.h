@@ -1,0 +1,46 @@
+#pragma once
+
+#include "printing/InvoicePrintData.h"
+
+#include <QCoreApplication>
+#include <QLocale>
+#include <QPageLayout>
+#include <functional>
+
+class QPagedPaintDevice;
+class QPainter;
+class QTextDocument;
+
+// The page of the user's locale: Letter where the locale's territory uses it, A4 everywhere else.
+QPageLayout InvoicePageLayout(const QLocale& locale = QLocale());
+
+// Puts invoices on the pages of a paged device (a PDF writer or a printer) with a painter active on
+// it: each invoice from a new page, its lines' table header repeated on every page it runs over, and
+// "Page i of n" at the foot of every page of an invoice of more than one page.
+class TInvoicePainter
+{
+    Q_DECLARE_TR_FUNCTIONS(TInvoicePainter)
+public:
+    TInvoicePainter(QPagedPaintDevice* device, QPainter* painter, const QLocale& locale = QLocale());
+
+    // Lays out and paints one invoice; a new page is started first unless nothing was painted yet.
+    void paint(const TSellerDetails& seller, const TPrintedInvoice& invoice);
+    // The whole job; after each invoice the callback may end the painting by returning false
+    // (the number of invoices painted so far is passed). False when the callback ended it.
+    bool paint(const TPrintJob& job, const std::function<bool(int painted)>& next = {});
+
+    int pagesPainted() const { return m_pages; }
+
+    // The invoice as laid out for this device: the document whose pages paint() draws.
+    void layout(QTextDocument& document, const TSellerDetails& seller, const TPrintedInvoice& invoice) const;
+    QString money(double value) const;
+
+private:
+    void drawFooter(const TSellerDetails& seller, int page, int pageCount);
+    qreal footerHeight(const TSellerDetails& seller) const;
+
+    QPagedPaintDevice* m_device;
+    QPainter* m_painter;
+    QLocale m_locale;
+    int m_pages = 0;
+};

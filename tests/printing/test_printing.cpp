@@ -1,0 +1,822 @@
+// Issuing invoices: the PDF files read back with pdftotext and checked with qpdf, the print preview, the
+// seller's details dialog, and the failures that must leave no file behind.
+
+#include "dbaccess/command.h"
+#include "dbaccess/connection.h"
+#include "dbaccess/query.h"
+#include "dbaccess/transaction.h"
+#include "forms/application.h"
+#include "invoices/Invoice.h"
+#include "mainwindow/Main.h"
+#include "printing/CompanyEditor.h"
+#include "printing/InvoicePainter.h"
+#include "startup/dMain.h"
+#include "support/datamodule.h"
+#include "support/fixture.h"
+#include "support/modal.h"
+#include "support/seed.h"
+#include "support/testmain.h"
+#include "support/window.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QProcess>
+#include <QProgressDialog>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
+
+using qbtest::addCustomer;
+using qbtest::addInvoice;
+using qbtest::addLine;
+using qbtest::addProduct;
+using qbtest::database;
+using qbtest::shownMessages;
+using qbtest::triggerAction;
+using qbtest::waitForModalsDone;
+using qbtest::whenModal;
+
+namespace {
+
+void setSeller()
+{
+    database().exec(
+        "INSERT INTO company (company_id, name, address, phone, email, tax_number, bank_details, footer) "
+        "VALUES (1, 'Linden & Daughters', '4 Mill Road' || ASCII_CHAR(10) || 'Cambridge CB1 2AB', "
+        "'01223 555 010', 'office@linden.example', 'GB 987 6543 21', 'Fenbank, account 0042 1977', "
+        "'Registered in England, company 0815')");
+}
+
+// Many statements in one transaction of the test user's.
+void runAll(const QStringList& statements)
+{
+    auto connection = database().connect();
+    db::Transaction transaction;
+    transaction.setConnection(connection.get());
+    transaction.start();
+    for (const QString& statement : statements) {
+        db::Command command;
+        command.setConnection(connection.get());
+        command.setTransaction(&transaction);
+        command.setSql({statement});
+        command.execute();
+    }
+    transaction.commit();
+}
+
+// Runs a tool and returns what it printed; fails the test when it does not end well.
+QString run(const QString& program, const QStringList& arguments, int* exitCode = nullptr)
+{
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(60000))
+        QTest::qFail(qPrintable(program + " did not finish"), __FILE__, __LINE__);
+    const QString output = QString::fromUtf8(process.readAllStandardOutput());
+    if (exitCode)
+        *exitCode = process.exitCode();
+    else if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
+        QTest::qFail(qPrintable(program + " failed: " + QString::fromUtf8(process.readAllStandardError())),
+                     __FILE__, __LINE__);
+    return output;
+}
+
+QString pdfText(const QString& file, int page = 0)
+{
+    QStringList arguments{"-layout"};
+    if (page > 0)
+        arguments << "-f" << QString::number(page) << "-l" << QString::number(page);
+    return run("pdftotext", arguments << file << "-");
+}
+
+int pageCount(const QString& file)
+{
+    const QRegularExpressionMatch m =
+        QRegularExpression("^Pages:\\s+(\\d+)", QRegularExpression::MultilineOption)
+            .match(run("pdfinfo", {file}));
+    return m.hasMatch() ? m.captured(1).toInt() : -1;
+}
+
+// qpdf finds the file sound, and every font in it is embedded.
+void verifySoundPdf(const QString& file)
+{
+    int code = -1;
+    const QString check = run("qpdf", {"--check", file}, &code);
+    QVERIFY2(code == 0, qPrintable(check));
+    QVERIFY2(check.contains("No syntax or stream encoding errors"), qPrintable(check));
+    const QStringList fonts = run("pdffonts", {file}).split('\n', Qt::SkipEmptyParts).mid(2);
+    QVERIFY(!fonts.isEmpty());
+    for (const QString& font : fonts) {
+        const QStringList columns = font.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+        // name type... emb sub uni object ID: "emb" is the fifth column from the end.
+        QVERIFY2(columns.size() >= 6 && columns.at(columns.size() - 5) == "yes", qPrintable(font));
+    }
+}
+
+// A line of pdftotext -layout output holding the texts in this order, with blanks between.
+bool hasRow(const QString& text, const QStringList& cells)
+{
+    QStringList escaped;
+    for (const QString& cell : cells)
+        escaped << QRegularExpression::escape(cell);
+    return QRegularExpression("^.*" + escaped.join("\\s+") + "\\s*$", QRegularExpression::MultilineOption)
+        .match(text)
+        .hasMatch();
+}
+
+QStringList invoiceNumbers(const QString& text)
+{
+    QStringList numbers;
+    auto it = QRegularExpression("No\\. (\\d+)").globalMatch(text);
+    while (it.hasNext())
+        numbers << it.next().captured(1);
+    return numbers;
+}
+
+// Answers the save dialog with the file name.
+void whenSaveDialog(const QString& fileName, QString* proposed = nullptr)
+{
+    whenModal([fileName, proposed](QWidget* window) {
+        auto* dialog = qobject_cast<QFileDialog*>(window);
+        QVERIFY2(dialog, window->metaObject()->className());
+        QCOMPARE(dialog->objectName(), QStringLiteral("SavePdfDialog"));
+        if (proposed)
+            *proposed = dialog->findChild<QLineEdit*>("fileNameEdit")->text() + " in " +
+                        dialog->directory().absolutePath();
+        // As a user does: the folder chosen, the name typed.
+        dialog->setDirectory(QFileInfo(fileName).absolutePath());
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        QVERIFY(name);
+        name->setText(QFileInfo(fileName).fileName());
+        static_cast<QDialog*>(dialog)->accept(); // QFileDialog::accept(), which checks the name
+    });
+}
+
+QStringList entries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// A folder that this process cannot create files in: for root, who passes every permission bit,
+// one of the kernel's own.
+QString unwritableFolder(QTemporaryDir& dir)
+{
+    if (geteuid() == 0)
+        return QStringLiteral("/sys/kernel");
+    const QString folder = dir.filePath("locked");
+    QDir().mkdir(folder);
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner);
+    return folder;
+}
+
+// Lets no file of this process grow past a few kilobytes, as a full disk would, for as long as it lives.
+class FullDisk
+{
+public:
+    FullDisk()
+    {
+        getrlimit(RLIMIT_FSIZE, &m_saved);
+        m_handler = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit small = m_saved;
+        small.rlim_cur = 4096;
+        setrlimit(RLIMIT_FSIZE, &small);
+    }
+    ~FullDisk()
+    {
+        setrlimit(RLIMIT_FSIZE, &m_saved);
+        std::signal(SIGXFSZ, m_handler);
+    }
+
+private:
+    rlimit m_saved{};
+    void (*m_handler)(int) = nullptr;
+};
+
+} // namespace
+
+class TestPrinting : public QObject
+{
+    Q_OBJECT
+
+private:
+    std::unique_ptr<TInvoiceForm> m_form;
+
+    TInvoiceForm* openRegister() { return qbtest::openWindow(m_form); }
+
+    void setRange(QDate begin, QDate end) { qbtest::setDateRange(begin, end, QTime(23, 59, 59, 999)); }
+
+    void selectInvoice(TInvoiceForm* form, int id)
+    {
+        form->qryInvoice->refresh();
+        QVERIFY(form->qryInvoice->locate("INVOICE_ID", id));
+    }
+
+    // Saves the invoice through the register's command and its save dialog.
+    void savePdf(TInvoiceForm* form, int id, const QString& fileName)
+    {
+        selectInvoice(form, id);
+        whenSaveDialog(fileName);
+        triggerAction(form, "actInvoicePdf");
+        QVERIFY(waitForModalsDone());
+        QVERIFY2(QFileInfo::exists(fileName), qPrintable(shownMessages().join('\n')));
+    }
+
+private slots:
+    void initTestCase() { QVERIFY(qbtest::createDataModule()); }
+
+    void cleanupTestCase()
+    {
+        m_form.reset();
+        qbtest::destroyDataModule();
+    }
+
+    void init()
+    {
+        database().reset();
+        setRange(QDate(2015, 7, 18), QDate(2015, 10, 16));
+        shownMessages().clear();
+        QLocale::setDefault(QLocale::c());
+    }
+
+    void cleanup()
+    {
+        QVERIFY(waitForModalsDone(5000));
+        m_form.reset();
+        QLocale::setDefault(QLocale::c());
+    }
+
+    void pageSize_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("page");
+        QTest::newRow("C") << "C" << int(QPageSize::A4);
+        QTest::newRow("United States") << "en_US" << int(QPageSize::Letter);
+        QTest::newRow("Canada") << "fr_CA" << int(QPageSize::Letter);
+        QTest::newRow("Mexico") << "es_MX" << int(QPageSize::Letter);
+        QTest::newRow("United Kingdom") << "en_GB" << int(QPageSize::A4);
+        QTest::newRow("Germany") << "de_DE" << int(QPageSize::A4);
+        QTest::newRow("Japan") << "ja_JP" << int(QPageSize::A4);
+    }
+
+    void pageSize()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, page);
+        QCOMPARE(int(InvoicePageLayout(QLocale(locale)).pageSize().id()), page);
+    }
+
+    // The printing buttons follow the register's first ones after a separator; the commands are also in
+    // the main window's Print menu, and the seller's details in Settings after the range of dates.
+    void commandsInToolBarAndMenu()
+    {
+        TInvoiceForm* f = openRegister();
+        const QList<std::tuple<QString, QString, int>> buttons = {
+            {"btnInvoicePrint", "Print\u2026", 210},
+            {"btnInvoicePdf", "Save as PDF\u2026", 241},
+            {"btnRangePdf", "Save range as PDF\u2026", 272},
+        };
+        QCOMPARE(f->DetailToolBar->findChild<QToolButton*>("ToolButton8")->geometry().left(), 171);
+        QList<qint64> pictures;
+        for (const auto& [name, hint, left] : buttons) {
+            auto* button = f->DetailToolBar->findChild<QToolButton*>(name);
+            QVERIFY2(button, qPrintable(name));
+            QCOMPARE(button->geometry().left(), left);
+            QCOMPARE(button->size(), QSize(31, 31));
+            QCOMPARE(button->toolTip(), hint);
+            QVERIFY(!button->icon().isNull());
+            QVERIFY(!pictures.contains(button->icon().cacheKey()));
+            pictures << button->icon().cacheKey();
+        }
+        QCOMPARE(f->findChild<QAction*>("actInvoicePrint")->text(), QStringLiteral("Print\u2026"));
+        QCOMPARE(f->findChild<QAction*>("actInvoicePdf")->text(), QStringLiteral("Save as PDF\u2026"));
+        QCOMPARE(f->findChild<QAction*>("actRangePdf")->text(), QStringLiteral("Save range as PDF\u2026"));
+        m_form.reset();
+
+        TMainForm main;
+        const QList<QAction*> top = main.MainMenu->actions();
+        QCOMPARE(top.size(), 4);
+        QCOMPARE(top.last(), main.miPrint->menuAction());
+        QCOMPARE(main.miPrint->title(), QStringLiteral("Print"));
+        QStringList items;
+        for (QAction* item : main.miPrint->actions())
+            items << item->objectName() + " " + item->text();
+        QCOMPARE(items, QStringList({"miInvoicePrint Print\u2026", "miInvoicePdf Save as PDF\u2026",
+                                     "miRangePdf Save range as PDF\u2026"}));
+        QCOMPARE(main.miSettings->actions().size(), 2);
+        QCOMPARE(main.miSettings->actions().at(1)->objectName(), QStringLiteral("miCompanyDetails"));
+        QCOMPARE(main.miSettings->actions().at(1)->text(), QStringLiteral("Company details\u2026"));
+
+        // From the menu, with no register open: the register opens and its save dialog proposes the
+        // current invoice's file.
+        addCustomer(1, "Harbour Supplies");
+        addInvoice(1001, 1, "2015-08-01 10:00:00");
+        QTemporaryDir dir;
+        QString proposed;
+        whenSaveDialog(dir.filePath("from-menu.pdf"), &proposed);
+        main.miInvoicePdf->trigger();
+        QVERIFY(waitForModalsDone());
+        QVERIFY(proposed.startsWith("Invoice-1001.pdf in "));
+        QVERIFY(QFileInfo::exists(dir.filePath("from-menu.pdf")));
+        QCOMPARE(main.mdiChildrenTabs->count(), 1);
+        QCOMPARE(main.mdiChildrenTabs->tabText(0), QStringLiteral("Invoices"));
+
+        // The next save proposes the folder used last.
+        whenSaveDialog(dir.filePath("second.pdf"), &proposed);
+        main.miInvoicePdf->trigger();
+        QVERIFY(waitForModalsDone());
+        QCOMPARE(proposed, "Invoice-1001.pdf in " + QDir(dir.path()).absolutePath());
+        main.close();
+    }
+
+    // Seller, customer, every line and the amount as the database holds them, in the user's locale.
+    void invoiceAsTheDatabaseHoldsIt_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<bool>("paid");
+        QTest::addColumn<QString>("bigPrice");
+        QTest::newRow("open, C locale") << "C" << false << "1234.50";
+        QTest::newRow("paid, German locale") << "de_DE" << true << "1.234,50";
+    }
+
+    void invoiceAsTheDatabaseHoldsIt()
+    {
+        QFETCH(QString, locale);
+        QFETCH(bool, paid);
+        QFETCH(QString, bigPrice);
+        QLocale::setDefault(QLocale(locale));
+        setSeller();
+        addCustomer(1, "Nordlicht Feinkost GmbH", "Große Bergstraße 7\nHamburg", "22767");
+        addProduct(1, "Coffee beans, 1 kg", 18.9);
+        addProduct(2, "Electric kettle", 1234.5);
+        addProduct(3, "Apricot jam, 340 g", 3.6);
+        addInvoice(1001, 1, "2015-08-14 09:30:00");
+        addLine(1001, 1, 4);
+        addLine(1001, 2, 1);
+        addLine(1001, 3, 20);
+        if (paid)
+            database().exec("EXECUTE PROCEDURE sp_pay_for_inovice(1001)");
+
+        TInvoiceForm* f = openRegister();
+        QTemporaryDir dir;
+        const QString file = dir.filePath("invoice.pdf");
+        savePdf(f, 1001, file);
+        QVERIFY(shownMessages().isEmpty());
+        verifySoundPdf(file);
+        QCOMPARE(pageCount(file), 1);
+        const QString text = pdfText(file);
+
+        for (const char* seller : {"Linden & Daughters", "4 Mill Road", "Cambridge CB1 2AB", "01223 555 010",
+                                   "office@linden.example", "GB 987 6543 21", "Fenbank, account 0042 1977",
+                                   "Registered in England, company 0815"})
+            QVERIFY2(text.contains(QString::fromUtf8(seller)), seller);
+        QVERIFY(hasRow(text, {"Invoice"}));
+        QVERIFY(text.contains("No. 1001"));
+        QVERIFY(text.contains(QLocale().toString(QDate(2015, 8, 14), QLocale::ShortFormat)));
+        QVERIFY(text.contains("Bill to"));
+        for (const char* customer : {"Nordlicht Feinkost GmbH", "Große Bergstraße 7", "Hamburg", "22767"})
+            QVERIFY2(text.contains(QString::fromUtf8(customer)), customer);
+        QVERIFY(hasRow(text, {"Product", "Quantity", "Price", "Total"}));
+
+        const QList<QVariantList> lines = database().selectRows(
+            "SELECT p.name, l.quantity, l.sale_price, l.quantity * l.sale_price FROM invoice_line l "
+            "JOIN product p ON p.product_id = l.product_id WHERE l.invoice_id = 1001 ORDER BY "
+            "l.invoice_line_id");
+        QCOMPARE(lines.size(), 3);
+        for (const QVariantList& line : lines) {
+            const QStringList row = {line[0].toString(), QLocale().toString(line[1].toInt()),
+                                     QLocale().toString(line[2].toDouble(), 'f', 2),
+                                     QLocale().toString(line[3].toDouble(), 'f', 2)};
+            QVERIFY2(hasRow(text, row), qPrintable(row.join(" | ") + "\n" + text));
+        }
+        QVERIFY(hasRow(text, {"Electric kettle", "1", bigPrice, bigPrice}));
+        const double amount =
+            database().selectValue("SELECT total_sale FROM invoice WHERE invoice_id = 1001").toDouble();
+        QVERIFY(text.contains("Amount: " + QLocale().toString(amount, 'f', 2)));
+        QCOMPARE(text.contains("Paid"), paid);
+        QVERIFY(!text.contains("Page 1"));
+    }
+
+    // Without seller details the block is left out; an invoice without lines reads 0.00.
+    void noSellerNoLines()
+    {
+        addCustomer(1, "Corner Café");
+        addInvoice(1001, 1, "2015-10-01 12:00:00");
+        TInvoiceForm* f = openRegister();
+        QTemporaryDir dir;
+        savePdf(f, 1001, dir.filePath("empty.pdf"));
+        verifySoundPdf(dir.filePath("empty.pdf"));
+        const QString text = pdfText(dir.filePath("empty.pdf"));
+        QVERIFY(text.contains("Corner Café"));
+        QVERIFY(text.contains("Amount: 0.00"));
+        QVERIFY(!text.contains("Phone:"));
+        QVERIFY(!text.contains("Bank details"));
+        QVERIFY(hasRow(text, {"Product", "Quantity", "Price", "Total"}));
+    }
+
+    // 200 lines run over several pages: the header on every page, "Page i of n" at each foot, every line
+    // once and in order.
+    void longInvoice()
+    {
+        setSeller();
+        addCustomer(1, "Meridian Office Services");
+        addInvoice(1001, 1, "2015-09-02 10:30:00");
+        QStringList statements;
+        for (int i = 1; i <= 200; ++i) {
+            statements << QStringLiteral(
+                              "INSERT INTO product (product_id, name, price) VALUES (%1, 'Item %2', %3)")
+                              .arg(i)
+                              .arg(i, 3, 10, QLatin1Char('0'))
+                              .arg(i + 0.25)
+                       << QStringLiteral("EXECUTE PROCEDURE sp_add_invoice_line(1001, %1, %2)")
+                              .arg(i)
+                              .arg(i % 7 + 1);
+        }
+        runAll(statements);
+        TInvoiceForm* f = openRegister();
+        QTemporaryDir dir;
+        const QString file = dir.filePath("long.pdf");
+        savePdf(f, 1001, file);
+        verifySoundPdf(file);
+        const int pages = pageCount(file);
+        QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+        QStringList items;
+        for (int page = 1; page <= pages; ++page) {
+            const QString text = pdfText(file, page);
+            QVERIFY2(hasRow(text, {"Product", "Quantity", "Price", "Total"}), qPrintable(text));
+            QVERIFY2(text.contains(QStringLiteral("Page %1 of %2").arg(page).arg(pages)), qPrintable(text));
+            auto it = QRegularExpression("Item (\\d{3})").globalMatch(text);
+            while (it.hasNext())
+                items << it.next().captured(1);
+        }
+        QCOMPARE(items.size(), 200);
+        for (int i = 0; i < 200; ++i)
+            QCOMPARE(items[i].toInt(), i + 1);
+        QVERIFY(pdfText(file, pages).contains("Amount: "));
+        QVERIFY(!pdfText(file, 1).contains("Amount: "));
+    }
+
+    // The demo data's names in every script arrive as text; the range holds each invoice of the range on
+    // pages of its own, newest first.
+    void demoRange()
+    {
+        database().loadDemoData();
+        TInvoiceForm* f = openRegister();
+        QTemporaryDir dir;
+        const QString file = dir.filePath("range.pdf");
+        QString proposed;
+        whenSaveDialog(file, &proposed);
+        triggerAction(f, "actRangePdf");
+        QVERIFY(waitForModalsDone());
+        QVERIFY(proposed.startsWith("Invoices-2015-07-18-2015-10-16.pdf in "));
+        QVERIFY2(QFileInfo::exists(file), qPrintable(shownMessages().join('\n')));
+        verifySoundPdf(file);
+        const QString text = pdfText(file);
+        for (const char* name : {"桜商店", "京都市中京区三条通 45", "抹茶 Matcha, 30 g", "ООО «Ярмарка»",
+                                 "Санкт-Петербург", "Мёд гречишный, 500 г", "Ελαιώνας Κρήτης",
+                                 "Ελαιόλαδο, 1 l", "Quillbrook Trading Co.", "Comté cheese, 200 g"})
+            QVERIFY2(text.contains(QString::fromUtf8(name)), name);
+
+        QStringList expected;
+        for (const QVariantList& row : database().selectRows(
+                 "SELECT invoice_id FROM invoice ORDER BY invoice_date DESC, invoice_id DESC"))
+            expected << row[0].toString();
+        QCOMPARE(invoiceNumbers(text), expected);
+        QCOMPARE(pageCount(file), int(expected.size()));
+        for (int page = 1; page <= expected.size(); ++page)
+            QCOMPARE(invoiceNumbers(pdfText(file, page)), QStringList{expected[page - 1]});
+    }
+
+    // Exactly the invoices dated within the range, its first and last day included.
+    void rangeHoldsExactlyTheRange()
+    {
+        addCustomer(1, "Harbour Supplies");
+        addInvoice(1001, 1, "2015-07-31 23:59:59");
+        addInvoice(1002, 1, "2015-08-01 00:00:00");
+        addInvoice(1003, 1, "2015-08-15 12:00:00");
+        addInvoice(1004, 1, "2015-08-31 23:59:59");
+        addInvoice(1005, 1, "2015-09-01 00:00:00");
+        addInvoice(1006, 1, "2015-08-15 12:00:00");
+        setRange(QDate(2015, 8, 1), QDate(2015, 8, 31));
+        TInvoiceForm* f = openRegister();
+        QTemporaryDir dir;
+        QVERIFY(f->SaveRangePdf(dir.filePath("august.pdf")));
+        verifySoundPdf(dir.filePath("august.pdf"));
+        QCOMPARE(invoiceNumbers(pdfText(dir.filePath("august.pdf"))),
+                 QStringList({"1004", "1006", "1003", "1002"}));
+    }
+
+    // Quotes, slashes, right-to-left and very long texts stay inside the page and never overlap.
+    void awkwardTexts()
+    {
+        setSeller();
+        addCustomer(1, "O'Brien \"Fine\" Foods / Imports", QString(240, 'W'), "A/B \"1\"");
+        addProduct(1, "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", 12345678.9);
+        addProduct(2, "Tea \"Earl Grey\" 1/2 kg", 4.5);
+        addProduct(3, "שמן זית כתית מעולה", 11);
+        addProduct(4, "زيت زيتون بكر ممتاز", 12);
+        addProduct(5, "Long name with words that wrap here", 3);
+        addInvoice(1001, 1, "2015-08-01 10:00:00");
+        for (int p = 1; p <= 5; ++p)
+            addLine(1001, p, 99999);
+        TInvoiceForm* f = openRegister();
+        QTemporaryDir dir;
+        const QString file = dir.filePath("awkward.pdf");
+        savePdf(f, 1001, file);
+        verifySoundPdf(file);
+        const QString text = pdfText(file);
+        QVERIFY(text.contains("O'Brien \"Fine\" Foods / Imports"));
+        QVERIFY(text.contains("Tea \"Earl Grey\" 1/2 kg"));
+        QVERIFY(text.contains("A/B \"1\""));
+
+        // Every word's box lies on the page and meets no other word's box.
+        const QString boxes = run("pdftotext", {"-bbox", file, "-"});
+        const QRegularExpression page("<page width=\"([\\d.]+)\" height=\"([\\d.]+)\"");
+        const QRegularExpressionMatch size = page.match(boxes);
+        QVERIFY(size.hasMatch());
+        const QRectF sheet(0, 0, size.captured(1).toDouble(), size.captured(2).toDouble());
+        QList<QPair<QRectF, QString>> words;
+        auto it = QRegularExpression("<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                                     "yMax=\"([\\d.]+)\">([^<]*)</word>")
+                      .globalMatch(boxes);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            const QRectF box(QPointF(m.captured(1).toDouble(), m.captured(2).toDouble()),
+                             QPointF(m.captured(3).toDouble(), m.captured(4).toDouble()));
+            QVERIFY2(sheet.contains(box), qPrintable(m.captured(5)));
+            words.append({box, m.captured(5)});
+        }
+        QVERIFY(words.size() > 40);
+        int wrapped = 0;
+        for (int a = 0; a < words.size(); ++a) {
+            wrapped += words[a].second.startsWith("WWWW");
+            for (int b = a + 1; b < words.size(); ++b) {
+                const QRectF common = words[a].first.intersected(words[b].first);
+                // Glyph boxes of neighbouring words may touch; a real overlap is larger than a hair.
+                QVERIFY2(common.width() < 0.5 || common.height() < 0.5,
+                         qPrintable(words[a].second + " / " + words[b].second));
+            }
+        }
+        // The long product and the long address each broke into several lines.
+        QVERIFY2(wrapped >= 4, qPrintable(QString::number(wrapped)));
+    }
+
+    // The preview shows the invoice's pages; printing happens from it.
+    void preview_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<bool>("severalPages");
+        QTest::newRow("short") << 2 << false;
+        QTest::newRow("long") << 120 << true;
+    }
+
+    void preview()
+    {
+        QFETCH(int, lines);
+        QFETCH(bool, severalPages);
+        addCustomer(1, "Harbour Supplies");
+        addInvoice(1001, 1, "2015-08-01 10:00:00");
+        QStringList statements;
+        for (int i = 1; i <= lines; ++i) {
+            statements << QStringLiteral(
+                              "INSERT INTO product (product_id, name, price) VALUES (%1, 'Item %1', %1)")
+                              .arg(i)
+                       << QStringLiteral("EXECUTE PROCEDURE sp_add_invoice_line(1001, %1, 1)").arg(i);
+        }
+        runAll(statements);
+        TInvoiceForm* f = openRegister();
+        int pages = -1;
+        whenModal([&pages](QWidget* window) {
+            QCOMPARE(window->objectName(), QStringLiteral("PrintPreview"));
+            auto* preview = window->findChild<QPrintPreviewWidget*>();
+            QVERIFY(preview);
+            pages = preview->pageCount();
+            qobject_cast<QDialog*>(window)->reject();
+        });
+        triggerAction(f, "actInvoicePrint");
+        QVERIFY(waitForModalsDone());
+        QVERIFY(shownMessages().isEmpty());
+        QCOMPARE(pages > 1, severalPages);
+        QVERIFY(pages >= 1);
+    }
+
+    // Each failure shows one error box naming the file and the reason, and leaves no file, not even a
+    // temporary one; a file that was there stays as it was.
+    void writeFailures_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("name of a folder") << "folder";
+        QTest::newRow("folder that cannot be written") << "unwritable";
+        QTest::newRow("full disk") << "full";
+        QTest::newRow("full disk, file kept") << "full-existing";
+    }
+
+    void writeFailures()
+    {
+        QFETCH(QString, kind);
+        addCustomer(1, "Harbour Supplies");
+        addProduct(1, "Tea", 6.4);
+        addInvoice(1001, 1, "2015-08-01 10:00:00");
+        addLine(1001, 1, 3);
+        TInvoiceForm* f = openRegister();
+        QTemporaryDir dir;
+        QString target = dir.filePath("invoice.pdf");
+        QString folder = dir.path();
+        std::unique_ptr<FullDisk> full;
+        if (kind == "folder") {
+            QVERIFY(QDir().mkdir(target));
+        } else if (kind == "unwritable") {
+            folder = unwritableFolder(dir);
+            target = folder + "/invoice.pdf";
+        } else {
+            if (kind == "full-existing") {
+                QFile old(target);
+                QVERIFY(old.open(QIODevice::WriteOnly));
+                old.write("the earlier file");
+            }
+            full = std::make_unique<FullDisk>();
+        }
+        const QStringList before = entries(folder);
+        qbtest::answerMessageBox(QMessageBox::Ok);
+        ui::guarded([&] { f->SaveInvoicePdf(1001, target); });
+        full.reset();
+        QCOMPARE(shownMessages().size(), 1);
+        QVERIFY2(shownMessages().first().startsWith("The PDF file " + QDir::toNativeSeparators(target) +
+                                                    " could not be written: "),
+                 qPrintable(shownMessages().first()));
+        QCOMPARE(entries(folder), before);
+        if (kind == "folder")
+            QVERIFY(QFileInfo(target).isDir());
+        if (kind == "full-existing") {
+            QFile old(target);
+            QVERIFY(old.open(QIODevice::ReadOnly));
+            QCOMPARE(old.readAll(), QByteArray("the earlier file"));
+        }
+    }
+
+    // A database error while the invoice is read is shown, and no question is asked and nothing written.
+    void databaseErrorWritesNothing()
+    {
+        addCustomer(1, "Harbour Supplies");
+        addInvoice(1001, 1, "2015-08-01 10:00:00");
+        // A right taken away reaches connections made after it: the program's connection is made anew.
+        database().exec("REVOKE SELECT ON company FROM ROLE quillbrook");
+        const auto restore = qScopeGuard([] {
+            database().exec("GRANT SELECT ON company TO ROLE quillbrook");
+            qbtest::createDataModule();
+        });
+        QVERIFY(qbtest::createDataModule());
+        TInvoiceForm* f = openRegister();
+        QTemporaryDir dir;
+        qbtest::answerMessageBox(QMessageBox::Ok);
+        triggerAction(f, "actInvoicePdf");
+        QVERIFY(waitForModalsDone());
+        QCOMPARE(shownMessages().size(), 1);
+        QVERIFY2(shownMessages().first().contains("no permission"), qPrintable(shownMessages().first()));
+        QVERIFY(entries(dir.path()).isEmpty());
+        m_form.reset();
+    }
+
+    // Cancel in the progress of a long range leaves no file.
+    void cancelRange()
+    {
+        addCustomer(1, "Harbour Supplies");
+        addProduct(1, "Tea", 6.4);
+        QStringList statements;
+        for (int i = 1; i <= 1500; ++i) {
+            statements << QStringLiteral("EXECUTE PROCEDURE sp_add_invoice(%1, 1, '%2')")
+                              .arg(i)
+                              .arg(QDateTime(QDate(2015, 8, 1), QTime(0, 0))
+                                       .addSecs(60 * i)
+                                       .toString("yyyy-MM-dd HH:mm:ss"))
+                       << QStringLiteral("EXECUTE PROCEDURE sp_add_invoice_line(%1, 1, 2)").arg(i);
+        }
+        runAll(statements);
+        TInvoiceForm* f = openRegister();
+        QTemporaryDir dir;
+        const QString file = dir.filePath("range.pdf");
+        bool progressShown = false;
+        whenSaveDialog(file);
+        whenModal([&progressShown](QWidget* window) {
+            auto* progress = qobject_cast<QProgressDialog*>(window);
+            QVERIFY2(progress, window->metaObject()->className());
+            QCOMPARE(progress->objectName(), QStringLiteral("RangePdfProgress"));
+            QVERIFY(progress->value() < progress->maximum());
+            progressShown = true;
+            qbtest::clickButton(progress, "Cancel");
+        });
+        triggerAction(f, "actRangePdf");
+        QVERIFY(waitForModalsDone(60000));
+        QVERIFY(progressShown);
+        QVERIFY(shownMessages().isEmpty());
+        QVERIFY(entries(dir.path()).isEmpty());
+    }
+
+    // The seller's details: shown as kept, saved by OK in the dialog's trWrite, kept in the boxes when the
+    // database refuses them.
+    void companyDetails()
+    {
+        setSeller();
+        auto open = [](const std::function<void(TEditCompanyForm*)>& act) {
+            whenModal([act](QWidget* window) {
+                auto* form = qobject_cast<TEditCompanyForm*>(window);
+                QVERIFY2(form, window->metaObject()->className());
+                act(form);
+            });
+            auto form = std::make_unique<TEditCompanyForm>();
+            form->showModal();
+            QVERIFY(waitForModalsDone());
+            QVERIFY(!form->trWrite->isActive());
+        };
+
+        open([](TEditCompanyForm* form) {
+            QCOMPARE(form->windowTitle(), QStringLiteral("Company details"));
+            QCOMPARE(form->edtName->text(), QStringLiteral("Linden & Daughters"));
+            QCOMPARE(form->edtAddress->toPlainText(), QStringLiteral("4 Mill Road\nCambridge CB1 2AB"));
+            QCOMPARE(form->edtFooter->text(), QStringLiteral("Registered in England, company 0815"));
+            form->edtName->setText("Quillbrook «Trading» Co.");
+            form->edtAddress->setPlainText("27 Linden Lane\nOxford");
+            form->edtPhone->clear();
+            form->edtBankDetails->setPlainText("Northbank\nIBAN GB29 NWBK");
+            qbtest::clickButton(form, "BitBtn1");
+        });
+        QCOMPARE(database().selectRows("SELECT name, address, phone, bank_details, footer FROM company"),
+                 QList<QVariantList>({{"Quillbrook «Trading» Co.", "27 Linden Lane\nOxford", QVariant(),
+                                       "Northbank\nIBAN GB29 NWBK", "Registered in England, company 0815"}}));
+
+        // Cancel keeps the row as it was.
+        open([](TEditCompanyForm* form) {
+            form->edtName->setText("Not saved");
+            qbtest::clickButton(form, "BitBtn2");
+        });
+        QCOMPARE(database().selectValue("SELECT name FROM company").toString(),
+                 QStringLiteral("Quillbrook «Trading» Co."));
+
+        // Another user changes the row and has not committed: the save fails at once and the dialog keeps
+        // what was typed; after the other user's roll-back, OK again saves.
+        auto other = database().connect();
+        db::Transaction otherWrite;
+        otherWrite.setConnection(other.get());
+        otherWrite.start();
+        {
+            db::Command change;
+            change.setConnection(other.get());
+            change.setTransaction(&otherWrite);
+            change.setSql({"UPDATE company SET phone = '1' WHERE company_id = 1"});
+            change.execute();
+        }
+        open([&otherWrite](TEditCompanyForm* form) {
+            form->edtName->setText("Typed while locked");
+            form->edtAddress->setPlainText("Typed address");
+            qbtest::answerMessageBox(QMessageBox::Ok);
+            qbtest::clickButton(form, "BitBtn1");
+            QCOMPARE(shownMessages().size(), 1);
+            QVERIFY2(shownMessages().last().contains("update conflicts with concurrent update") ||
+                         shownMessages().last().contains("deadlock"),
+                     qPrintable(shownMessages().last()));
+            QVERIFY(form->isVisible());
+            QCOMPARE(form->edtName->text(), QStringLiteral("Typed while locked"));
+            QCOMPARE(form->edtAddress->toPlainText(), QStringLiteral("Typed address"));
+            QVERIFY(!form->trWrite->isActive());
+            otherWrite.rollback();
+            // Refused again: the address is longer than the database keeps.
+            form->edtAddress->setPlainText(QString(300, 'x'));
+            qbtest::answerMessageBox(QMessageBox::Ok);
+            qbtest::clickButton(form, "BitBtn1");
+            QCOMPARE(shownMessages().size(), 2);
+            QVERIFY2(shownMessages().last().contains("string right truncation"),
+                     qPrintable(shownMessages().last()));
+            QVERIFY(form->isVisible());
+            QCOMPARE(form->edtAddress->toPlainText(), QString(300, 'x'));
+            form->edtAddress->setPlainText("Short again");
+            qbtest::clickButton(form, "BitBtn1");
+        });
+        QCOMPARE(database().selectRows("SELECT name, address FROM company"),
+                 QList<QVariantList>({{"Typed while locked", "Short again"}}));
+
+        // On a database without the row the first save makes it.
+        database().exec("DELETE FROM company");
+        open([](TEditCompanyForm* form) {
+            QVERIFY(form->edtName->text().isEmpty());
+            form->edtName->setText("First seller");
+            qbtest::clickButton(form, "BitBtn1");
+        });
+        QCOMPARE(database().selectValue("SELECT COUNT(*) FROM company WHERE name = 'First seller'").toInt(),
+                 1);
+    }
+};
+
+QBTEST_MAIN(TestPrinting)
+#include "test_printing.moc"

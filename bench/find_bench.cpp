@@ -5,11 +5,12 @@
 
 #include "catalogs/Goods.h"
 #include "dbaccess/command.h"
+#include "dbaccess/handle.h"
 #include "dbaccess/params.h"
 #include "dbaccess/query.h"
 #include "forms/application.h"
-#include "forms/dbgrid.h"
 #include "forms/csvexport.h"
+#include "forms/dbgrid.h"
 #include "startup/dMain.h"
 
 #include <QAbstractButton>
@@ -96,19 +97,18 @@ public:
         if (!getMaster)
             fail(QStringLiteral("%1 has no fb_get_master_interface").arg(library));
         m_master = getMaster();
-        m_status = m_master->getStatus();
-        m_wrapper = std::make_unique<Firebird::ThrowStatusWrapper>(m_status);
+        m_status.reset(m_master->getStatus());
+        m_wrapper = std::make_unique<Firebird::ThrowStatusWrapper>(m_status.get());
         try {
-            Firebird::IXpbBuilder* dpb = m_master->getUtilInterface()->getXpbBuilder(
-                m_wrapper.get(), Firebird::IXpbBuilder::DPB, nullptr, 0);
+            db::Handle<Firebird::IXpbBuilder> dpb(m_master->getUtilInterface()->getXpbBuilder(
+                m_wrapper.get(), Firebird::IXpbBuilder::DPB, nullptr, 0));
             dpb->insertString(m_wrapper.get(), isc_dpb_user_name, "SYSDBA");
             dpb->insertString(m_wrapper.get(), isc_dpb_password, password.toUtf8().constData());
             dpb->insertString(m_wrapper.get(), isc_dpb_lc_ctype, "UTF8");
-            m_provider = m_master->getDispatcher();
-            m_attachment = m_provider->attachDatabase(m_wrapper.get(), url.toUtf8().constData(),
-                                                      dpb->getBufferLength(m_wrapper.get()),
-                                                      dpb->getBuffer(m_wrapper.get()));
-            dpb->dispose();
+            m_provider.reset(m_master->getDispatcher());
+            m_attachment.reset(m_provider->attachDatabase(m_wrapper.get(), url.toUtf8().constData(),
+                                                          dpb->getBufferLength(m_wrapper.get()),
+                                                          dpb->getBuffer(m_wrapper.get())));
         } catch (const Firebird::FbException& e) {
             fail(message(e));
         }
@@ -116,13 +116,9 @@ public:
     ~RawSession()
     {
         try {
-            if (m_attachment)
-                m_attachment->detach(m_wrapper.get());
+            m_attachment.end([&](Firebird::IAttachment* a) { a->detach(m_wrapper.get()); });
         } catch (const Firebird::FbException&) {
         }
-        if (m_provider)
-            m_provider->release();
-        m_status->dispose();
     }
 
     QString message(const Firebird::FbException& e) const
@@ -139,16 +135,16 @@ public:
                     const std::function<void()>& atRows = {})
     {
         Firebird::ThrowStatusWrapper* w = m_wrapper.get();
-        Firebird::ITransaction* transaction = nullptr;
         long long rows = 0;
         try {
             const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
                                          isc_tpb_rec_version, isc_tpb_nowait};
-            transaction = m_attachment->startTransaction(w, sizeof tpb, tpb);
-            Firebird::IStatement* statement =
-                m_attachment->prepare(w, transaction, 0, sql.constData(), SQL_DIALECT_V6,
-                                      Firebird::IStatement::PREPARE_PREFETCH_METADATA);
-            Firebird::IMessageMetadata* in = statement->getInputMetadata(w);
+            db::Handle<Firebird::ITransaction> transaction(
+                m_attachment->startTransaction(w, sizeof tpb, tpb));
+            db::Handle<Firebird::IStatement> statement(
+                m_attachment->prepare(w, transaction.get(), 0, sql.constData(), SQL_DIALECT_V6,
+                                      Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+            db::Handle<Firebird::IMessageMetadata> in(statement->getInputMetadata(w));
             std::vector<unsigned char> input(in->getMessageLength(w));
             const QByteArray utf8 = text.toUtf8();
             for (unsigned i = 0; i < in->getCount(w); ++i) {
@@ -161,23 +157,19 @@ public:
                 const short notNull = 0;
                 std::memcpy(&input[in->getNullOffset(w, i)], &notNull, sizeof notNull);
             }
-            Firebird::IMessageMetadata* out = statement->getOutputMetadata(w);
+            db::Handle<Firebird::IMessageMetadata> out(statement->getOutputMetadata(w));
             std::vector<unsigned char> buffer(out->getMessageLength(w));
-            Firebird::IResultSet* cursor =
-                statement->openCursor(w, transaction, in->getCount(w) ? in : nullptr,
-                                      in->getCount(w) ? input.data() : nullptr, out, 0);
+            db::Handle<Firebird::IResultSet> cursor(
+                statement->openCursor(w, transaction.get(), in->getCount(w) ? in.get() : nullptr,
+                                      in->getCount(w) ? input.data() : nullptr, out.get(), 0));
             while (rows < maxRows && cursor->fetchNext(w, buffer.data()) == Firebird::IStatus::RESULT_OK)
                 ++rows;
             if (atRows)
                 atRows();
-            cursor->close(w);
-            out->release();
-            in->release();
-            statement->free(w);
-            transaction->commit(w);
+            cursor.end([&](Firebird::IResultSet* c) { c->close(w); });
+            statement.end([&](Firebird::IStatement* s) { s->free(w); });
+            transaction.end([&](Firebird::ITransaction* t) { t->commit(w); });
         } catch (const Firebird::FbException& e) {
-            if (transaction)
-                transaction->release();
             fail(message(e));
         }
         return rows;
@@ -185,10 +177,10 @@ public:
 
 private:
     Firebird::IMaster* m_master = nullptr;
-    Firebird::IStatus* m_status = nullptr;
+    db::Handle<Firebird::IStatus> m_status;
     std::unique_ptr<Firebird::ThrowStatusWrapper> m_wrapper;
-    Firebird::IProvider* m_provider = nullptr;
-    Firebird::IAttachment* m_attachment = nullptr;
+    db::Handle<Firebird::IProvider> m_provider;
+    db::Handle<Firebird::IAttachment> m_attachment;
 };
 
 void answerLogin(const QString& user, const QString& password)

@@ -164,8 +164,9 @@ void DBGrid::setDataSource(DataSource* source)
     };
     m_connections.push_back(connect(
         m_model, &QAbstractItemModel::rowsInserted, this, [this, changed](const QModelIndex&, int first) {
-            // Rows fetched behind the current one leave it where it was: scrolling to it again for
-            // every block would cost a pass over all rows each time on a long list.
+            // Rows fetched behind the current one leave it where it was, in the view too. Following it
+            // again would scroll the grid back to it while the user scrolls on, and cost a pass over
+            // all rows for every block of a long list.
             const int current = m_model->query()->recNo();
             if (first > current && current >= 0 && currentIndex().row() == current)
                 m_modelChanging = false;

@@ -5,8 +5,10 @@
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
 #include "forms/datasource.h"
+#include "forms/csvexport.h"
 #include "forms/dbgrid.h"
 #include "forms/dialogparts.h"
+#include "forms/findbox.h"
 #include "forms/imagelist.h"
 #include "forms/toolbar.h"
 #include "forms/writetransaction.h"
@@ -14,6 +16,7 @@
 
 #include <QAction>
 #include <QEvent>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QToolBar>
 #include <memory>
@@ -58,6 +61,13 @@ TCatalogForm::TCatalogForm(QWidget* AOwner, const QStringList& AToolButtonNames,
                                     [this, handler](QObject* sender) { (this->*handler)(sender); });
     }
 
+    // The list commands added to the described ones keep an action list of their own.
+    ListActions = new QObject(this);
+    ListActions->setObjectName(QStringLiteral("ListActions"));
+    actExport = ui::addAction(ListActions, QStringLiteral("actExport"), tr("Export to CSV…"), QIcon(),
+                              [this](QObject* sender) { actExportExecute(sender); });
+    addAction(actExport);
+
     // Nothing in a catalog window switches tooltips on, so the hints stay hidden.
     ToolBar1 = ui::addToolBar(this, QStringLiteral("ToolBar1"), false);
     QAction* const placed[] = {actAddRecord, actEditRecord, actDeleteRecord, nullptr,
@@ -68,6 +78,16 @@ TCatalogForm::TCatalogForm(QWidget* AOwner, const QStringList& AToolButtonNames,
         else
             ui::addToolSeparator(ToolBar1, AToolButtonNames.value(i));
     }
+    edtFind = new ui::FindBox(ToolBar1);
+    edtFind->placeOn(ToolBar1, this);
+    edtFind->onFind = [this](const QString& text) { FindRecords(text); };
+    edtFind->onDown = [this] { DBGrid->setFocus(Qt::OtherFocusReason); };
+    edtFind->onEnter = [this] {
+        if (inModalRun())
+            DBGridDblClick(edtFind);
+        else
+            DBGrid->setFocus(Qt::OtherFocusReason);
+    };
 
     trWrite = new db::Transaction(this, QStringLiteral("trWrite"));
     if (dmMain)
@@ -115,6 +135,7 @@ db::Query* TCatalogForm::CreateListQuery(const QString& AName, const QStringList
     query->setFields(AFields);
     query->setUpdateSql({AUpdateSQL->InsertSQL, AUpdateSQL->ModifySQL, AUpdateSQL->DeleteSQL});
     FListQuery = query;
+    FListSql = ASql;
     DataSource->setDataSet(query);
     DBGrid->setDataSource(DataSource);
     return query;
@@ -311,4 +332,58 @@ void TCatalogForm::keyPressEvent(QKeyEvent* event)
         return;
     }
     ui::Form::keyPressEvent(event);
+}
+
+void TCatalogForm::SetFindSource(const QString& AColumns, const QString& ATable, int ANameSize)
+{
+    FNameSize = ANameSize;
+    edtFind->setMaxLength(ANameSize);
+    // The beginnings come through the index on UPPER(name); the inner matches are a scan of the
+    // table in any case, sorted rather than read along the name index, which would visit every row
+    // in index order before a rare match.
+    const QString text =
+        QStringLiteral("UPPER(CAST(:FIND AS VARCHAR(%1) CHARACTER SET UTF8) COLLATE UNICODE)").arg(ANameSize);
+    const QString table = ATable.toUpper();
+    FFindSql = {
+        QStringLiteral("SELECT %1 FROM (").arg(AColumns),
+        QStringLiteral("    SELECT %1 FROM %2").arg(AColumns, ATable),
+        QStringLiteral("    WHERE UPPER(name) STARTING WITH %1").arg(text),
+        QStringLiteral("    ORDER BY UPPER(name))"),
+        QStringLiteral("UNION ALL"),
+        QStringLiteral("SELECT %1 FROM (").arg(AColumns),
+        QStringLiteral("    SELECT %1 FROM %2").arg(AColumns, ATable),
+        QStringLiteral("    WHERE name CONTAINING :FIND AND UPPER(name) NOT STARTING WITH %1").arg(text),
+        QStringLiteral("    PLAN SORT (%1 NATURAL)").arg(table),
+        QStringLiteral("    ORDER BY name)"),
+    };
+}
+
+void TCatalogForm::FindRecords(const QString& AText)
+{
+    const QString text = FNameSize > 0 ? AText.left(FNameSize) : AText;
+    if (text.isEmpty())
+        ui::requeryKeepingCurrent(FListQuery, FListSql);
+    else
+        ui::requeryKeepingCurrent(FListQuery, FFindSql, {{QStringLiteral("FIND"), text}});
+}
+
+void TCatalogForm::actExportExecute(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    QFileDialog dialog(this, tr("Export to CSV"));
+    dialog.setObjectName(QStringLiteral("ExportDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(tr("CSV files (*.csv)"));
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    dialog.selectFile(windowTitle() + QStringLiteral(".csv"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    ExportToFile(dialog.selectedFiles().constFirst());
+}
+
+bool TCatalogForm::ExportToFile(const QString& AFileName)
+{
+    return ui::exportCsv(this, AFileName, FListQuery->transaction(), FListQuery->sql().join(u'\n'),
+                         FListQuery->params(), ui::csvColumnsOf(FListQuery));
 }

@@ -18,6 +18,7 @@ class Transaction;
 namespace ui {
 class DataSource;
 class DBGrid;
+class FindBox;
 } // namespace ui
 
 // An update set: the statements with which a list query writes one row. The window hands them to
@@ -58,7 +59,10 @@ public:
     QAction* actDeleteRecord;
     QAction* actRefresh;
     QAction* actExit;
+    QObject* ListActions;
+    QAction* actExport;
     QToolBar* ToolBar1;
+    ui::FindBox* edtFind;
     ui::DBGrid* DBGrid;
     ui::DataSource* DataSource;
     db::Transaction* trWrite;
@@ -75,6 +79,14 @@ public:
     // While an editor dialog is open the list waits for it to close, and a row whose save failed
     // with the connection is put back into editing, so that OK saves it on the new connection.
     void ConnectionRestored(QObject* Sender);
+    void actExportExecute(QObject* Sender);
+
+    // Filters the list by name: names beginning with the text first, then those holding it
+    // elsewhere, each part in name order; case is ignored and the text is matched literally. An empty
+    // text gives the whole list in its own order again. The current row stays when it still matches.
+    void FindRecords(const QString& AText);
+    // Writes the list as it stands to a CSV file; false when cancelled or refused (shown).
+    bool ExportToFile(const QString& AFileName);
 
     db::Query* ListQuery() const { return FListQuery; }
 
@@ -87,6 +99,8 @@ protected:
     virtual ui::Form* CreateEditForm() = 0;
     // After a save refused before anything was sent: a chance to put the cursor into a box.
     virtual void EditPostFailed(ui::Form* AEditForm) { Q_UNUSED(AEditForm); }
+    // What the search reads: the list's columns, its table and the length of its name column.
+    void SetFindSource(const QString& AColumns, const QString& ATable, int ANameSize);
 
     void formActivate() override;
     void keyPressEvent(QKeyEvent* event) override;
@@ -102,4 +116,7 @@ private:
     TCatalogTexts FTexts;
     db::Query* FListQuery = nullptr;
     bool FReopenAfterEdit = false;
+    QStringList FListSql;
+    QStringList FFindSql;
+    int FNameSize = 0;
 };

@@ -98,6 +98,8 @@ TCustomerForm::TCustomerForm(QWidget* AOwner)
 #pragma GCC diagnostic pop
     qryCustomer->setGenerator(QStringLiteral("CUSTOMER_ID"), QStringLiteral("GEN_CUSTOMER_ID"));
     qryCustomer->setCheckRequired(true);
+    SetFindSource(QStringLiteral("customer_id, name, address, zipcode, phone"), QStringLiteral("customer"),
+                  60);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

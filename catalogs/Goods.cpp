@@ -87,6 +87,7 @@ TGoodsForm::TGoodsForm(QWidget* AOwner)
 #pragma GCC diagnostic pop
     // The database assigns the key and decides about missing values.
     qryGoods->setCheckRequired(false);
+    SetFindSource(QStringLiteral("product_id, name, price, description"), QStringLiteral("product"), 40);
 
     DBMemo1 = new ui::DBMemo(this, QStringLiteral("DBMemo1"));
     DBMemo1->setReadOnly(true);

@@ -78,6 +78,9 @@ CREATE TABLE company (
 -- The catalogs list by name; the register filters by date and lists the newest first.
 CREATE INDEX idx_customer_name ON customer (name);
 CREATE INDEX idx_product_name ON product (name);
+-- The search box finds the names that begin with a text, without regard to case, through these.
+CREATE INDEX idx_customer_name_upper ON customer COMPUTED BY (UPPER(name));
+CREATE INDEX idx_product_name_upper ON product COMPUTED BY (UPPER(name));
 CREATE ASCENDING INDEX idx_invoice_date ON invoice (invoice_date);
 CREATE DESCENDING INDEX idx_invoice_date_desc ON invoice (invoice_date);
 

@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QPointer>
+#include <QTimer>
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -95,6 +96,7 @@ struct Query::Impl
     bool masterReset = false;
 
     std::unique_ptr<Statement> statement;
+    std::unique_ptr<Statement> retired; // the statement a requery replaced, freed right after
     Connection* preparedOn = nullptr;
     std::vector<int> columnOfField;
     bool active = false;
@@ -222,11 +224,13 @@ struct Query::Impl
         closeWatch = QObject::connect(c, &Connection::aboutToClose, q, [this] {
             q->close();
             statement.reset();
+            retired.reset();
             preparedOn = nullptr;
         });
         // The rows stay for the windows to show; the next read prepares the statement again.
         dropWatch = QObject::connect(c, &Connection::aboutToDrop, q, [this] {
             statement.reset();
+            retired.reset();
             preparedOn = nullptr;
         });
     }
@@ -411,6 +415,7 @@ Query::~Query()
     QObject::disconnect(d->readWatch);
     for (auto& c : d->masterWatch)
         QObject::disconnect(c);
+    d->retired.reset();
     d->statement.reset();
 }
 
@@ -589,6 +594,46 @@ void Query::refresh()
         fetchMore();
     if (!d->rows.empty())
         d->moveTo(qMin(row, int(d->rows.size()) - 1));
+}
+
+void Query::requery(const QStringList& lines, const QVariantMap& values)
+{
+    if (!d->active) {
+        setSql(lines);
+        for (auto it = values.begin(); it != values.end(); ++it)
+            setParam(it.key(), it.value());
+        return;
+    }
+    if (d->editing() || updatesPending())
+        throw d->error(QCoreApplication::translate("db", "Cannot re-read while changes are pending"));
+    QStringList oldSql = d->sql;
+    QString oldParsed = d->parsed;
+    Params oldParams = d->params;
+    std::unique_ptr<Statement> oldStatement = std::move(d->statement);
+    Connection* oldPreparedOn = d->preparedOn;
+    std::vector<int> oldColumns = d->columnOfField;
+    d->sql = lines;
+    d->parsed = d->params.parse(lines.join(u'\n'));
+    d->preparedOn = nullptr;
+    try {
+        for (auto it = values.begin(); it != values.end(); ++it)
+            d->params.setValue(it.key(), it.value());
+        d->read();
+    } catch (...) {
+        d->sql = oldSql;
+        d->parsed = oldParsed;
+        d->params = oldParams;
+        d->statement = std::move(oldStatement);
+        d->preparedOn = oldPreparedOn;
+        d->columnOfField = oldColumns;
+        throw;
+    }
+    // The cursor left behind may still be streaming a long result: let it go once the new rows are
+    // shown, not before.
+    if (oldStatement) {
+        d->retired = std::move(oldStatement);
+        QTimer::singleShot(0, this, [this] { d->retired.reset(); });
+    }
 }
 
 Query::State Query::state() const

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QStringList>
+#include <QVariantMap>
 #include <memory>
 #include <vector>
 
@@ -90,6 +91,11 @@ public:
     void close(); // does nothing when closed; drops the rows and the change log
     bool isActive() const;
     void refresh(); // re-reads; the key, then the row number, then the last row stays current
+    // Another statement text with the same fields; parameter values are kept by name, those in values
+    // set. An active query reads the new statement's first block in place of its rows; when that
+    // fails, the rows, the statement, the parameters and the current row stay as they were. A closed
+    // query stays closed.
+    void requery(const QStringList& lines, const QVariantMap& values = {});
     State state() const;
 
     int fieldCount() const;

@@ -4,9 +4,11 @@
 #include "dbaccess/query.h"
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
+#include "forms/csvexport.h"
 #include "forms/datasource.h"
 #include "forms/dbgrid.h"
 #include "forms/dialogparts.h"
+#include "forms/findbox.h"
 #include "forms/imagelist.h"
 #include "forms/toolbar.h"
 #include "forms/writetransaction.h"
@@ -17,6 +19,7 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QFileDialog>
 #include <QFrame>
 #include <QProgressDialog>
 #include <QSplitter>
@@ -127,6 +130,18 @@ TInvoiceForm::TInvoiceForm(QWidget* owner) : ui::Form(owner)
     ui::addToolButton(DetailToolBar, actInvoicePdf, QStringLiteral("btnInvoicePdf"));
     ui::addToolButton(DetailToolBar, actRangePdf, QStringLiteral("btnRangePdf"));
 
+    // The list commands added to the described ones keep an action list of their own.
+    ListActions = new QObject(this);
+    ListActions->setObjectName(QStringLiteral("ListActions"));
+    actExport = ui::addAction(ListActions, QStringLiteral("actExport"), tr("Export to CSV…"), QIcon(),
+                              [this](QObject* sender) { actExportExecute(sender); });
+    addAction(actExport);
+    edtFind = new ui::FindBox(DetailToolBar);
+    edtFind->setMaxLength(60);
+    edtFind->placeOn(DetailToolBar, this);
+    edtFind->onFind = [this](const QString& text) { FindInvoices(text); };
+    edtFind->onDown = [this] { MasterGrid->setFocus(Qt::OtherFocusReason); };
+    edtFind->onEnter = [this] { MasterGrid->setFocus(Qt::OtherFocusReason); };
     ui::addToolButton(MasterToolBar, actAddInvoiceLine, QStringLiteral("ToolButton4"));
     ui::addToolButton(MasterToolBar, actEditInvoiceLine, QStringLiteral("ToolButton5"));
     ui::addToolButton(MasterToolBar, actDeleteInvoiceLine, QStringLiteral("ToolButton6"));
@@ -152,6 +167,9 @@ TInvoiceForm::TInvoiceForm(QWidget* owner) : ui::Form(owner)
         QStringLiteral("WHERE invoice.invoice_date BETWEEN :date_begin AND :date_end"),
         QStringLiteral("ORDER BY invoice.invoice_date DESC"),
     });
+    FInvoiceSql = qryInvoice->sql();
+    FFindCondition =
+        QStringLiteral("  AND (customer.name CONTAINING :FIND OR invoice.invoice_id = :FIND_NUMBER)");
     // Each field names only what differs from the defaults.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -480,6 +498,18 @@ TPrintJob readRange()
     return job;
 }
 
+// The statement with the search's condition added to its WHERE line.
+QStringList withCondition(QStringList lines, const QString& condition)
+{
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (lines[i].startsWith(QLatin1String("WHERE "))) {
+            lines.insert(i + 1, condition);
+            break;
+        }
+    }
+    return lines;
+}
+
 } // namespace
 
 void TInvoiceForm::actInvoicePrintExecute(QObject*)
@@ -532,4 +562,70 @@ bool TInvoiceForm::SaveRangePdf(const QString& fileName)
     });
     progress.reset();
     return saved;
+}
+
+void TInvoiceForm::FindInvoices(const QString& AText)
+{
+    const QString text = AText.left(60);
+    if (text.isEmpty()) {
+        ui::requeryKeepingCurrent(qryInvoice, FInvoiceSql);
+        return;
+    }
+    bool number = false;
+    const int id = text.trimmed().toInt(&number);
+    ui::requeryKeepingCurrent(qryInvoice, withCondition(FInvoiceSql, FFindCondition),
+                              {{QStringLiteral("FIND"), text},
+                               {QStringLiteral("FIND_NUMBER"), number ? QVariant(id) : QVariant()}});
+}
+
+void TInvoiceForm::actExportExecute(QObject*)
+{
+    const QString invoices = tr("Invoices (*.csv)");
+    const QString lines = tr("Invoices with their lines (*.csv)");
+    QFileDialog dialog(this, tr("Export to CSV"));
+    dialog.setObjectName(QStringLiteral("ExportDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({invoices, lines});
+    dialog.setDefaultSuffix(QStringLiteral("csv"));
+    dialog.selectFile(windowTitle() + QStringLiteral(".csv"));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    ExportToFile(dialog.selectedFiles().constFirst(), dialog.selectedNameFilter() == lines);
+}
+
+bool TInvoiceForm::ExportToFile(const QString& AFileName, bool ALines)
+{
+    std::vector<ui::CsvColumn> columns = ui::csvColumnsOf(qryInvoice);
+    if (!ALines)
+        return ui::exportCsv(this, AFileName, qryInvoice->transaction(), qryInvoice->sql().join(u'\n'),
+                             qryInvoice->params(), columns);
+    for (const ui::CsvColumn& column : ui::csvColumnsOf(qryInvoiceLine))
+        columns.push_back(column);
+    QStringList sql = {
+        QStringLiteral("SELECT"),
+        QStringLiteral("  invoice.invoice_id AS invoice_id,"),
+        QStringLiteral("  customer.NAME AS customer_name,"),
+        QStringLiteral("  invoice.invoice_date AS invoice_date,"),
+        QStringLiteral("  invoice.total_sale AS total_sale,"),
+        QStringLiteral("  IIF(invoice.payed=1, 'Yes', 'No') AS payed,"),
+        QStringLiteral("  product.name AS productname,"),
+        QStringLiteral("  invoice_line.quantity AS quantity,"),
+        QStringLiteral("  invoice_line.sale_price AS sale_price,"),
+        QStringLiteral("  invoice_line.quantity * invoice_line.sale_price AS total"),
+        QStringLiteral("FROM"),
+        QStringLiteral("  invoice"),
+        QStringLiteral("  JOIN customer ON customer.customer_id = invoice.customer_id"),
+        QStringLiteral("  LEFT JOIN invoice_line ON invoice_line.invoice_id = invoice.invoice_id"),
+        QStringLiteral("  LEFT JOIN product ON product.product_id = invoice_line.product_id"),
+        QStringLiteral("WHERE invoice.invoice_date BETWEEN :date_begin AND :date_end"),
+        QStringLiteral(
+            "ORDER BY invoice.invoice_date DESC, invoice.invoice_id, invoice_line.invoice_line_id"),
+    };
+    // The lines of exactly the invoices listed: the same range and, when the list is filtered, the
+    // same search.
+    if (qryInvoice->params().contains(QStringLiteral("FIND")))
+        sql = withCondition(sql, FFindCondition);
+    return ui::exportCsv(this, AFileName, qryInvoice->transaction(), sql.join(u'\n'), qryInvoice->params(),
+                         columns);
 }

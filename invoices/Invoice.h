@@ -18,6 +18,7 @@ class Transaction;
 namespace ui {
 class DataSource;
 class DBGrid;
+class FindBox;
 class ImageList;
 } // namespace ui
 
@@ -50,6 +51,9 @@ public:
     QAction* actAddInvoiceLine;
     QAction* actEditInvoiceLine;
     QAction* actDeleteInvoiceLine;
+    QObject* ListActions;
+    QAction* actExport;
+    ui::FindBox* edtFind;
 
     // Issuing invoices: a list of their own beside ActionList, which keeps the register's first nine.
     QObject* PrintActionList;
@@ -100,6 +104,14 @@ public:
     // nothing is written. False when cancelled.
     bool SaveInvoicePdf(int invoiceId, const QString& fileName);
     bool SaveRangePdf(const QString& fileName);
+    void actExportExecute(QObject* Sender);
+
+    // Filters the invoice list of the operating range by customer name (anywhere in it, without regard
+    // to case) or by invoice number; an empty text lists every invoice of the range again.
+    void FindInvoices(const QString& AText);
+    // Writes the invoice list as it stands, or with ALines each of its invoices' lines (one row per
+    // line, the invoice's columns first), to a CSV file; false when cancelled or refused (shown).
+    bool ExportToFile(const QString& AFileName, bool ALines);
 
     // The one way a change is made here and in the editor dialogs: written in trWrite, then the lists
     // re-read in the order given. False when the change failed and was not saved; every error is shown.
@@ -110,6 +122,9 @@ protected:
 
 private:
     int currentInvoiceId() const; // throws when no invoice is current
+    QStringList FInvoiceSql;
+    QString FFindCondition;
+
     void runCommand(db::Command* command, const QString& paramName, db::Query* source,
                     const QList<db::Query*>& reread);
 };

@@ -260,6 +260,37 @@ void TMainForm::CreateMDIChildForm(const TClassFrom& AFormType)
 
     mdiChildrenTabs->selectTab(mdiChildrenTabs->appendTab(form->windowTitle(), form));
     mdiChildrenTabs->update();
+
+    // The list windows' own commands join the menu once the first child window is open.
+    if (!miData) {
+        miData = MainMenu->addMenu(tr("Data"));
+        miData->setObjectName(QStringLiteral("miData"));
+        miData->menuAction()->setObjectName(QStringLiteral("miData"));
+        miExport = miData->addAction(tr("Export to CSV…"));
+        miExport->setObjectName(QStringLiteral("miExport"));
+        connectClick(miExport, this, &TMainForm::miExportClick);
+        connect(miData, &QMenu::aboutToShow, this, [this] { UpdateChildCommands(); });
+    }
+    UpdateChildCommands();
+}
+
+QAction* TMainForm::ActiveChildAction(const QString& AName) const
+{
+    // The selected tab is the active child, also while the main window itself is not active.
+    ui::Form* form = tabWindow(mdiChildrenTabs->currentIndex());
+    return form ? form->findChild<QAction*>(AName) : nullptr;
+}
+
+void TMainForm::UpdateChildCommands()
+{
+    if (miExport)
+        miExport->setEnabled(ActiveChildAction(QStringLiteral("actExport")) != nullptr);
+}
+
+void TMainForm::miExportClick(QObject*)
+{
+    if (QAction* action = ActiveChildAction(QStringLiteral("actExport")))
+        action->trigger();
 }
 
 void TMainForm::mdiChildrenTabsChange(QObject*, int NewTab, bool&)
@@ -303,6 +334,7 @@ void TMainForm::subWindowActivated(QMdiSubWindow* window)
     if (!window || window == m_activeChild)
         return;
     m_activeChild = window;
+    UpdateChildCommands();
     if (auto* form = qobject_cast<ui::Form*>(window->widget()))
         form->activate();
 }

@@ -79,6 +79,9 @@ public:
     QAction* miInvoicePrint;
     QAction* miInvoicePdf;
     QAction* miRangePdf;
+    // The active list window's commands, in the menu once a child window has been opened.
+    QMenu* miData = nullptr;
+    QAction* miExport = nullptr;
     TMdiTabStrip* mdiChildrenTabs;
     QMdiArea* MDIClient;
     QStatusBar* StatusBar;
@@ -96,6 +99,9 @@ private:
     void runInvoiceAction(QAction* TInvoiceForm::*action);
     void mdiChildrenTabsChange(QObject* Sender, int NewTab, bool& AllowChange);
     void subWindowActivated(QMdiSubWindow* window);
+    void miExportClick(QObject* Sender);
+    void UpdateChildCommands();
+    QAction* ActiveChildAction(const QString& AName) const;
 
     QPointer<QMdiSubWindow> m_activeChild;
     bool m_centred = false;

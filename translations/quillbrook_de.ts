@@ -23,6 +23,18 @@
         <source>Close</source>
         <translation>Schließen</translation>
     </message>
+    <message>
+        <source>Export to CSV…</source>
+        <translation>Als CSV exportieren…</translation>
+    </message>
+    <message>
+        <source>Export to CSV</source>
+        <translation>Als CSV exportieren</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv)</source>
+        <translation>CSV-Dateien (*.csv)</translation>
+    </message>
 </context>
 <context>
     <name>TCustomerForm</name>
@@ -386,6 +398,22 @@
         <source>Writing the invoices…</source>
         <translation>Die Rechnungen werden geschrieben…</translation>
     </message>
+    <message>
+        <source>Export to CSV…</source>
+        <translation>Als CSV exportieren…</translation>
+    </message>
+    <message>
+        <source>Invoices (*.csv)</source>
+        <translation>Rechnungen (*.csv)</translation>
+    </message>
+    <message>
+        <source>Invoices with their lines (*.csv)</source>
+        <translation>Rechnungen mit ihren Positionen (*.csv)</translation>
+    </message>
+    <message>
+        <source>Export to CSV</source>
+        <translation>Als CSV exportieren</translation>
+    </message>
 </context>
 <context>
     <name>TInvoicePainter</name>
@@ -550,6 +578,14 @@
         <source>Save range as PDF…</source>
         <translation>Zeitraum als PDF speichern…</translation>
     </message>
+    <message>
+        <source>Data</source>
+        <translation>Daten</translation>
+    </message>
+    <message>
+        <source>Export to CSV…</source>
+        <translation>Als CSV exportieren…</translation>
+    </message>
 </context>
 <context>
     <name>db</name>
@@ -705,6 +741,10 @@
         <source>The connection to the database was lost</source>
         <translation>Die Verbindung zur Datenbank wurde unterbrochen</translation>
     </message>
+    <message>
+        <source>Cannot re-read while changes are pending</source>
+        <translation>Erneutes Lesen nicht möglich, solange Änderungen ausstehen</translation>
+    </message>
 </context>
 <context>
     <name>main</name>
@@ -762,6 +802,28 @@
     <message>
         <source>The connection to the database was lost</source>
         <translation>Die Verbindung zur Datenbank wurde unterbrochen</translation>
+    </message>
+</context>
+<context>
+    <name>ui::FindBox</name>
+    <message>
+        <source>Find…</source>
+        <translation>Suchen…</translation>
+    </message>
+</context>
+<context>
+    <name>ui::exportCsv</name>
+    <message>
+        <source>Cannot write the file %1: %2</source>
+        <translation>Die Datei %1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Exporting… rows written: %1</source>
+        <translation>Exportieren… geschriebene Zeilen: %1</translation>
     </message>
 </context>
 </TS>

@@ -752,13 +752,13 @@ void TestDatabaseContract::demoData()
     verifyInvariants();
 }
 
-// The demo setup: a database made by isql-fb through the embedded engine, opened by the program
-// with Protocol=Local and SYSDBA without a password, as the config.ini written for it says.
-void TestDatabaseContract::embeddedDemoDatabase()
+namespace {
+
+// Makes a database as the demo setup does: isql-fb through the embedded engine, SYSDBA without a
+// password, the scripts (paths in the source tree) run after the CREATE DATABASE. Empty when it
+// succeeded, else what went wrong.
+QString createEmbedded(const QString& path, const QStringList& scripts)
 {
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    const QString path = dir.filePath("quillbrook.fdb");
     QProcess isql;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.remove("ISC_USER");
@@ -766,20 +766,44 @@ void TestDatabaseContract::embeddedDemoDatabase()
     isql.setProcessEnvironment(env);
     isql.setProcessChannelMode(QProcess::MergedChannels);
     isql.start("isql-fb", {"-q", "-bail"});
-    QVERIFY(isql.waitForStarted());
-    isql.write(QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;\n"
-                              "INPUT '%2/database/schema.sql';\nINPUT '%2/database/demo.sql';\nCOMMIT;\n")
-                   .arg(path, QStringLiteral(QB_SOURCE_DIR))
-                   .toUtf8());
+    if (!isql.waitForStarted())
+        return "isql-fb did not start: " + isql.errorString();
+    QString script =
+        QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;\n").arg(path);
+    for (const QString& file : scripts)
+        script += QStringLiteral("INPUT '%1/%2';\n").arg(QStringLiteral(QB_SOURCE_DIR), file);
+    isql.write((script + "COMMIT;\n").toUtf8());
     isql.closeWriteChannel();
-    QVERIFY(isql.waitForFinished(-1));
-    QVERIFY2(isql.exitCode() == 0, isql.readAll().constData());
+    if (!isql.waitForFinished(-1))
+        return QStringLiteral("isql-fb did not finish");
+    if (isql.exitCode() != 0)
+        return "isql-fb failed: " + QString::fromUtf8(isql.readAll());
+    return {};
+}
 
-    db::Connection connection;
+// Opens it as the config.ini written for the demo says: Protocol=Local, SYSDBA without a password.
+void openEmbedded(db::Connection& connection, const QString& path)
+{
     connection.setClientLibrary(qbtest::clientLibraryPath());
     connection.setParams({"DriverID=FB", "Protocol=Local", "Database=" + path, "CharacterSet=UTF8",
                           "OSAuthent=No", "User_Name=SYSDBA"});
     connection.open();
+}
+
+} // namespace
+
+// The demo setup: a database made by isql-fb through the embedded engine, opened by the program
+// with Protocol=Local and SYSDBA without a password, as the config.ini written for it says.
+void TestDatabaseContract::embeddedDemoDatabase()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("quillbrook.fdb");
+    const QString failure = createEmbedded(path, {"database/schema.sql", "database/demo.sql"});
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+    db::Connection connection;
+    openEmbedded(connection, path);
     db::Transaction transaction;
     transaction.setConnection(&connection);
     transaction.start();
@@ -836,29 +860,13 @@ void TestDatabaseContract::upgradeFromPreviousSchema()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("previous.fdb");
-    QProcess isql;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("ISC_USER");
-    env.remove("ISC_PASSWORD");
-    isql.setProcessEnvironment(env);
-    isql.setProcessChannelMode(QProcess::MergedChannels);
-    isql.start("isql-fb", {"-q", "-bail"});
-    QVERIFY(isql.waitForStarted());
-    isql.write(QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;\n"
-                              "INPUT '%2/tests/database/previous-schema.sql';\n"
-                              "INPUT '%2/database/upgrade-company-details.sql';\n"
-                              "INPUT '%2/database/demo.sql';\nCOMMIT;\n")
-                   .arg(path, QStringLiteral(QB_SOURCE_DIR))
-                   .toUtf8());
-    isql.closeWriteChannel();
-    QVERIFY(isql.waitForFinished(-1));
-    QVERIFY2(isql.exitCode() == 0, isql.readAll().constData());
+    const QString failure =
+        createEmbedded(path, {"tests/database/previous-schema.sql", "database/upgrade-company-details.sql",
+                              "database/demo.sql"});
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
     db::Connection upgraded;
-    upgraded.setClientLibrary(qbtest::clientLibraryPath());
-    upgraded.setParams({"DriverID=FB", "Protocol=Local", "Database=" + path, "CharacterSet=UTF8",
-                        "OSAuthent=No", "User_Name=SYSDBA"});
-    upgraded.open();
+    openEmbedded(upgraded, path);
     const QStringList structure = structureOf(&upgraded);
     QVERIFY(structure.contains("COMPANY.BANK_DETAILS 37 250 0"));
     QVERIFY(structure.contains("right COMPANY U"));

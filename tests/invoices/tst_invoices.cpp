@@ -19,6 +19,7 @@
 #include "support/otheruser.h"
 #include "support/seed.h"
 #include "support/testmain.h"
+#include "support/window.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -80,20 +81,9 @@ class TestInvoices : public QObject
 private:
     std::unique_ptr<TInvoiceForm> m_form;
 
-    TInvoiceForm* openRegister()
-    {
-        m_form = std::make_unique<TInvoiceForm>();
-        m_form->show();
-        m_form->activate();
-        return m_form.get();
-    }
+    TInvoiceForm* openRegister() { return qbtest::openWindow(m_form); }
 
-    void setRange(QDate begin, QDate end)
-    {
-        dmMain->setBeginDate(db::encodeDate(begin.year(), begin.month(), begin.day()));
-        dmMain->setEndDate(db::encodeDate(end.year(), end.month(), end.day()));
-        dmMain->DateChangeNotify();
-    }
+    void setRange(QDate begin, QDate end) { qbtest::setDateRange(begin, end); }
 
 private slots:
     void initTestCase() { QVERIFY(qbtest::createDataModule()); }

@@ -14,7 +14,9 @@
 #include "support/datamodule.h"
 #include "support/fixture.h"
 #include "support/modal.h"
+#include "support/seed.h"
 #include "support/testmain.h"
+#include "support/window.h"
 
 #include <QDir>
 #include <QFileDialog>
@@ -38,6 +40,10 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+using qbtest::addCustomer;
+using qbtest::addInvoice;
+using qbtest::addLine;
+using qbtest::addProduct;
 using qbtest::database;
 using qbtest::shownMessages;
 using qbtest::triggerAction;
@@ -45,44 +51,6 @@ using qbtest::waitForModalsDone;
 using qbtest::whenModal;
 
 namespace {
-
-QString sql(const QString& text)
-{
-    return QString(text).replace(QLatin1Char('\''), QStringLiteral("''"));
-}
-
-void addCustomer(int id, const QString& name, const QString& address = {}, const QString& zipcode = {})
-{
-    database().exec(QStringLiteral("INSERT INTO customer (customer_id, name, address, zipcode) "
-                                   "VALUES (%1, '%2', %3, %4)")
-                        .arg(id)
-                        .arg(sql(name), address.isEmpty() ? "NULL" : "'" + sql(address) + "'",
-                             zipcode.isEmpty() ? "NULL" : "'" + sql(zipcode) + "'"));
-}
-
-void addProduct(int id, const QString& name, double price)
-{
-    database().exec(QStringLiteral("INSERT INTO product (product_id, name, price) VALUES (%1, '%2', %3)")
-                        .arg(id)
-                        .arg(sql(name))
-                        .arg(price, 0, 'g', 15));
-}
-
-void addInvoice(int id, int customerId, const QString& timestamp)
-{
-    database().exec(QStringLiteral("EXECUTE PROCEDURE sp_add_invoice(%1, %2, '%3')")
-                        .arg(id)
-                        .arg(customerId)
-                        .arg(timestamp));
-}
-
-void addLine(int invoiceId, int productId, int quantity)
-{
-    database().exec(QStringLiteral("EXECUTE PROCEDURE sp_add_invoice_line(%1, %2, %3)")
-                        .arg(invoiceId)
-                        .arg(productId)
-                        .arg(quantity));
-}
 
 void setSeller()
 {
@@ -246,21 +214,9 @@ class TestPrinting : public QObject
 private:
     std::unique_ptr<TInvoiceForm> m_form;
 
-    TInvoiceForm* openRegister()
-    {
-        m_form = std::make_unique<TInvoiceForm>();
-        m_form->show();
-        m_form->activate();
-        return m_form.get();
-    }
+    TInvoiceForm* openRegister() { return qbtest::openWindow(m_form); }
 
-    void setRange(QDate begin, QDate end)
-    {
-        dmMain->setBeginDate(db::encodeDate(begin.year(), begin.month(), begin.day()));
-        dmMain->setEndDate(db::encodeDate(end.year(), end.month(), end.day()) +
-                           db::encodeTime(23, 59, 59, 999));
-        dmMain->DateChangeNotify();
-    }
+    void setRange(QDate begin, QDate end) { qbtest::setDateRange(begin, end, QTime(23, 59, 59, 999)); }
 
     void selectInvoice(TInvoiceForm* form, int id)
     {

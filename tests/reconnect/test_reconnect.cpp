@@ -17,6 +17,7 @@
 #include "support/datamodule.h"
 #include "support/fixture.h"
 #include "support/modal.h"
+#include "support/testmain.h"
 #include "support/typing.h"
 
 #include <QAction>
@@ -26,6 +27,7 @@
 #include <QTest>
 #include <QTimer>
 #include <iostream>
+#include <optional>
 #include <string>
 
 using qbtest::database;
@@ -157,6 +159,7 @@ private slots:
     void editorKeepsValuesAndSavesOnNewConnection();
     void registerKeepsCurrentInvoice();
     void registerOpensListsLeftClosed();
+    void gridFetchMeetsLostConnection();
     void noThenNextActionOffersAgain();
     void closingWhileDisconnected_data();
     void closingWhileDisconnected();
@@ -321,6 +324,34 @@ void TestReconnect::registerOpensListsLeftClosed()
     QVERIFY(invoices->qryInvoiceLine->isActive());
 }
 
+void TestReconnect::gridFetchMeetsLostConnection()
+{
+    // 5,000 customers, more than the client library takes from the server in one go.
+    database().exec("INSERT INTO customer (customer_id, name) WITH RECURSIVE n (i) AS (SELECT 0 FROM "
+                    "rdb$database UNION ALL SELECT i + 1 FROM n WHERE i < 99) "
+                    "SELECT 10000 + a.i * 50 + b.i, 'Customer ' || (10000 + a.i * 50 + b.i) "
+                    "FROM n a CROSS JOIN n b WHERE b.i < 50");
+    auto* customers = openChild<TCustomerForm>(m_main, m_main->miCustomers);
+    QVERIFY(customers);
+    QAbstractItemModel* model = customers->DBGrid->model();
+    QCOMPARE(model->rowCount(), 50);
+    dropAttachment(attachmentId());
+
+    // The grid fetches on as it scrolls, from what the client library holds already until it must ask
+    // the server; the lost connection is reported once the fetch is over.
+    qbtest::answerMessageBox(QMessageBox::Ok);
+    qbtest::answerMessageBox(QMessageBox::Yes);
+    while (model->canFetchMore({}))
+        model->fetchMore({});
+    QVERIFY(model->rowCount() < 5000);
+    QVERIFY(qbtest::waitForModalsDone());
+    QCOMPARE(qbtest::shownMessages(), (QStringList{lostText, offerText}));
+    // Read again from the new connection, the list fetches on.
+    QCOMPARE(model->rowCount(), 50);
+    model->fetchMore({});
+    QCOMPARE(model->rowCount(), 100);
+}
+
 void TestReconnect::noThenNextActionOffersAgain()
 {
     addCustomer(101, "Alpha");
@@ -400,14 +431,14 @@ void TestReconnect::closingWhileDisconnected()
     QVERIFY2(output.contains(notice ? "CLOSING BOXES 0" : "CLOSING BOXES 1"), output.constData());
 }
 
-int main(int argc, char** argv)
+// Started with QB_RECONNECT_PROGRAM, the test is the program of the other process.
+std::optional<int> runAsChild()
 {
     const QByteArray program = qgetenv("QB_RECONNECT_PROGRAM");
-    if (!program.isEmpty())
-        return runProgram(program == "notice");
-    ui::Application app(argc, argv);
-    ui::Application::setTitle(QStringLiteral("Quillbrook"));
-    TestReconnect test;
-    return QTest::qExec(&test, argc, argv);
+    if (program.isEmpty())
+        return std::nullopt;
+    return runProgram(program == "notice");
 }
+
+QBTEST_MAIN(TestReconnect, runAsChild)
 #include "test_reconnect.moc"

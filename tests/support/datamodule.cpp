@@ -1,5 +1,6 @@
 #include "datamodule.h"
 
+#include "dbaccess/datetime.h"
 #include "fixture.h"
 #include "modal.h"
 #include "startup/dMain.h"
@@ -25,6 +26,14 @@ void destroyDataModule()
 {
     delete dmMain;
     dmMain = nullptr;
+}
+
+void setDateRange(QDate begin, QDate end, QTime endTime)
+{
+    dmMain->setBeginDate(db::encodeDate(begin.year(), begin.month(), begin.day()));
+    dmMain->setEndDate(db::encodeDate(end.year(), end.month(), end.day()) +
+                       db::encodeTime(endTime.hour(), endTime.minute(), endTime.second(), endTime.msec()));
+    dmMain->DateChangeNotify();
 }
 
 } // namespace qbtest

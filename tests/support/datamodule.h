@@ -1,5 +1,8 @@
 #pragma once
 
+#include <QDate>
+#include <QTime>
+
 class TdmMain;
 
 namespace qbtest {
@@ -10,5 +13,7 @@ namespace qbtest {
 TdmMain* createDataModule();
 // Destroys dmMain (its shut-down commits trRead and closes the connection) and clears the global.
 void destroyDataModule();
+// Sets dmMain's range of dates, the end at that time of its day, and tells the windows.
+void setDateRange(QDate begin, QDate end, QTime endTime = QTime(0, 0));
 
 } // namespace qbtest

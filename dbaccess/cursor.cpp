@@ -1,0 +1,78 @@
+#include "cursor.h"
+
+#include "busy.h"
+#include "connection.h"
+#include "fb.h"
+#include "transaction.h"
+
+namespace db {
+
+Cursor::Cursor(Transaction* transaction, const QString& sql, const Params& params)
+    : m_transaction(transaction)
+{
+    const QString parsed = m_params.parse(sql);
+    for (int i = 0; i < m_params.count(); ++i) {
+        Params::Param& param = m_params.at(i);
+        if (params.contains(param.name))
+            param.value = params.value(param.name);
+    }
+    Connection* connection = transaction->connection();
+    if (!connection || !connection->isOpen())
+        throw Error(QStringLiteral("Connection is not open"));
+    m_statement = std::make_unique<Statement>(connection, transaction->handle(), parsed);
+}
+
+Cursor::~Cursor()
+{
+    if (m_statement)
+        m_statement->closeCursor();
+}
+
+int Cursor::columnCount() const
+{
+    return m_statement->columnCount();
+}
+
+int Cursor::columnIndex(const QString& name) const
+{
+    for (int i = 0; i < m_statement->columnCount(); ++i) {
+        if (m_statement->columnName(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    }
+    return -1;
+}
+
+void Cursor::open()
+{
+    m_rows.clear();
+    m_statement->open(m_transaction->handle(), m_params.arguments());
+}
+
+bool Cursor::fetchBlock(int max)
+{
+    // One busy period per block, not one wait-cursor change per row.
+    BusyScope busy;
+    size_t n = 0;
+    if (m_rows.size() < size_t(max))
+        m_rows.resize(size_t(max));
+    while (n < size_t(max) && m_statement->fetch(m_rows[n]))
+        ++n;
+    m_rows.resize(n);
+    return n > 0;
+}
+
+QVariant Cursor::value(int row, int column)
+{
+    QVariant& v = m_rows[size_t(row)][size_t(column)];
+    if (v.metaType() == QMetaType::fromType<BlobId>())
+        v = readBlob(m_transaction->connection(), m_transaction->handle(), v.value<BlobId>());
+    return v;
+}
+
+void Cursor::close()
+{
+    m_statement->closeCursor();
+    m_rows.clear();
+}
+
+} // namespace db

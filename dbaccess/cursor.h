@@ -1,0 +1,45 @@
+#pragma once
+
+#include "params.h"
+
+#include <QString>
+#include <QVariant>
+#include <memory>
+#include <vector>
+
+namespace db {
+
+class Connection;
+class Statement;
+class Transaction;
+
+// A forward-only read of a statement's rows that keeps none of them: for writing a whole list out
+// with flat memory. Values come as the layer decodes them (text, int, qlonglong, double, QDateTime in
+// Qt::UTC, null); a text blob's content is read only when value() is asked for it.
+class Cursor
+{
+public:
+    // The statement's named parameters take the values of the same names in params.
+    Cursor(Transaction* transaction, const QString& sql, const Params& params);
+    ~Cursor();
+    Cursor(const Cursor&) = delete;
+    Cursor& operator=(const Cursor&) = delete;
+
+    int columnCount() const;
+    int columnIndex(const QString& name) const; // -1 when the statement has no such column
+
+    void open();
+    // The next rows, at most max of them, in place of those held; false when none is left.
+    bool fetchBlock(int max);
+    int rowCount() const { return int(m_rows.size()); }
+    QVariant value(int row, int column);
+    void close();
+
+private:
+    Transaction* m_transaction;
+    Params m_params;
+    std::unique_ptr<Statement> m_statement;
+    std::vector<std::vector<QVariant>> m_rows;
+};
+
+} // namespace db

@@ -1,0 +1,192 @@
+#include "forms/csvexport.h"
+
+#include "dbaccess/cursor.h"
+#include "dbaccess/error.h"
+#include "dbaccess/query.h"
+#include "forms/application.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QLocale>
+#include <QProgressDialog>
+#include <QSaveFile>
+#include <QStringList>
+#include <exception>
+
+namespace ui {
+
+namespace {
+
+int progressDelayMs = 500;
+constexpr int BlockRows = 500;
+
+} // namespace
+
+void setExportProgressDelay(int ms)
+{
+    progressDelayMs = ms;
+}
+
+namespace csv {
+
+QString field(const QString& text)
+{
+    bool quote = false;
+    for (const QChar ch : text) {
+        if (ch == u',' || ch == u'"' || ch == u'\r' || ch == u'\n') {
+            quote = true;
+            break;
+        }
+    }
+    if (!quote)
+        return text;
+    QString quoted = text;
+    quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+    return u'"' + quoted + u'"';
+}
+
+QString value(const CsvColumn& column, const QVariant& value)
+{
+    if (value.isNull())
+        return {};
+    switch (column.type) {
+    case db::FieldType::Integer:
+        return QString::number(value.toLongLong());
+    case db::FieldType::Float:
+        if (column.displayFormat == QLatin1String("0.00"))
+            return QString::number(value.toDouble(), 'f', 2);
+        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+    case db::FieldType::Timestamp: {
+        const QDateTime stamp = value.toDateTime();
+        const QTime time = stamp.time();
+        QString text = stamp.date().toString(Qt::ISODate) + u'T' + time.toString(QStringLiteral("HH:mm:ss"));
+        if (time.msec() != 0)
+            text += time.toString(QStringLiteral(".zzz"));
+        return text;
+    }
+    case db::FieldType::FixedChar: {
+        QString text = value.toString();
+        qsizetype end = text.size();
+        while (end > 0 && text[end - 1] == u' ')
+            --end;
+        return field(text.left(end));
+    }
+    case db::FieldType::String:
+    case db::FieldType::Memo:
+        break;
+    }
+    return field(value.toString());
+}
+
+QString line(const QStringList& fields)
+{
+    return fields.join(u',') + QStringLiteral("\r\n");
+}
+
+} // namespace csv
+
+std::vector<CsvColumn> csvColumnsOf(const db::Query* query)
+{
+    std::vector<CsvColumn> columns;
+    for (int i = 0; i < query->fieldCount(); ++i) {
+        const db::FieldDef& def = query->fieldDef(i);
+        if (def.visible)
+            columns.push_back({def.displayLabel, def.name, def.type, def.displayFormat});
+    }
+    return columns;
+}
+
+bool exportCsv(QWidget* parent, const QString& fileName, db::Transaction* transaction, const QString& sql,
+               const db::Params& params, const std::vector<CsvColumn>& columns)
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly)) {
+        showError(QCoreApplication::translate("ui::exportCsv", "Cannot write the file %1: %2")
+                      .arg(fileName, file.errorString()));
+        return false;
+    }
+    QProgressDialog progress(parent);
+    progress.setObjectName(QStringLiteral("ExportProgress"));
+    progress.setWindowTitle(Application::title());
+    progress.setWindowModality(Qt::WindowModal);
+    progress.setRange(0, 0);
+    progress.setMinimumDuration(0);
+    progress.setAutoReset(false);
+    progress.setAutoClose(false);
+    progress.setCancelButtonText(QCoreApplication::translate("ui::exportCsv", "Cancel"));
+    progress.hide();
+    // QProgressDialog shows itself on a timer of its own; it shows here only when we say so.
+    progress.reset();
+    progress.hide();
+
+    QElapsedTimer running;
+    running.start();
+    qint64 lastEvents = 0;
+    long long written = 0;
+    bool cancelled = false;
+    try {
+        db::Cursor cursor(transaction, sql, params);
+        std::vector<int> source;
+        QStringList titles;
+        for (const CsvColumn& column : columns) {
+            const int index = cursor.columnIndex(column.column);
+            if (index < 0)
+                throw db::Error(QStringLiteral("Field '%1' not found").arg(column.column));
+            source.push_back(index);
+            titles << csv::field(column.title);
+        }
+        QByteArray out = csv::line(titles).toUtf8();
+        cursor.open();
+        QStringList cells;
+        while (cursor.fetchBlock(BlockRows)) {
+            for (int row = 0; row < cursor.rowCount(); ++row) {
+                cells.clear();
+                for (size_t c = 0; c < columns.size(); ++c)
+                    cells << csv::value(columns[c], cursor.value(row, source[c]));
+                out += csv::line(cells).toUtf8();
+            }
+            written += cursor.rowCount();
+            if (file.write(out) != out.size())
+                throw db::Error(QCoreApplication::translate("ui::exportCsv", "Cannot write the file %1: %2")
+                                    .arg(fileName, file.errorString()));
+            out.clear();
+            const qint64 now = running.elapsed();
+            if (now >= progressDelayMs && now - lastEvents >= 50) {
+                lastEvents = now;
+                if (!progress.isVisible()) {
+                    progress.show();
+                    progress.raise();
+                }
+                progress.setLabelText(
+                    QCoreApplication::translate("ui::exportCsv", "Exporting… rows written: %1").arg(written));
+                QCoreApplication::processEvents();
+                if (progress.wasCanceled()) {
+                    cancelled = true;
+                    break;
+                }
+            }
+        }
+        if (!cancelled && file.write(out) != out.size())
+            throw db::Error(QCoreApplication::translate("ui::exportCsv", "Cannot write the file %1: %2")
+                                .arg(fileName, file.errorString()));
+    } catch (const std::exception& e) {
+        file.cancelWriting();
+        progress.hide();
+        showError(e);
+        return false;
+    }
+    progress.hide();
+    if (cancelled) {
+        file.cancelWriting();
+        return false;
+    }
+    if (!file.commit()) {
+        showError(QCoreApplication::translate("ui::exportCsv", "Cannot write the file %1: %2")
+                      .arg(fileName, file.errorString()));
+        return false;
+    }
+    return true;
+}
+
+} // namespace ui

@@ -1,0 +1,51 @@
+#pragma once
+
+#include "dbaccess/field.h"
+
+#include <QString>
+#include <QVariant>
+#include <vector>
+
+class QWidget;
+
+namespace db {
+class Params;
+class Query;
+class Transaction;
+} // namespace db
+
+namespace ui {
+
+// One column of an exported list: the title of its header cell, the statement's column it reads and
+// how its values are written.
+struct CsvColumn
+{
+    QString title;
+    QString column;
+    db::FieldType type = db::FieldType::String;
+    QString displayFormat;
+};
+
+// A CSV file as spreadsheets and scripts read it unchanged: UTF-8, comma separated, fields quoted
+// as RFC 4180 says when they hold a comma, a quote or a line break, lines ended by CR LF; numbers
+// with a decimal point and no thousands separators, money with two decimals; date-times in ISO 8601.
+namespace csv {
+QString field(const QString& text);
+QString value(const CsvColumn& column, const QVariant& value);
+QString line(const QStringList& fields);
+} // namespace csv
+
+// The visible fields of a list query, titled with their display labels, in field order.
+std::vector<CsvColumn> csvColumnsOf(const db::Query* query);
+
+// Writes the rows of the statement, read by a cursor of its own in the transaction, to the file, with
+// a header line of the column titles. Rows are streamed: none is kept. After a moment a progress
+// dialog with Cancel shows. The file appears only when everything was written: a cancel or an error
+// leaves no file (and an existing one as it was); an error is shown in the error box. True when written.
+bool exportCsv(QWidget* parent, const QString& fileName, db::Transaction* transaction, const QString& sql,
+               const db::Params& params, const std::vector<CsvColumn>& columns);
+
+// How long the export runs before its progress dialog shows; tests make it 0.
+void setExportProgressDelay(int ms);
+
+} // namespace ui

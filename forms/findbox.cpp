@@ -1,0 +1,156 @@
+#include "forms/findbox.h"
+
+#include "dbaccess/query.h"
+#include "forms/application.h"
+
+#include <QEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QShortcut>
+#include <QTimer>
+#include <QToolBar>
+
+namespace ui {
+
+FindBox::FindBox(QWidget* parent, const QString& name) : QLineEdit(parent), m_pause(new QTimer(this))
+{
+    setObjectName(name);
+    setPlaceholderText(tr("Find…"));
+    setClearButtonEnabled(true);
+    setFixedWidth(200);
+    // Reached by Ctrl+F or a click: the windows' Tab order stays as it was.
+    setFocusPolicy(Qt::ClickFocus);
+    m_pause->setSingleShot(true);
+    m_pause->setInterval(PauseMs);
+    connect(m_pause, &QTimer::timeout, this, [this] { run(); });
+    connect(this, &QLineEdit::textChanged, this, [this] { m_pause->start(); });
+}
+
+void FindBox::placeOn(QToolBar* bar, QWidget* window)
+{
+    // The box is no tool-bar item: the bar's actions stay the described ones. It keeps itself at the
+    // bar's right end, after a separator line.
+    setParent(bar);
+    m_separator = new QFrame(bar);
+    m_separator->setObjectName(objectName() + QStringLiteral("Separator"));
+    m_separator->setFrameShape(QFrame::VLine);
+    m_separator->setFrameShadow(QFrame::Sunken);
+    bar->installEventFilter(this);
+    place();
+    auto* shortcut = new QShortcut(QKeySequence::Find, window);
+    shortcut->setContext(Qt::WidgetWithChildrenShortcut);
+    connect(shortcut, &QShortcut::activated, this, [this] {
+        setFocus(Qt::ShortcutFocusReason);
+        selectAll();
+    });
+}
+
+void FindBox::place()
+{
+    QWidget* bar = parentWidget();
+    if (!bar || !m_separator)
+        return;
+    const int height = sizeHint().height();
+    const int left = bar->width() - width() - 2;
+    setGeometry(left, (bar->height() - height) / 2, width(), height);
+    m_separator->setGeometry(left - 6, 4, 2, bar->height() - 8);
+}
+
+bool FindBox::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == parentWidget() && (event->type() == QEvent::Resize || event->type() == QEvent::Show))
+        place();
+    return QLineEdit::eventFilter(watched, event);
+}
+
+void FindBox::applyNow()
+{
+    if (m_pause->isActive() || text() != m_applied)
+        run();
+}
+
+void FindBox::run()
+{
+    m_pause->stop();
+    // A filtering that shows an error box runs a nested event loop: what is typed meanwhile waits
+    // for it to end.
+    if (m_running) {
+        m_again = true;
+        return;
+    }
+    const QString wanted = text();
+    if (wanted == m_applied)
+        return;
+    m_running = true;
+    bool done = false;
+    guarded([&] {
+        if (onFind)
+            onFind(wanted);
+        done = true;
+    });
+    m_running = false;
+    if (done)
+        m_applied = wanted;
+    if (m_again) {
+        m_again = false;
+        if (done && text() != m_applied)
+            m_pause->start();
+    }
+}
+
+void FindBox::keyPressEvent(QKeyEvent* event)
+{
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (event->key() == Qt::Key_Escape && plain) {
+        if (!text().isEmpty())
+            clear();
+        event->accept();
+        return;
+    }
+    if (event->key() == Qt::Key_Down && plain) {
+        applyNow();
+        if (onDown)
+            guarded(onDown);
+        event->accept();
+        return;
+    }
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && plain) {
+        applyNow();
+        if (onEnter)
+            guarded(onEnter);
+        event->accept();
+        return;
+    }
+    QLineEdit::keyPressEvent(event);
+}
+
+void requeryKeepingCurrent(db::Query* query, const QStringList& lines, const QVariantMap& values)
+{
+    int key = -1;
+    for (int f = 0; f < query->fieldCount() && key < 0; ++f) {
+        if (query->fieldDef(f).key)
+            key = f;
+    }
+    const bool active = query->isActive();
+    const QVariant keyValue =
+        active && key >= 0 && query->recNo() >= 0 ? query->value(query->recNo(), key) : QVariant();
+    const int fetched = active ? query->recordCount() : 0;
+    query->requery(lines, values);
+    if (!query->isActive() || keyValue.isNull())
+        return;
+    const int limit = qMax(fetched, int(db::Query::FetchBlock));
+    for (int row = 0; row < limit; ++row) {
+        while (row >= query->recordCount() && query->canFetchMore())
+            query->fetchMore();
+        if (row >= query->recordCount())
+            break;
+        if (query->value(row, key) == keyValue) {
+            query->setRecNo(row);
+            return;
+        }
+    }
+    if (!query->isEmpty())
+        query->first();
+}
+
+} // namespace ui

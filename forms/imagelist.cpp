@@ -1,9 +1,13 @@
 #include "forms/imagelist.h"
 
+#include <QCoreApplication>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPixmap>
+#include <QPointer>
 #include <cmath>
+#include <map>
+#include <vector>
 
 namespace ui {
 
@@ -273,6 +277,24 @@ QIcon makeIcon(Painter draw, int side)
     return icon;
 }
 
+// The pictures of each kind, drawn once for the whole run and let go with the application. The style
+// caches what it paints of an icon under the icon's pixmaps: pictures drawn anew for every window
+// would each leave their copies in that cache.
+class IconStore : public QObject
+{
+public:
+    using QObject::QObject;
+    std::map<int, std::vector<QIcon>> icons;
+};
+
+std::vector<QIcon>& storedIcons(ImageList::Kind kind)
+{
+    static QPointer<IconStore> store;
+    if (!store)
+        store = new IconStore(QCoreApplication::instance());
+    return store->icons[int(kind)];
+}
+
 } // namespace
 
 ImageList::ImageList(QObject* parent, const QString& name, Kind kind) : QObject(parent), m_kind(kind)
@@ -302,22 +324,23 @@ QIcon ImageList::icon(int index) const
 {
     if (index < 0 || index >= count())
         return {};
-    if (m_icons.empty()) {
+    std::vector<QIcon>& icons = storedIcons(m_kind);
+    if (icons.empty()) {
         for (int i = 0; i < count(); ++i) {
             switch (m_kind) {
             case Commands:
-                m_icons.push_back(makeIcon(commandPainters[i], 24));
+                icons.push_back(makeIcon(commandPainters[i], 24));
                 break;
             case Printing:
-                m_icons.push_back(makeIcon(printingPainters[i], 24));
+                icons.push_back(makeIcon(printingPainters[i], 24));
                 break;
             case Folder:
-                m_icons.push_back(makeIcon(drawFolder, 16));
+                icons.push_back(makeIcon(drawFolder, 16));
                 break;
             }
         }
     }
-    return m_icons[size_t(index)];
+    return icons[size_t(index)];
 }
 
 } // namespace ui

@@ -3,7 +3,6 @@
 #include <QIcon>
 #include <QObject>
 #include <QSize>
-#include <vector>
 
 namespace ui {
 
@@ -27,7 +26,6 @@ public:
 
 private:
     Kind m_kind;
-    mutable std::vector<QIcon> m_icons;
 };
 
 } // namespace ui

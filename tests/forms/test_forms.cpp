@@ -607,6 +607,15 @@ void TestForms::imageList()
     QCOMPARE(folder.count(), 1);
     QCOMPARE(folder.size(), QSize(16, 16));
     QCOMPARE(folder.icon(0).pixmap(QSize(16, 16), 2.0).size(), QSize(32, 32));
+
+    // A window that makes a list of its own still gets the pictures drawn once: the style caches what
+    // it paints of an icon under the icon's pixmaps, so new ones for every window would pile up there.
+    for (const auto kind : {ui::ImageList::Commands, ui::ImageList::Folder, ui::ImageList::Printing}) {
+        ui::ImageList first(nullptr, "first", kind), second(nullptr, "second", kind);
+        QCOMPARE(second.icon(0).cacheKey(), first.icon(0).cacheKey());
+        QCOMPARE(second.icon(0).pixmap(QSize(24, 24), 1.0).cacheKey(),
+                 first.icon(0).pixmap(QSize(24, 24), 1.0).cacheKey());
+    }
 }
 
 QBTEST_MAIN(TestForms)

@@ -10,6 +10,7 @@
 #include "forms/dbgrid.h"
 #include "forms/dbmemo.h"
 #include "startup/dMain.h"
+#include "support/catalog.h"
 #include "support/datamodule.h"
 #include "support/fixture.h"
 #include "support/grid.h"
@@ -33,30 +34,16 @@
 
 using qbtest::cell;
 using qbtest::clickCurrentRow;
+using qbtest::createCatalog;
 using qbtest::customerGenerator;
 using qbtest::database;
+using qbtest::openCatalog;
 using qbtest::seedCustomers;
 using qbtest::seedGoods;
 using qbtest::typeInto;
 using qbtest::typeText;
 
 namespace {
-
-std::unique_ptr<TCatalogForm> createCatalog(const QString& kind)
-{
-    if (kind == QLatin1String("goods"))
-        return std::make_unique<TGoodsForm>(nullptr);
-    return std::make_unique<TCustomerForm>(nullptr);
-}
-
-// A catalog window on its own, shown and activated as the main window does with a child.
-std::unique_ptr<TCatalogForm> openCatalog(const QString& kind)
-{
-    auto window = createCatalog(kind);
-    window->show();
-    window->FormActivate(window.get());
-    return window;
-}
 
 void checkIdle(TCatalogForm* window)
 {
@@ -349,7 +336,7 @@ void TestCatalogs::pastedTextTooLongIsRefused()
 
 void TestCatalogs::conflictWithOtherUser()
 {
-    seedCustomers({"Alpha"});
+    seedCustomers({"Alpha"}, "111");
     auto window = openCatalog("customers");
     qbtest::OtherUserChange other("UPDATE customer SET phone = '999' WHERE customer_id = 1");
 
@@ -393,7 +380,7 @@ void TestCatalogs::cancelEditor()
 {
     QFETCH(QString, action);
     QFETCH(QString, how);
-    seedCustomers({"Alpha"});
+    seedCustomers({"Alpha"}, "111");
     auto window = openCatalog("customers");
     qbtest::whenModal([&](QWidget* w) {
         auto* dialog = qobject_cast<TEditCustomerForm*>(w);
@@ -488,7 +475,7 @@ void TestCatalogs::deleteRecord()
     QFETCH(bool, deleted);
     const bool goods = kind == "goods";
     const QString table = goods ? "product" : "customer";
-    seedCustomers({"Alpha", "Beta"});
+    seedCustomers({"Alpha", "Beta"}, "111");
     seedGoods({"Anvil", "Bolt"});
     if (referenced) {
         database().exec(
@@ -564,7 +551,7 @@ void TestCatalogs::gridCtrlDelete()
     QFETCH(int, answer);
     QFETCH(QString, question);
     QFETCH(bool, deleted);
-    seedCustomers({"Alpha"});
+    seedCustomers({"Alpha"}, "111");
     seedGoods({"Anvil"});
     auto window = openCatalog(kind);
     qbtest::answerMessageBox(QMessageBox::StandardButton(answer));
@@ -602,7 +589,7 @@ void TestCatalogs::refreshAfterOtherUser()
     QFETCH(QString, otherSql);
     QFETCH(int, expectedRow);
     QFETCH(QString, expectedName);
-    seedCustomers({"Alpha", "Beta", "Gamma"});
+    seedCustomers({"Alpha", "Beta", "Gamma"}, "111");
     auto window = openCatalog("customers");
     window->ListQuery()->setRecNo(current);
     database().exec(otherSql);
@@ -632,7 +619,7 @@ void TestCatalogs::gridKeys()
     QFETCH(int, key);
     QFETCH(int, modifiers);
     QFETCH(bool, edits);
-    seedCustomers({"Alpha", "Beta"});
+    seedCustomers({"Alpha", "Beta"}, "111");
     auto window = openCatalog("customers");
     window->ListQuery()->setRecNo(1);
     bool edited = false;
@@ -686,7 +673,7 @@ void TestCatalogs::pickMode()
     QFETCH(int, result);
     QFETCH(bool, empty);
     if (!empty) {
-        seedCustomers({"Alpha", "Beta"});
+        seedCustomers({"Alpha", "Beta"}, "111");
         seedGoods({"Anvil", "Bolt"});
     }
     auto window = createCatalog(kind);
@@ -930,7 +917,7 @@ void TestCatalogs::rowGoneMeanwhile()
     QFETCH(QString, kind);
     QFETCH(QString, action);
     const bool goods = kind == "goods";
-    seedCustomers({"Alpha", "Beta"});
+    seedCustomers({"Alpha", "Beta"}, "111");
     seedGoods({"Anvil", "Bolt"});
     auto window = openCatalog(kind);
     window->ListQuery()->setRecNo(1);
@@ -992,7 +979,7 @@ void TestCatalogs::commitRefused()
     const QString table = goods ? "product" : "customer";
     const QString key = goods ? "PRODUCT_ID" : "CUSTOMER_ID";
     const char* box = goods ? "DBEdit1" : "DBEdit3";
-    seedCustomers({"Beta"});
+    seedCustomers({"Beta"}, "111");
     seedGoods({"Bolt"});
     auto window = openCatalog(kind);
     db::Query* list = window->ListQuery();

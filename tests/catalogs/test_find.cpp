@@ -12,9 +12,12 @@
 #include "invoices/Invoice.h"
 #include "mainwindow/Main.h"
 #include "startup/dMain.h"
+#include "support/catalog.h"
 #include "support/datamodule.h"
 #include "support/fixture.h"
+#include "support/grid.h"
 #include "support/modal.h"
+#include "support/seed.h"
 #include "support/testmain.h"
 #include "support/typing.h"
 
@@ -37,50 +40,24 @@
 #include <QToolBar>
 #include <memory>
 
+using qbtest::addInvoice;
+using qbtest::addLine;
+using qbtest::addProduct;
+using qbtest::allColumnTexts;
 using qbtest::database;
+using qbtest::openCatalog;
+using qbtest::payInvoice;
+using qbtest::seedCustomers;
+using qbtest::seedGoods;
 
 namespace {
-
-QString quoted(const QString& text)
-{
-    return QLatin1Char('\'') + QString(text).replace(QLatin1String("'"), QLatin1String("''")) +
-           QLatin1Char('\'');
-}
-
-void seedGoods(const QStringList& names)
-{
-    for (int i = 0; i < names.size(); ++i)
-        database().exec(QStringLiteral("INSERT INTO product (name, price, description) VALUES (%1, %2, %3)")
-                            .arg(quoted(names[i]))
-                            .arg(i + 10.5)
-                            .arg(quoted(QStringLiteral("About ") + names[i])));
-}
-
-void seedCustomers(const QStringList& names)
-{
-    for (int i = 0; i < names.size(); ++i)
-        database().exec(QStringLiteral("INSERT INTO customer (customer_id, name) VALUES (%1, %2)")
-                            .arg(i + 1)
-                            .arg(quoted(names[i])));
-}
 
 int productId(const QString& name)
 {
     return database()
-        .selectValue(QStringLiteral("SELECT product_id FROM product WHERE name = %1").arg(quoted(name)))
+        .selectValue(
+            QStringLiteral("SELECT product_id FROM product WHERE name = %1").arg(qbtest::sqlLiteral(name)))
         .toInt();
-}
-
-std::unique_ptr<TCatalogForm> openCatalog(const QString& kind)
-{
-    std::unique_ptr<TCatalogForm> window;
-    if (kind == QLatin1String("goods"))
-        window = std::make_unique<TGoodsForm>(nullptr);
-    else
-        window = std::make_unique<TCustomerForm>(nullptr);
-    window->show();
-    window->FormActivate(window.get());
-    return window;
 }
 
 // Types into the search box and waits until its filtering has run.
@@ -93,20 +70,6 @@ void find(ui::FindBox* box, const QString& text)
     else
         qbtest::typeText(box, text);
     QTRY_COMPARE_WITH_TIMEOUT(box->appliedText(), text, 3000);
-}
-
-QStringList column(ui::DBGrid* grid, const QString& title)
-{
-    QAbstractItemModel* model = grid->model();
-    int c = 0;
-    while (c < model->columnCount() && model->headerData(c, Qt::Horizontal).toString() != title)
-        ++c;
-    while (model->canFetchMore({}))
-        model->fetchMore({});
-    QStringList texts;
-    for (int r = 0; r < model->rowCount(); ++r)
-        texts << model->index(r, c).data().toString();
-    return texts;
 }
 
 QString currentName(TCatalogForm* window)
@@ -231,25 +194,25 @@ void TestFind::findByName()
     QFETCH(QString, text);
     QFETCH(QStringList, names);
     if (kind == "goods")
-        seedGoods(Names);
+        seedGoods(Names, 10.5);
     else
         seedCustomers(Names);
     auto window = openCatalog(kind);
-    const QStringList all = column(window->DBGrid, "Name");
+    const QStringList all = allColumnTexts(window->DBGrid, "Name");
     QCOMPARE(all.size(), Names.size());
     find(window->edtFind, text);
-    QCOMPARE(column(window->DBGrid, "Name"), names);
+    QCOMPARE(allColumnTexts(window->DBGrid, "Name"), names);
     QCOMPARE(window->ListQuery()->recNo(), names.isEmpty() ? -1 : 0);
     // An empty box lists everything again, in the list's own order and statement.
     find(window->edtFind, QString());
-    QCOMPARE(column(window->DBGrid, "Name"), all);
+    QCOMPARE(allColumnTexts(window->DBGrid, "Name"), all);
     QCOMPARE(window->ListQuery()->sql().constLast(), QStringLiteral("ORDER BY name"));
     QCOMPARE(qbtest::shownMessages(), QStringList());
 }
 
 void TestFind::keys()
 {
-    seedGoods({"Anvil", "Bolt"});
+    seedGoods({"Anvil", "Bolt"}, 10.5);
     auto window = openCatalog("goods");
     QCOMPARE(window->edtFind->placeholderText(), QStringLiteral("Find…"));
     QVERIFY(window->edtFind->isClearButtonEnabled());
@@ -263,10 +226,10 @@ void TestFind::keys()
     QTest::keyClick(window->DBGrid, Qt::Key_F, Qt::ControlModifier);
     QTRY_COMPARE(QApplication::focusWidget(), window->edtFind);
     find(window->edtFind, "bo");
-    QCOMPARE(column(window->DBGrid, "Name"), QStringList{"Bolt"});
+    QCOMPARE(allColumnTexts(window->DBGrid, "Name"), QStringList{"Bolt"});
     QTest::keyClick(window->edtFind, Qt::Key_Escape);
     QCOMPARE(window->edtFind->text(), QString());
-    QTRY_COMPARE(column(window->DBGrid, "Name"), (QStringList{"Anvil", "Bolt"}));
+    QTRY_COMPARE(allColumnTexts(window->DBGrid, "Name"), (QStringList{"Anvil", "Bolt"}));
     QTest::keyClick(window->edtFind, Qt::Key_Down);
     QCOMPARE(QApplication::focusWidget(), window->DBGrid);
 
@@ -302,7 +265,7 @@ void TestFind::currentRow()
     QFETCH(QString, current);
     QFETCH(QString, text);
     QFETCH(QString, after);
-    seedGoods({"Anvil", "Big anvil", "Bolt", "Clamp"});
+    seedGoods({"Anvil", "Big anvil", "Bolt", "Clamp"}, 10.5);
     auto window = openCatalog("goods");
     auto* goods = static_cast<TGoodsForm*>(window.get());
     QVERIFY(window->ListQuery()->locate("NAME", current));
@@ -318,7 +281,7 @@ void TestFind::currentRow()
 
 void TestFind::tooLongText()
 {
-    seedGoods({"Anvil"});
+    seedGoods({"Anvil"}, 10.5);
     auto window = openCatalog("goods");
     QCOMPARE(window->edtFind->maxLength(), 40);
     const QString typed(100, QLatin1Char('a'));
@@ -339,7 +302,7 @@ void TestFind::pickFiltered_data()
 void TestFind::pickFiltered()
 {
     QFETCH(QString, how);
-    seedGoods({"Anvil", "Bolt", "Big bolt", "Clamp"});
+    seedGoods({"Anvil", "Bolt", "Big bolt", "Clamp"}, 10.5);
     auto window = std::make_unique<TGoodsForm>(nullptr);
     window->hide();
     qbtest::whenModal([&](QWidget*) {
@@ -359,10 +322,10 @@ void TestFind::pickFiltered()
 
 void TestFind::editAndDeleteFiltered()
 {
-    seedGoods({"Anvil", "Bolt", "Big anvil", "Clamp"});
+    seedGoods({"Anvil", "Bolt", "Big anvil", "Clamp"}, 10.5);
     auto window = openCatalog("goods");
     find(window->edtFind, "anvil");
-    QCOMPARE(column(window->DBGrid, "Name"), (QStringList{"Anvil", "Big anvil"}));
+    QCOMPARE(allColumnTexts(window->DBGrid, "Name"), (QStringList{"Anvil", "Big anvil"}));
     window->ListQuery()->setRecNo(1);
     qbtest::whenModal([](QWidget* w) {
         auto* dialog = qobject_cast<TEditGoodsForm*>(w);
@@ -379,12 +342,12 @@ void TestFind::editAndDeleteFiltered()
                  .selectValue(QStringLiteral("SELECT COUNT(*) FROM product WHERE name = 'Huge anvil'"))
                  .toInt(),
              1);
-    QCOMPARE(column(window->DBGrid, "Name"), (QStringList{"Anvil", "Huge anvil"}));
+    QCOMPARE(allColumnTexts(window->DBGrid, "Name"), (QStringList{"Anvil", "Huge anvil"}));
 
     // Refresh re-reads the filtered list.
     database().exec(QStringLiteral("INSERT INTO product (name, price) VALUES ('Anvil stand', 1)"));
     qbtest::triggerAction(window.get(), "actRefresh");
-    QCOMPARE(column(window->DBGrid, "Name"), (QStringList{"Anvil", "Anvil stand", "Huge anvil"}));
+    QCOMPARE(allColumnTexts(window->DBGrid, "Name"), (QStringList{"Anvil", "Anvil stand", "Huge anvil"}));
 
     window->ListQuery()->setRecNo(0);
     qbtest::answerMessageBox(QMessageBox::Yes);
@@ -393,7 +356,7 @@ void TestFind::editAndDeleteFiltered()
     QCOMPARE(
         database().selectValue(QStringLiteral("SELECT COUNT(*) FROM product WHERE name = 'Anvil'")).toInt(),
         0);
-    QCOMPARE(column(window->DBGrid, "Name"), (QStringList{"Anvil stand", "Huge anvil"}));
+    QCOMPARE(allColumnTexts(window->DBGrid, "Name"), (QStringList{"Anvil stand", "Huge anvil"}));
     QVERIFY(!window->trWrite->isActive());
     QCOMPARE(qbtest::shownMessages(), QStringList{"Are you sure you want to delete the item?"});
 }
@@ -404,24 +367,16 @@ namespace {
 void seedInvoices()
 {
     seedCustomers({"Harbour Supplies", "Nordic Timber, Ltd."});
-    database().exec("INSERT INTO product (product_id, name, price) VALUES (1, 'Anvil', 12.5)");
-    database().exec("INSERT INTO product (product_id, name, price) VALUES (2, 'Bolt \"M8\"', 0.25)");
-    const auto invoice = [](int id, int customer, const char* date) {
-        database().exec(
-            QStringLiteral("INSERT INTO invoice (invoice_id, customer_id, invoice_date, total_sale, payed) "
-                           "VALUES (%1, %2, '%3', 0, 0)")
-                .arg(id)
-                .arg(customer)
-                .arg(QLatin1String(date)));
-    };
-    invoice(1001, 1, "2015-07-20 10:30:00");
-    invoice(1002, 2, "2015-07-21 00:00:00");
-    invoice(1003, 1, "2015-07-22 08:15:00");
-    invoice(1004, 2, "2016-01-05 09:00:00");
-    database().exec("EXECUTE PROCEDURE sp_add_invoice_line(1001, 1, 2)");
-    database().exec("EXECUTE PROCEDURE sp_add_invoice_line(1001, 2, 10)");
-    database().exec("EXECUTE PROCEDURE sp_add_invoice_line(1003, 2, 4)");
-    database().exec("EXECUTE PROCEDURE sp_pay_for_inovice(1002)");
+    addProduct(1, "Anvil", 12.5);
+    addProduct(2, "Bolt \"M8\"", 0.25);
+    addInvoice(1001, 1, "2015-07-20 10:30:00");
+    addInvoice(1002, 2, "2015-07-21 00:00:00");
+    addInvoice(1003, 1, "2015-07-22 08:15:00");
+    addInvoice(1004, 2, "2016-01-05 09:00:00");
+    addLine(1001, 1, 2);
+    addLine(1001, 2, 10);
+    addLine(1003, 2, 4);
+    payInvoice(1002);
     dmMain->setBeginDate(db::toDateTime(QDateTime(QDate(2015, 7, 1), QTime(0, 0), Qt::UTC)));
     dmMain->setEndDate(db::toDateTime(QDateTime(QDate(2015, 7, 31), QTime(0, 0), Qt::UTC)));
 }
@@ -453,19 +408,21 @@ void TestFind::registerFind()
     QFETCH(QStringList, numbers);
     seedInvoices();
     auto window = openRegister();
-    QCOMPARE(column(window->MasterGrid, "Number"), (QStringList{"1003", "1002", "1001"}));
+    QCOMPARE(allColumnTexts(window->MasterGrid, "Number"), (QStringList{"1003", "1002", "1001"}));
     find(window->edtFind, text);
-    QCOMPARE(column(window->MasterGrid, "Number"), numbers);
+    QCOMPARE(allColumnTexts(window->MasterGrid, "Number"), numbers);
     // The lines follow the current invoice of the filtered list.
     const QString first = numbers.value(0);
-    QCOMPARE(column(window->DetailGrid, "Product").size(), first == "1001" ? 2 : first == "1003" ? 1 : 0);
+    QCOMPARE(allColumnTexts(window->DetailGrid, "Product").size(), first == "1001"   ? 2
+                                                                   : first == "1003" ? 1
+                                                                                     : 0);
     // A change of range keeps the search.
     dmMain->setEndDate(db::toDateTime(QDateTime(QDate(2016, 12, 31), QTime(0, 0), Qt::UTC)));
     window->DateRangeChange(dmMain);
     if (text == "1004")
-        QCOMPARE(column(window->MasterGrid, "Number"), QStringList{"1004"});
+        QCOMPARE(allColumnTexts(window->MasterGrid, "Number"), QStringList{"1004"});
     find(window->edtFind, QString());
-    QCOMPARE(column(window->MasterGrid, "Number"), (QStringList{"1004", "1003", "1002", "1001"}));
+    QCOMPARE(allColumnTexts(window->MasterGrid, "Number"), (QStringList{"1004", "1003", "1002", "1001"}));
     QCOMPARE(qbtest::shownMessages(), QStringList());
 }
 
@@ -534,7 +491,7 @@ void TestFind::exportCatalog()
 
 void TestFind::exportThroughDialogAndMenu()
 {
-    seedGoods({"Anvil", "Bolt"});
+    seedGoods({"Anvil", "Bolt"}, 10.5);
     TMainForm main;
     MainForm = &main;
     main.show();
@@ -655,7 +612,7 @@ void TestFind::exportCancelled()
 
 void TestFind::exportUnwritable()
 {
-    seedGoods({"Anvil"});
+    seedGoods({"Anvil"}, 10.5);
     auto window = openCatalog("goods");
     const QString file = path("missing-folder/goods.csv");
     qbtest::answerMessageBox(QMessageBox::Ok);
@@ -669,13 +626,13 @@ void TestFind::exportUnwritable()
 
 void TestFind::serverError()
 {
-    seedGoods({"Anvil", "Bolt"});
+    seedGoods({"Anvil", "Bolt"}, 10.5);
     auto window = openCatalog("goods");
     window->ListQuery()->setRecNo(1);
     // The server ends the program's attachment, as an administrator or a failing network would.
     database().exec(QStringLiteral("DELETE FROM mon$attachments WHERE mon$user = %1 AND mon$remote_process "
                                    "CONTAINING 'test_find'")
-                        .arg(quoted(database().user.toUpper())));
+                        .arg(qbtest::sqlLiteral(database().user.toUpper())));
     qbtest::answerMessageBox(QMessageBox::Ok);
     window->edtFind->setFocus();
     QTest::keyClicks(window->edtFind, "an");
@@ -683,7 +640,7 @@ void TestFind::serverError()
     QCOMPARE(qbtest::shownMessages().size(), 1);
     QVERIFY(!qbtest::shownMessages().constFirst().isEmpty());
     // The list as it was.
-    QCOMPARE(column(window->DBGrid, "Name"), (QStringList{"Anvil", "Bolt"}));
+    QCOMPARE(allColumnTexts(window->DBGrid, "Name"), (QStringList{"Anvil", "Bolt"}));
     QCOMPARE(currentName(window.get()), QStringLiteral("Bolt"));
     QVERIFY(window->ListQuery()->isActive());
     window.reset();

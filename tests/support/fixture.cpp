@@ -30,13 +30,6 @@ namespace {
 const QString TestDirectory = QStringLiteral("/tmp/quillbrook-tests");
 const QString SysdbaPasswordFile = QStringLiteral("/etc/firebird/3.0/SYSDBA.password");
 
-QString sqlLiteral(const QString& text)
-{
-    QString quoted = text;
-    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
-}
-
 QString sysdbaPassword()
 {
     for (const char* variable : {"QB_SYSDBA_PASSWORD", "ISC_PASSWORD"}) {
@@ -434,6 +427,13 @@ TestDatabase& database()
 {
     static TestDatabase instance = createDatabase();
     return instance;
+}
+
+QString sqlLiteral(const QString& text)
+{
+    QString quoted = text;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    return QLatin1Char('\'') + quoted + QLatin1Char('\'');
 }
 
 void writeConfigIni(const QString& text)

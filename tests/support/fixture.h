@@ -45,6 +45,9 @@ TestDatabase& database();
 // Runs one statement with named parameters in a write transaction of its own on the connection.
 void execute(db::Connection* connection, const QString& sql, const QVariantMap& values = {});
 
+// The text as an SQL string literal, its quotes doubled.
+QString sqlLiteral(const QString& text);
+
 // config.ini beside the running test executable.
 void writeConfigIni(const QString& text);
 void removeConfigIni();

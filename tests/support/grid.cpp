@@ -40,6 +40,13 @@ QStringList columnTexts(QAbstractItemView* grid, const QString& title)
     return result;
 }
 
+QStringList allColumnTexts(QAbstractItemView* grid, const QString& title)
+{
+    while (grid->model()->canFetchMore({}))
+        grid->model()->fetchMore({});
+    return columnTexts(grid, title);
+}
+
 void clickCurrentRow(QAbstractItemView* grid, bool doubleClick)
 {
     const QRect rect =

@@ -6,33 +6,28 @@ namespace qbtest {
 
 namespace {
 
-// A text as an SQL literal; the empty text as NULL.
-QString literal(const QString& text)
+QString textOrNull(const QString& text)
 {
-    if (text.isEmpty())
-        return QStringLiteral("NULL");
-    return QLatin1Char('\'') + QString(text).replace(QLatin1Char('\''), QStringLiteral("''")) +
-           QLatin1Char('\'');
+    return text.isEmpty() ? QStringLiteral("NULL") : sqlLiteral(text);
 }
 
 } // namespace
 
-void seedCustomers(const QStringList& names)
+void seedCustomers(const QStringList& names, const QString& phone)
 {
     for (int i = 0; i < names.size(); ++i)
-        database().exec(
-            QStringLiteral("INSERT INTO customer (customer_id, name, phone) VALUES (%1, '%2', '111')")
-                .arg(i + 1)
-                .arg(names[i]));
+        database().exec(QStringLiteral("INSERT INTO customer (customer_id, name, phone) VALUES (%1, %2, %3)")
+                            .arg(i + 1)
+                            .arg(sqlLiteral(names[i]), textOrNull(phone)));
 }
 
-void seedGoods(const QStringList& names)
+void seedGoods(const QStringList& names, double firstPrice)
 {
     for (int i = 0; i < names.size(); ++i)
-        database().exec(QStringLiteral("INSERT INTO product (name, price, description) "
-                                       "VALUES ('%1', %2, 'About %1')")
-                            .arg(names[i])
-                            .arg(i + 1));
+        database().exec(QStringLiteral("INSERT INTO product (name, price, description) VALUES (%1, %2, %3)")
+                            .arg(sqlLiteral(names[i]))
+                            .arg(firstPrice + i, 0, 'g', 15)
+                            .arg(sqlLiteral(QStringLiteral("About ") + names[i])));
 }
 
 QVariant customerGenerator()
@@ -45,14 +40,14 @@ void addCustomer(int id, const QString& name, const QString& address, const QStr
     database().exec(QStringLiteral("INSERT INTO customer (customer_id, name, address, zipcode) "
                                    "VALUES (%1, %2, %3, %4)")
                         .arg(id)
-                        .arg(literal(name), literal(address), literal(zipcode)));
+                        .arg(sqlLiteral(name), textOrNull(address), textOrNull(zipcode)));
 }
 
 void addProduct(int id, const QString& name, double price)
 {
     database().exec(QStringLiteral("INSERT INTO product (product_id, name, price) VALUES (%1, %2, %3)")
                         .arg(id)
-                        .arg(literal(name))
+                        .arg(sqlLiteral(name))
                         .arg(price, 0, 'g', 15));
 }
 

@@ -7,10 +7,11 @@
 // Rows the tests start from, written as SYSDBA and committed before the call returns.
 namespace qbtest {
 
-// Customers 1, 2, ... with these names and the phone "111".
-void seedCustomers(const QStringList& names);
-// Goods with these names, priced 1, 2, ..., described "About <name>"; the database assigns the keys.
-void seedGoods(const QStringList& names);
+// Customers 1, 2, ... with these names, all with that phone (none when empty).
+void seedCustomers(const QStringList& names, const QString& phone = {});
+// Goods with these names, priced firstPrice, firstPrice + 1, ..., described "About <name>"; the
+// database assigns the keys.
+void seedGoods(const QStringList& names, double firstPrice = 1);
 // The value of the customer generator, for seeing that a refused insert drew no key.
 QVariant customerGenerator();
 

@@ -4,8 +4,8 @@
 #include "dbaccess/query.h"
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
-#include "forms/datasource.h"
 #include "forms/csvexport.h"
+#include "forms/datasource.h"
 #include "forms/dbgrid.h"
 #include "forms/dialogparts.h"
 #include "forms/findbox.h"
@@ -66,7 +66,6 @@ TCatalogForm::TCatalogForm(QWidget* AOwner, const QStringList& AToolButtonNames,
     ListActions->setObjectName(QStringLiteral("ListActions"));
     actExport = ui::addAction(ListActions, QStringLiteral("actExport"), tr("Export to CSV…"), QIcon(),
                               [this](QObject* sender) { actExportExecute(sender); });
-    addAction(actExport);
 
     // Nothing in a catalog window switches tooltips on, so the hints stay hidden.
     ToolBar1 = ui::addToolBar(this, QStringLiteral("ToolBar1"), false);
@@ -104,6 +103,9 @@ TCatalogForm::TCatalogForm(QWidget* AOwner, const QStringList& AToolButtonNames,
     DBGrid->onDblClick = [this] { DBGridDblClick(DBGrid); };
     DBGrid->onKeyDown = [this](int& key, Qt::KeyboardModifiers shift) { DBGridKeyDown(DBGrid, key, shift); };
     DBGrid->onCtrlDelete = [this] { GridCtrlDelete(); };
+    // The export is also on the grid's context menu, so that a pick window offers it too.
+    DBGrid->addAction(actExport);
+    DBGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
 
     if (dmMain)
         connect(dmMain, &TdmMain::ConnectionRestored, this, ui::guard([this] { ConnectionRestored(this); }));

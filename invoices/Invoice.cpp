@@ -135,7 +135,9 @@ TInvoiceForm::TInvoiceForm(QWidget* owner) : ui::Form(owner)
     ListActions->setObjectName(QStringLiteral("ListActions"));
     actExport = ui::addAction(ListActions, QStringLiteral("actExport"), tr("Export to CSV…"), QIcon(),
                               [this](QObject* sender) { actExportExecute(sender); });
-    addAction(actExport);
+    // The export is also on the invoice grid's context menu.
+    MasterGrid->addAction(actExport);
+    MasterGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
     edtFind = new ui::FindBox(DetailToolBar);
     edtFind->setMaxLength(60);
     edtFind->placeOn(DetailToolBar, this);

@@ -238,7 +238,13 @@ void TestFind::keys()
     invoices->show();
     QCOMPARE(invoices->edtFind->parentWidget(), invoices->DetailToolBar);
     QVERIFY(invoices->edtFind->geometry().left() >
-            invoices->DetailToolBar->widgetForAction(invoices->actExit)->geometry().right());
+            invoices->DetailToolBar->widgetForAction(invoices->findChild<QAction*>("actRangePdf"))
+                ->geometry()
+                .right());
+    // The export is on the grids' context menus, so a pick window offers it too.
+    QVERIFY(window->DBGrid->actions().contains(window->actExport));
+    QCOMPARE(window->DBGrid->contextMenuPolicy(), Qt::ActionsContextMenu);
+    QVERIFY(invoices->MasterGrid->actions().contains(invoices->actExport));
 }
 
 void TestFind::currentRow_data()

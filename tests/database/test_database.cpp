@@ -48,6 +48,7 @@ private slots:
     void demoData();
     void embeddedDemoDatabase();
     void upgradeFromPreviousSchema();
+    void upgradeForNameSearch();
 
 private:
     void arrange();
@@ -877,6 +878,57 @@ void TestDatabaseContract::upgradeFromPreviousSchema()
     QCOMPARE(db::selectRow(&upgraded, &transaction, "SELECT name FROM company")[0].toString(),
              QStringLiteral("Quillbrook Trading Co."));
     transaction.commit();
+    upgraded.close();
+}
+
+namespace {
+
+// The indexes of the program's tables with their columns or expressions.
+QStringList indexesOf(db::Connection* connection)
+{
+    db::Transaction transaction;
+    transaction.setConnection(connection);
+    transaction.start();
+    db::Query query;
+    query.setConnection(connection);
+    query.setTransaction(&transaction);
+    query.setSql({"SELECT TRIM(i.rdb$index_name) || ' ' || TRIM(i.rdb$relation_name) || ' ' || "
+                  "COALESCE(TRIM(s.rdb$field_name), '') || ' ' || COALESCE(i.rdb$index_type, 0), "
+                  "i.rdb$expression_source "
+                  "FROM rdb$indices i LEFT JOIN rdb$index_segments s ON s.rdb$index_name = i.rdb$index_name "
+                  "WHERE COALESCE(i.rdb$system_flag, 0) = 0 AND i.rdb$index_name NOT STARTING WITH 'RDB$' "
+                  "ORDER BY 1"});
+    query.open();
+    query.fetchAll();
+    QStringList rows;
+    for (int r = 0; r < query.recordCount(); ++r)
+        rows << query.value(r, 0).toString() + u' ' + query.value(r, 1).toString();
+    query.close();
+    transaction.commit();
+    return rows;
+}
+
+} // namespace
+
+// A database of the schema before the search box, brought up with the upgrade scripts, has the
+// indexes of one made with today's schema, the search's two on UPPER(name) among them; running the
+// search's script a second time changes nothing.
+void TestDatabaseContract::upgradeForNameSearch()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("previous.fdb");
+    const QString failure =
+        createEmbedded(path, {"tests/database/previous-schema.sql", "database/upgrade-company-details.sql",
+                              "database/upgrade-name-search.sql", "database/upgrade-name-search.sql"});
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    db::Connection upgraded;
+    openEmbedded(upgraded, path);
+    const QStringList indexes = indexesOf(&upgraded);
+    QVERIFY(indexes.contains("IDX_PRODUCT_NAME_UPPER PRODUCT  0 (UPPER(name))"));
+    QVERIFY(indexes.contains("IDX_CUSTOMER_NAME_UPPER CUSTOMER  0 (UPPER(name))"));
+    QCOMPARE(indexes, indexesOf(m_user.get()));
+    QCOMPARE(structureOf(&upgraded), structureOf(m_user.get()));
     upgraded.close();
 }
 

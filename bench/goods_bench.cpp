@@ -420,7 +420,9 @@ int main(int argc, char** argv)
         while (!form->windowHandle() || !form->windowHandle()->isExposed())
             QCoreApplication::processEvents();
         const double built = timer.nsecsElapsed() / 1e6;
-        form->qryGoods->close();
+        // The same text again drops the prepared statement too: the measured open prepares it anew, as
+        // the plain program does in every round.
+        form->qryGoods->setSql(form->qryGoods->sql());
         settle();
         const Memory beforeList = memoryNow();
         QElapsedTimer listTimer;

@@ -149,6 +149,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     miInvoicePrint = addItem(miPrint, QStringLiteral("miInvoicePrint"), tr("Print\u2026"));
     miInvoicePdf = addItem(miPrint, QStringLiteral("miInvoicePdf"), tr("Save as PDF\u2026"));
     miRangePdf = addItem(miPrint, QStringLiteral("miRangePdf"), tr("Save range as PDF\u2026"));
+    // The active list window's own commands; enabled while such a window is the selected tab.
+    addMenu(miData, QStringLiteral("miData"), tr("Data"));
+    miExport = addItem(miData, QStringLiteral("miExport"), tr("Export to CSV\u2026"));
     connectClick(miCustomers, this, &TMainForm::miCustomersClick);
     connectClick(miGoods, this, &TMainForm::miGoodsClick);
     connectClick(miInvoice, this, &TMainForm::miInvoiceClick);
@@ -161,6 +164,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     runInRegister(miInvoicePrint, &TInvoiceForm::actInvoicePrint);
     runInRegister(miInvoicePdf, &TInvoiceForm::actInvoicePdf);
     runInRegister(miRangePdf, &TInvoiceForm::actRangePdf);
+    connectClick(miExport, this, &TMainForm::miExportClick);
+    connect(miData, &QMenu::aboutToShow, this, [this] { UpdateChildCommands(); });
 
     auto* client = new QWidget(this);
     client->setObjectName(QStringLiteral("ClientArea"));
@@ -176,6 +181,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
         mdiChildrenTabsChange(sender, newTab, allowChange);
     };
     layout->addWidget(mdiChildrenTabs);
+    UpdateChildCommands();
 
     MDIClient = new QMdiArea(client);
     MDIClient->setObjectName(QStringLiteral("MDIClient"));
@@ -261,16 +267,6 @@ void TMainForm::CreateMDIChildForm(const TClassFrom& AFormType)
     mdiChildrenTabs->selectTab(mdiChildrenTabs->appendTab(form->windowTitle(), form));
     mdiChildrenTabs->update();
 
-    // The list windows' own commands join the menu once the first child window is open.
-    if (!miData) {
-        miData = MainMenu->addMenu(tr("Data"));
-        miData->setObjectName(QStringLiteral("miData"));
-        miData->menuAction()->setObjectName(QStringLiteral("miData"));
-        miExport = miData->addAction(tr("Export to CSV…"));
-        miExport->setObjectName(QStringLiteral("miExport"));
-        connectClick(miExport, this, &TMainForm::miExportClick);
-        connect(miData, &QMenu::aboutToShow, this, [this] { UpdateChildCommands(); });
-    }
     UpdateChildCommands();
 }
 
@@ -283,8 +279,7 @@ QAction* TMainForm::ActiveChildAction(const QString& AName) const
 
 void TMainForm::UpdateChildCommands()
 {
-    if (miExport)
-        miExport->setEnabled(ActiveChildAction(QStringLiteral("actExport")) != nullptr);
+    miExport->setEnabled(ActiveChildAction(QStringLiteral("actExport")) != nullptr);
 }
 
 void TMainForm::miExportClick(QObject*)

@@ -495,14 +495,15 @@ void TestFind::exportThroughDialogAndMenu()
     TMainForm main;
     MainForm = &main;
     main.show();
-    QCOMPARE(main.findChild<QMenu*>("miData"), nullptr);
-    main.CreateMDIChildForm(TClassFrom::of<TGoodsForm>());
     auto* menu = main.findChild<QMenu*>("miData");
     QVERIFY(menu);
     QCOMPARE(menu->title(), QStringLiteral("Data"));
     QCOMPARE(main.MainMenu->actions().constLast(), menu->menuAction());
     auto* item = main.findChild<QAction*>("miExport");
     QCOMPARE(item->text(), QStringLiteral("Export to CSV…"));
+    emit menu->aboutToShow();
+    QVERIFY(!item->isEnabled());
+    main.CreateMDIChildForm(TClassFrom::of<TGoodsForm>());
     QVERIFY(item->isEnabled());
     const QString file = path("from-menu.csv");
     qbtest::whenModal([&](QWidget* w) {

@@ -109,7 +109,8 @@ void TestLanguage::mainMenu()
     for (const QAction* action : form.MainMenu->actions())
         titles << action->text();
     QCOMPARE(titles, (QStringList{shown("Catalogs", "Kataloge"), shown("Registers", "Register"),
-                                  shown("Settings", "Einstellungen"), shown("Print", "Drucken")}));
+                                  shown("Settings", "Einstellungen"), shown("Print", "Drucken"),
+                                  shown("Data", "Daten")}));
     QCOMPARE(menuTexts(form.miCatalogs),
              (QStringList{shown("Customers", "Kunden"), shown("Goods", "Waren")}));
     QCOMPARE(menuTexts(form.miRegisters), QStringList{shown("Invoices", "Rechnungen")});

@@ -307,8 +307,8 @@ private slots:
 
         TMainForm main;
         const QList<QAction*> top = main.MainMenu->actions();
-        QCOMPARE(top.size(), 4);
-        QCOMPARE(top.last(), main.miPrint->menuAction());
+        QCOMPARE(top.size(), 5);
+        QCOMPARE(top.at(3), main.miPrint->menuAction());
         QCOMPARE(main.miPrint->title(), QStringLiteral("Print"));
         QStringList items;
         for (QAction* item : main.miPrint->actions())

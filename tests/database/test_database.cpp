@@ -832,7 +832,8 @@ const char* const StructureSql =
     "FROM rdb$user_privileges WHERE rdb$user = 'QUILLBROOK' "
     "ORDER BY 1";
 
-QStringList structureOf(db::Connection* connection)
+// Each row of the result as its values' texts joined by a space, read in a transaction of its own.
+QStringList rowTexts(db::Connection* connection, const QString& sql)
 {
     db::Transaction transaction;
     transaction.setConnection(connection);
@@ -840,15 +841,24 @@ QStringList structureOf(db::Connection* connection)
     db::Query query;
     query.setConnection(connection);
     query.setTransaction(&transaction);
-    query.setSql({StructureSql});
+    query.setSql({sql});
     query.open();
     query.fetchAll();
     QStringList rows;
-    for (int r = 0; r < query.recordCount(); ++r)
-        rows << query.value(r, 0).toString();
+    for (int r = 0; r < query.recordCount(); ++r) {
+        QStringList values;
+        for (int c = 0; c < query.fieldCount(); ++c)
+            values << query.value(r, c).toString();
+        rows << values.join(u' ');
+    }
     query.close();
     transaction.commit();
     return rows;
+}
+
+QStringList structureOf(db::Connection* connection)
+{
+    return rowTexts(connection, StructureSql);
 }
 
 } // namespace
@@ -886,26 +896,14 @@ namespace {
 // The indexes of the program's tables with their columns or expressions.
 QStringList indexesOf(db::Connection* connection)
 {
-    db::Transaction transaction;
-    transaction.setConnection(connection);
-    transaction.start();
-    db::Query query;
-    query.setConnection(connection);
-    query.setTransaction(&transaction);
-    query.setSql({"SELECT TRIM(i.rdb$index_name) || ' ' || TRIM(i.rdb$relation_name) || ' ' || "
-                  "COALESCE(TRIM(s.rdb$field_name), '') || ' ' || COALESCE(i.rdb$index_type, 0), "
-                  "i.rdb$expression_source "
-                  "FROM rdb$indices i LEFT JOIN rdb$index_segments s ON s.rdb$index_name = i.rdb$index_name "
-                  "WHERE COALESCE(i.rdb$system_flag, 0) = 0 AND i.rdb$index_name NOT STARTING WITH 'RDB$' "
-                  "ORDER BY 1"});
-    query.open();
-    query.fetchAll();
-    QStringList rows;
-    for (int r = 0; r < query.recordCount(); ++r)
-        rows << query.value(r, 0).toString() + u' ' + query.value(r, 1).toString();
-    query.close();
-    transaction.commit();
-    return rows;
+    return rowTexts(
+        connection,
+        "SELECT TRIM(i.rdb$index_name) || ' ' || TRIM(i.rdb$relation_name) || ' ' || "
+        "COALESCE(TRIM(s.rdb$field_name), '') || ' ' || COALESCE(i.rdb$index_type, 0), "
+        "i.rdb$expression_source "
+        "FROM rdb$indices i LEFT JOIN rdb$index_segments s ON s.rdb$index_name = i.rdb$index_name "
+        "WHERE COALESCE(i.rdb$system_flag, 0) = 0 AND i.rdb$index_name NOT STARTING WITH 'RDB$' "
+        "ORDER BY 1");
 }
 
 } // namespace

@@ -3,9 +3,9 @@
 // beginning and of a search by inner text, and the export of the whole list against fetching all its
 // rows. Uses the database that goods_bench creates; it changes nothing in it.
 
+#include "benchsupport.h"
 #include "catalogs/Goods.h"
 #include "dbaccess/command.h"
-#include "dbaccess/handle.h"
 #include "dbaccess/params.h"
 #include "dbaccess/query.h"
 #include "forms/application.h"
@@ -13,203 +13,23 @@
 #include "forms/dbgrid.h"
 #include "startup/dMain.h"
 
-#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QLineEdit>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
-#include <dlfcn.h>
-#include <firebird/Interface.h>
-#include <malloc.h>
-#include <unistd.h>
 #include <vector>
 
 namespace {
 
+using namespace bench;
+
 constexpr int Rounds = 11;
-
-[[noreturn]] void fail(const QString& message)
-{
-    std::fprintf(stderr, "find_bench: %s\n", qPrintable(message));
-    std::exit(1);
-}
-
-QString sysdbaPassword()
-{
-    const QString fromEnvironment = qEnvironmentVariable("ISC_PASSWORD");
-    if (!fromEnvironment.isEmpty())
-        return fromEnvironment;
-    QFile file(QStringLiteral("/etc/firebird/3.0/SYSDBA.password"));
-    if (!file.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("set ISC_PASSWORD to the SYSDBA password (cannot read %1)").arg(file.fileName()));
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (line.startsWith("ISC_PASSWORD="))
-            return QString::fromUtf8(line.mid(13)).remove(QLatin1Char('"')).trimmed();
-    }
-    fail(QStringLiteral("no ISC_PASSWORD line in %1").arg(file.fileName()));
-}
-
-long long heapNow()
-{
-    const struct mallinfo2 info = mallinfo2();
-    return static_cast<long long>(info.uordblks + info.hblkhd);
-}
-
-// The resident size now and its peak since the last resetPeak(), from /proc/self/status.
-long long statusKib(const char* key)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray& line : status.readAll().split('\n')) {
-        if (line.startsWith(key))
-            return line.mid(int(std::strlen(key))).trimmed().split(' ').value(0).toLongLong();
-    }
-    return -1;
-}
-
-void resetPeak()
-{
-    QFile clear(QStringLiteral("/proc/self/clear_refs"));
-    if (clear.open(QIODevice::WriteOnly))
-        clear.write("5");
-}
-
-// ---- the plain client-library program
-
-class RawSession
-{
-public:
-    RawSession(const QString& library, const QString& url, const QString& password)
-    {
-        void* handle = dlopen(QFile::encodeName(library).constData(), RTLD_NOW | RTLD_LOCAL);
-        if (!handle)
-            fail(QString::fromLocal8Bit(dlerror()));
-        using GetMaster = Firebird::IMaster* (*)();
-        auto getMaster = reinterpret_cast<GetMaster>(dlsym(handle, "fb_get_master_interface"));
-        if (!getMaster)
-            fail(QStringLiteral("%1 has no fb_get_master_interface").arg(library));
-        m_master = getMaster();
-        m_status.reset(m_master->getStatus());
-        m_wrapper = std::make_unique<Firebird::ThrowStatusWrapper>(m_status.get());
-        try {
-            db::Handle<Firebird::IXpbBuilder> dpb(m_master->getUtilInterface()->getXpbBuilder(
-                m_wrapper.get(), Firebird::IXpbBuilder::DPB, nullptr, 0));
-            dpb->insertString(m_wrapper.get(), isc_dpb_user_name, "SYSDBA");
-            dpb->insertString(m_wrapper.get(), isc_dpb_password, password.toUtf8().constData());
-            dpb->insertString(m_wrapper.get(), isc_dpb_lc_ctype, "UTF8");
-            m_provider.reset(m_master->getDispatcher());
-            m_attachment.reset(m_provider->attachDatabase(m_wrapper.get(), url.toUtf8().constData(),
-                                                          dpb->getBufferLength(m_wrapper.get()),
-                                                          dpb->getBuffer(m_wrapper.get())));
-        } catch (const Firebird::FbException& e) {
-            fail(message(e));
-        }
-    }
-    ~RawSession()
-    {
-        try {
-            m_attachment.end([&](Firebird::IAttachment* a) { a->detach(m_wrapper.get()); });
-        } catch (const Firebird::FbException&) {
-        }
-    }
-
-    QString message(const Firebird::FbException& e) const
-    {
-        char text[1024];
-        m_master->getUtilInterface()->formatStatus(text, sizeof text, e.getStatus());
-        return QString::fromUtf8(text);
-    }
-
-    // Prepares and opens the statement in a read-only read-committed transaction, every text
-    // parameter set to text, and fetches up to maxRows rows, keeping none but the last; atRows runs
-    // before the cursor is closed. Returns the number of rows fetched.
-    long long fetch(const QByteArray& sql, const QString& text, long long maxRows,
-                    const std::function<void()>& atRows = {})
-    {
-        Firebird::ThrowStatusWrapper* w = m_wrapper.get();
-        long long rows = 0;
-        try {
-            const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
-                                         isc_tpb_rec_version, isc_tpb_nowait};
-            db::Handle<Firebird::ITransaction> transaction(
-                m_attachment->startTransaction(w, sizeof tpb, tpb));
-            db::Handle<Firebird::IStatement> statement(
-                m_attachment->prepare(w, transaction.get(), 0, sql.constData(), SQL_DIALECT_V6,
-                                      Firebird::IStatement::PREPARE_PREFETCH_METADATA));
-            db::Handle<Firebird::IMessageMetadata> in(statement->getInputMetadata(w));
-            std::vector<unsigned char> input(in->getMessageLength(w));
-            const QByteArray utf8 = text.toUtf8();
-            for (unsigned i = 0; i < in->getCount(w); ++i) {
-                if ((in->getType(w, i) & ~1u) != SQL_VARYING)
-                    fail(QStringLiteral("parameter %1 is not a text").arg(i));
-                const auto length = static_cast<unsigned short>(utf8.size());
-                std::memcpy(&input[in->getOffset(w, i)], &length, sizeof length);
-                std::memcpy(&input[in->getOffset(w, i) + sizeof length], utf8.constData(),
-                            size_t(utf8.size()));
-                const short notNull = 0;
-                std::memcpy(&input[in->getNullOffset(w, i)], &notNull, sizeof notNull);
-            }
-            db::Handle<Firebird::IMessageMetadata> out(statement->getOutputMetadata(w));
-            std::vector<unsigned char> buffer(out->getMessageLength(w));
-            db::Handle<Firebird::IResultSet> cursor(
-                statement->openCursor(w, transaction.get(), in->getCount(w) ? in.get() : nullptr,
-                                      in->getCount(w) ? input.data() : nullptr, out.get(), 0));
-            while (rows < maxRows && cursor->fetchNext(w, buffer.data()) == Firebird::IStatus::RESULT_OK)
-                ++rows;
-            if (atRows)
-                atRows();
-            cursor.end([&](Firebird::IResultSet* c) { c->close(w); });
-            statement.end([&](Firebird::IStatement* s) { s->free(w); });
-            transaction.end([&](Firebird::ITransaction* t) { t->commit(w); });
-        } catch (const Firebird::FbException& e) {
-            fail(message(e));
-        }
-        return rows;
-    }
-
-private:
-    Firebird::IMaster* m_master = nullptr;
-    db::Handle<Firebird::IStatus> m_status;
-    std::unique_ptr<Firebird::ThrowStatusWrapper> m_wrapper;
-    db::Handle<Firebird::IProvider> m_provider;
-    db::Handle<Firebird::IAttachment> m_attachment;
-};
-
-void answerLogin(const QString& user, const QString& password)
-{
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, user, password] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog)
-            return;
-        auto* edtUser = dialog->findChild<QLineEdit*>(QStringLiteral("edtUser"));
-        auto* edtPassword = dialog->findChild<QLineEdit*>(QStringLiteral("edtPassword"));
-        auto* ok = dialog->findChild<QAbstractButton*>(QStringLiteral("BitBtn1"));
-        if (!edtUser || !edtPassword || !ok)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        edtUser->setText(user);
-        edtPassword->setText(password);
-        ok->click();
-    });
-    timer->start();
-}
-
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
 
 } // namespace
 
@@ -217,30 +37,14 @@ int main(int argc, char** argv)
 {
     ui::Application app(argc, argv);
     ui::Application::setTitle(QStringLiteral("Quillbrook"));
-    const QString path = argc > 1 ? QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath()
-                                  : QStringLiteral("/tmp/quillbrook-bench/goods-1m.fdb");
+    const QString path = catalogPath(argc, argv);
     if (!QFile::exists(path))
         fail(QStringLiteral("%1 is missing: goods_bench creates it").arg(path));
     const QString password = sysdbaPassword();
-    const QString url = QStringLiteral("inet://localhost/") + path;
-    const QString library =
-        QCoreApplication::applicationDirPath() + QStringLiteral("/fbclient/libfbclient.so");
+    const QString url = serverUrl(path);
+    const QString library = clientLibrary();
 
-    QFile config(QCoreApplication::applicationDirPath() + QStringLiteral("/config.ini"));
-    if (!config.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        fail(QStringLiteral("cannot write %1").arg(config.fileName()));
-    config.write(QStringLiteral("[connection]\nDriverID=FB\nProtocol=TCPIP\nServer=localhost\nDatabase=%1\n"
-                                "CharacterSet=UTF8\nUser_Name=SYSDBA\n")
-                     .arg(path)
-                     .toUtf8());
-    config.close();
-    answerLogin(QStringLiteral("SYSDBA"), password);
-    dmMain = new TdmMain(nullptr);
-    if (dmMain->Terminated())
-        fail(QStringLiteral("the data module did not connect"));
-    const auto settle = [] {
-        db::selectRow(dmMain->FDConnection, dmMain->trRead, QStringLiteral("SELECT 1 FROM RDB$DATABASE"));
-    };
+    const QString config = connectDataModule(path, password);
     if (db::selectRow(dmMain->FDConnection, dmMain->trRead,
                       QStringLiteral(
                           "SELECT COUNT(*) FROM rdb$indices WHERE rdb$index_name = 'IDX_PRODUCT_NAME_UPPER'"))
@@ -278,7 +82,8 @@ int main(int argc, char** argv)
         for (int round = 0; round < Rounds; ++round) {
             QElapsedTimer timer;
             timer.start();
-            raw.fetch(statement, search.text, 50, [&] { rawTimes.push_back(timer.nsecsElapsed() / 1e6); });
+            raw.fetch(statement, search.text, 50,
+                      [&](const RawSession::Rows&) { rawTimes.push_back(timer.nsecsElapsed() / 1e6); });
 
             timer.restart();
             form->FindRecords(search.text);
@@ -382,7 +187,7 @@ int main(int argc, char** argv)
     delete form;
     delete dmMain;
     dmMain = nullptr;
-    QFile::remove(config.fileName());
+    QFile::remove(config);
 
     return 0;
 }

@@ -2,6 +2,7 @@
 // that draws the same texts of every invoice on a page of its own, both measured in the same run.
 // Prints the time per invoice and the file size per invoice of each, and their ratios.
 
+#include "benchsupport.h"
 #include "dbaccess/connection.h"
 #include "dbaccess/datetime.h"
 #include "printing/InvoicePainter.h"
@@ -16,21 +17,16 @@
 #include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
-#include <algorithm>
 #include <cstdio>
 #include <vector>
 
 namespace {
 
+using namespace bench;
+
 constexpr int InvoiceCount = 1000;
 constexpr int LinesPerInvoice = 5;
 constexpr int Rounds = 5;
-
-[[noreturn]] void fail(const QString& message)
-{
-    std::fprintf(stderr, "invoicepdf_bench: %s\n", qPrintable(message));
-    std::exit(1);
-}
 
 // A database of its own, opened by the embedded engine: the benchmark needs no server and no password.
 void createDatabase(const QString& path)
@@ -139,12 +135,6 @@ void writePlain(const QString& fileName, const TPrintJob& job)
     }
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 template <typename F> double timed(F f)
 {
     QElapsedTimer timer;
@@ -169,8 +159,7 @@ int main(int argc, char** argv)
                 qPrintable(path));
     createDatabase(path);
     db::Connection connection;
-    connection.setClientLibrary(QCoreApplication::applicationDirPath() +
-                                QStringLiteral("/fbclient/libfbclient.so"));
+    connection.setClientLibrary(clientLibrary());
     connection.setParams({QStringLiteral("DriverID=FB"), QStringLiteral("Protocol=Local"),
                           QStringLiteral("Database=") + path, QStringLiteral("CharacterSet=UTF8"),
                           QStringLiteral("User_Name=SYSDBA")});

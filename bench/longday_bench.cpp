@@ -3,7 +3,7 @@
 // Prints how much the heap and the resident size grow per round once the caches are filled, measured
 // against the growth of the first rounds in the same run.
 
-#include "catalogs/CatalogForm.h"
+#include "benchsupport.h"
 #include "forms/application.h"
 #include "forms/form.h"
 #include "mainwindow/Main.h"
@@ -13,91 +13,23 @@
 #include <QAction>
 #include <QApplication>
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QLineEdit>
-#include <QMenu>
-#include <QProcess>
-#include <QProcessEnvironment>
 #include <QTimer>
 #include <cstdio>
-#include <cstdlib>
 #include <malloc.h>
-#include <unistd.h>
 
 namespace {
+
+using namespace bench;
 
 constexpr int Rounds = 400;
 constexpr int MeasureFrom = 100;
 
-[[noreturn]] void fail(const QString& message)
-{
-    std::fprintf(stderr, "longday_bench: %s\n", qPrintable(message));
-    std::exit(1);
-}
-
-QString sysdbaPassword()
-{
-    const QString fromEnvironment = qEnvironmentVariable("ISC_PASSWORD");
-    if (!fromEnvironment.isEmpty())
-        return fromEnvironment;
-    QFile file(QStringLiteral("/etc/firebird/3.0/SYSDBA.password"));
-    if (!file.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("set ISC_PASSWORD to the SYSDBA password (cannot read %1)").arg(file.fileName()));
-    for (const QByteArray& line : file.readAll().split('\n')) {
-        if (line.startsWith("ISC_PASSWORD="))
-            return QString::fromUtf8(line.mid(13)).remove(QLatin1Char('"')).trimmed();
-    }
-    fail(QStringLiteral("no ISC_PASSWORD line in %1").arg(file.fileName()));
-}
-
-// isql-fb gets the script on its standard input and the password in its environment, so no secret
-// shows in a process list.
-void runIsql(const QString& script, const QString& password)
-{
-    QProcess isql;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("ISC_USER"), QStringLiteral("SYSDBA"));
-    env.insert(QStringLiteral("ISC_PASSWORD"), password);
-    isql.setProcessEnvironment(env);
-    isql.setProcessChannelMode(QProcess::MergedChannels);
-    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-bail")});
-    if (!isql.waitForStarted())
-        fail(QStringLiteral("cannot start isql-fb: %1").arg(isql.errorString()));
-    isql.write(script.toUtf8());
-    isql.closeWriteChannel();
-    isql.waitForFinished(-1);
-    const QString output = QString::fromUtf8(isql.readAll());
-    if (isql.exitStatus() != QProcess::NormalExit || isql.exitCode() != 0)
-        fail(QStringLiteral("isql-fb failed:\n%1").arg(output));
-}
-
-QString readSource(const char* file)
-{
-    QFile f(QStringLiteral(QB_SOURCE_DIR "/") + QLatin1String(file));
-    if (!f.open(QIODevice::ReadOnly))
-        fail(QStringLiteral("cannot read %1").arg(f.fileName()));
-    return QString::fromUtf8(f.readAll());
-}
-
-struct Memory
-{
-    long long heap; // bytes handed out by malloc
-    long long rss;  // resident bytes
-};
-
-Memory memoryNow()
+// Heap and resident size with the freed memory given back first, so that only what is held counts.
+Memory memoryTrimmed()
 {
     malloc_trim(0);
-    const struct mallinfo2 info = mallinfo2();
-    long long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%lld %lld", &pages, &resident) != 2)
-            resident = 0;
-        std::fclose(f);
-    }
-    return {static_cast<long long>(info.uordblks + info.hblkhd), resident * sysconf(_SC_PAGESIZE)};
+    return memoryNow();
 }
 
 // Presses a button of the next modal window from the event loop, as a user would.
@@ -115,28 +47,6 @@ void pressInNextModal(const QString& button)
         timer->stop();
         timer->deleteLater();
         target->click();
-    });
-    timer->start();
-}
-
-void answerLogin(const QString& user, const QString& password)
-{
-    auto* timer = new QTimer(qApp);
-    timer->setInterval(10);
-    QObject::connect(timer, &QTimer::timeout, timer, [timer, user, password] {
-        QWidget* dialog = QApplication::activeModalWidget();
-        if (!dialog)
-            return;
-        auto* edtUser = dialog->findChild<QLineEdit*>(QStringLiteral("edtUser"));
-        auto* edtPassword = dialog->findChild<QLineEdit*>(QStringLiteral("edtPassword"));
-        auto* ok = dialog->findChild<QAbstractButton*>(QStringLiteral("BitBtn1"));
-        if (!edtUser || !edtPassword || !ok)
-            return;
-        timer->stop();
-        timer->deleteLater();
-        edtUser->setText(user);
-        edtPassword->setText(password);
-        ok->click();
     });
     timer->start();
 }
@@ -173,31 +83,16 @@ int main(int argc, char** argv)
     ui::Application app(argc, argv);
     ui::Application::setTitle(QStringLiteral("Quillbrook"));
     const QString directory = QStringLiteral("/tmp/quillbrook-bench");
-    QDir().mkpath(directory);
-    // The server runs as its own user: the directory must be writable for it.
-    QFile::setPermissions(directory,
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner |
-                              QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ExeGroup |
-                              QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ExeOther);
+    makeServerWritable(directory);
     const QString path =
         directory + QStringLiteral("/longday-%1.fdb").arg(QCoreApplication::applicationPid());
     const QString password = sysdbaPassword();
     runIsql(QStringLiteral("CREATE DATABASE 'localhost:%1' DEFAULT CHARACTER SET UTF8;\n").arg(path) +
-                readSource("database/schema.sql") + QStringLiteral("\n") + readSource("database/demo.sql"),
+                readSource(QStringLiteral("database/schema.sql")) + QStringLiteral("\n") +
+                readSource(QStringLiteral("database/demo.sql")),
             password);
 
-    QFile config(QCoreApplication::applicationDirPath() + QStringLiteral("/config.ini"));
-    if (!config.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        fail(QStringLiteral("cannot write %1").arg(config.fileName()));
-    config.write(QStringLiteral("[connection]\nDriverID=FB\nProtocol=TCPIP\nServer=localhost\nDatabase=%1\n"
-                                "CharacterSet=UTF8\nUser_Name=SYSDBA\n")
-                     .arg(path)
-                     .toUtf8());
-    config.close();
-    answerLogin(QStringLiteral("SYSDBA"), password);
-    dmMain = new TdmMain(nullptr);
-    if (dmMain->Terminated())
-        fail(QStringLiteral("the data module did not connect"));
+    const QString config = connectDataModule(path, password);
     MainForm = new TMainForm();
     MainForm->show();
     QApplication::processEvents();
@@ -206,18 +101,18 @@ int main(int argc, char** argv)
     Memory atStart{}, atMeasure{}, atEnd{};
     for (int round = 0; round <= Rounds; ++round) {
         if (round == 0)
-            atStart = memoryNow();
+            atStart = memoryTrimmed();
         if (round == MeasureFrom)
-            atMeasure = memoryNow();
+            atMeasure = memoryTrimmed();
         if (round == Rounds) {
-            atEnd = memoryNow();
+            atEnd = memoryTrimmed();
             break;
         }
         useWindow(MainForm->miGoods, "actEditRecord", QStringLiteral("BitBtn1"));
         useWindow(MainForm->miInvoice, "actEditInvoice", QStringLiteral("BitBtn2"));
         useWindow(MainForm->miCustomers, "actEditRecord", QStringLiteral("BitBtn1"));
         if (verbose && round % 50 == 0) {
-            const Memory now = memoryNow();
+            const Memory now = memoryTrimmed();
             std::printf("round %3d: heap %lld KiB, RSS %lld KiB\n", round, now.heap / 1024, now.rss / 1024);
         }
     }
@@ -225,7 +120,7 @@ int main(int argc, char** argv)
     delete MainForm;
     delete dmMain;
     dmMain = nullptr;
-    QFile::remove(config.fileName());
+    QFile::remove(config);
     runIsql(QStringLiteral("CONNECT 'localhost:%1';\nDROP DATABASE;\n").arg(path), password);
     if (tabs != 0)
         fail(QStringLiteral("%1 tabs were left open").arg(tabs));

@@ -5,9 +5,11 @@
 #include "startup/dMain.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -202,17 +204,57 @@ QString kib(long long bytes)
     return QString::number(bytes / 1024.0, 'f', 0) + QStringLiteral(" KiB");
 }
 
-FirstPaint::FirstPaint(QWidget* viewport, const db::Query* query, const QElapsedTimer& clock)
-    : m_query(query), m_clock(clock)
-{
-    viewport->installEventFilter(this);
-}
+namespace {
 
-bool FirstPaint::eventFilter(QObject*, QEvent* event)
+class FirstPaint : public QObject
 {
-    if (event->type() == QEvent::Paint && m_ms < 0 && m_query->recordCount() > 0)
+public:
+    FirstPaint(QAbstractItemView* grid, db::Query* query, const QElapsedTimer& clock)
+        : m_grid(grid), m_clock(clock)
+    {
+        // Rows painted before the query's new ones came are not what is measured.
+        connect(query, &db::Query::aboutToReset, this, [this] { m_armed = true; });
+        grid->viewport()->installEventFilter(this);
+    }
+    double ms() const { return m_ms; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() != QEvent::Paint || !m_armed || m_ms >= 0 || m_delivering || !m_grid->model() ||
+            m_grid->model()->rowCount() == 0)
+            return false;
+        // The paint is delivered from here, inside the painter the paint system set up for it, so that
+        // the time is taken once the rows are drawn.
+        m_delivering = true;
+        QCoreApplication::sendEvent(watched, event);
+        m_delivering = false;
         m_ms = m_clock.nsecsElapsed() / 1e6;
-    return false;
+        return true;
+    }
+
+private:
+    QAbstractItemView* m_grid;
+    const QElapsedTimer& m_clock;
+    double m_ms = -1;
+    bool m_armed = false;
+    bool m_delivering = false;
+};
+
+} // namespace
+
+FirstRows timeFirstRows(QAbstractItemView* grid, db::Query* query, const std::function<void()>& step)
+{
+    QElapsedTimer clock;
+    FirstPaint firstPaint(grid, query, clock);
+    clock.start();
+    step();
+    const double stepped = clock.nsecsElapsed() / 1e6;
+    grid->grab();
+    const double painted = clock.nsecsElapsed() / 1e6;
+    if (firstPaint.ms() < 0)
+        fail(QStringLiteral("the grid painted no new rows"));
+    return {stepped, firstPaint.ms(), painted};
 }
 
 // ---- the plain client-library program

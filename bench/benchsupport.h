@@ -6,14 +6,12 @@
 
 #include "dbaccess/handle.h"
 
-#include <QElapsedTimer>
-#include <QObject>
 #include <QString>
 #include <firebird/Interface.h>
 #include <functional>
 #include <vector>
 
-class QWidget;
+class QAbstractItemView;
 
 namespace db {
 class Query;
@@ -69,21 +67,18 @@ double median(std::vector<double> values);
 double fastest(const std::vector<double>& values);
 QString kib(long long bytes);
 
-// Notes when the grid's viewport has first painted rows of the query: the moment the user sees them.
-class FirstPaint : public QObject
+struct FirstRows
 {
-public:
-    FirstPaint(QWidget* viewport, const db::Query* query, const QElapsedTimer& clock);
-    double ms() const { return m_ms; }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override;
-
-private:
-    const db::Query* m_query;
-    const QElapsedTimer& m_clock;
-    double m_ms = -1;
+    double step;    // the step itself
+    double shown;   // until the grid's viewport had painted the step's first rows: what the user sees
+    double painted; // until the whole grid was painted
 };
+
+// Times a step that (re)reads the query behind the grid, such as opening a list or filtering it. The
+// grid paints the new rows itself as its model resets; a grab() after the step paints them where it did
+// not, and the whole grid anyway. "Shown" is taken when the viewport's first paint of the new rows has
+// finished.
+FirstRows timeFirstRows(QAbstractItemView* grid, db::Query* query, const std::function<void()>& step);
 
 // ---- the plain client-library program
 

@@ -85,11 +85,10 @@ int main(int argc, char** argv)
             raw.fetch(statement, search.text, 50,
                       [&](const RawSession::Rows&) { rawTimes.push_back(timer.nsecsElapsed() / 1e6); });
 
-            timer.restart();
-            form->FindRecords(search.text);
-            filterTimes.push_back(timer.nsecsElapsed() / 1e6);
-            form->DBGrid->grab(); // the grid paints the first matching rows
-            windowTimes.push_back(timer.nsecsElapsed() / 1e6);
+            const FirstRows first =
+                timeFirstRows(form->DBGrid, form->qryGoods, [&] { form->FindRecords(search.text); });
+            filterTimes.push_back(first.step);
+            windowTimes.push_back(first.shown);
             form->FindRecords(QString());
             // As between two keystrokes: the event loop lets the replaced cursors go.
             QCoreApplication::processEvents();
@@ -126,7 +125,7 @@ int main(int argc, char** argv)
         std::printf(
             "search by %-10s \"%s\": client library %8.2f ms, goods window %8.2f ms (%d rows fetched)\n",
             search.what, qPrintable(search.text), a, b, matching);
-        std::printf("    of which the list's re-read:     %8.2f ms\n", median(filterTimes));
+        std::printf("    the search as a whole:           %8.2f ms\n", median(filterTimes));
         std::printf("RATIO search %s time window/client: %.2fx\n", search.what, a > 0 ? b / a : 0.0);
     }
 

@@ -136,15 +136,12 @@ int main(int argc, char** argv)
         form->qryGoods->setSql(form->qryGoods->sql());
         settle();
         const Memory beforeList = memoryNow();
-        QElapsedTimer listTimer;
-        FirstPaint firstPaint(form->DBGrid->viewport(), form->qryGoods, listTimer);
-        listTimer.start();
-        form->FormActivate(form);
-        openTimes.push_back(listTimer.nsecsElapsed() / 1e6);
-        form->DBGrid->grab(); // the grid paints its first rows
-        const double listed = listTimer.nsecsElapsed() / 1e6;
+        const FirstRows first =
+            timeFirstRows(form->DBGrid, form->qryGoods, [&] { form->FormActivate(form); });
+        const double listed = first.painted;
         const Memory after = memoryNow();
-        shownTimes.push_back(firstPaint.ms());
+        openTimes.push_back(first.step);
+        shownTimes.push_back(first.shown);
         listTimes.push_back(listed);
         windowTimes.push_back(built + listed);
         if (round == Rounds - 1) {

@@ -9,6 +9,7 @@
 #include <QString>
 #include <firebird/Interface.h>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QAbstractItemView;

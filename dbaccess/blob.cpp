@@ -2,6 +2,7 @@
 
 #include "busy.h"
 #include "connection.h"
+#include "databaseerror.h"
 #include "handle.h"
 #include "status.h"
 

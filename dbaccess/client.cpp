@@ -1,6 +1,6 @@
 #include "client.h"
 
-#include "error.h"
+#include "databaseerror.h"
 
 #include <firebird/Interface.h>
 

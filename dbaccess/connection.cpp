@@ -2,6 +2,7 @@
 
 #include "busy.h"
 #include "client.h"
+#include "databaseerror.h"
 #include "status.h"
 #include "transaction.h"
 

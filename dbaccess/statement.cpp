@@ -4,6 +4,7 @@
 #include "busy.h"
 #include "client.h"
 #include "connection.h"
+#include "databaseerror.h"
 #include "datetime.h"
 #include "sqlvalue.h"
 #include "status.h"

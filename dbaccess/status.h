@@ -1,6 +1,6 @@
 #pragma once
 
-#include "error.h"
+#include "databaseerror.h"
 #include "handle.h"
 
 #include <firebird/Interface.h>

@@ -3,6 +3,7 @@
 #include "busy.h"
 #include "client.h"
 #include "connection.h"
+#include "databaseerror.h"
 #include "status.h"
 
 #include <QCoreApplication>

@@ -1,5 +1,6 @@
 #include "forms/application.h"
 
+#include "dbaccess/databaseerror.h"
 #include "dbaccess/error.h"
 #include "forms/reconnection.h"
 

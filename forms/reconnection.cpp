@@ -1,6 +1,6 @@
 #include "forms/reconnection.h"
 
-#include "dbaccess/error.h"
+#include "dbaccess/databaseerror.h"
 #include "forms/application.h"
 
 #include <QCoreApplication>

@@ -7,6 +7,7 @@
 
 #include "dbaccess/command.h"
 #include "dbaccess/connection.h"
+#include "dbaccess/databaseerror.h"
 #include "dbaccess/datetime.h"
 #include "dbaccess/error.h"
 #include "dbaccess/params.h"

@@ -1,6 +1,7 @@
 #include "dbaccess/busy.h"
 #include "dbaccess/command.h"
 #include "dbaccess/connection.h"
+#include "dbaccess/databaseerror.h"
 #include "dbaccess/error.h"
 #include "dbaccess/query.h"
 #include "dbaccess/querymodel.h"

@@ -1,3 +1,4 @@
+#include "dbaccess/databaseerror.h"
 #include "dbaccess/error.h"
 #include "forms/application.h"
 #include "forms/buttonedit.h"

@@ -239,7 +239,7 @@ void TCatalogForm::EditFormClose(ui::Form* Sender, ui::CloseAction& Action)
         EditPostFailed(Sender);
         return;
     }
-    const bool saved = ui::writeInTransaction(trWrite, [this] {
+    const bool saved = ui::writeInTransaction(trWrite, Sender, [this] {
         if (FListQuery->applyUpdates(-1) > 0)
             throw db::Error(FListQuery->currentRowError());
     });

@@ -75,6 +75,15 @@ CREATE TABLE company (
     CONSTRAINT chk_company_one_row CHECK (company_id = 1)
 );
 
+-- One row for each save the program committed, written in the save's own transaction: when the
+-- connection breaks after the commit but before its answer arrived, the program finds the save's token
+-- here on the new connection and reports the save as done instead of storing it twice.
+CREATE TABLE save_token (
+    token CHAR(36) CHARACTER SET ASCII NOT NULL,
+    recorded_at TIMESTAMP DEFAULT CURRENT_TIMESTAMP NOT NULL,
+    CONSTRAINT pk_save_token PRIMARY KEY (token)
+);
+
 -- The catalogs list by name; the register filters by date and lists the newest first.
 CREATE INDEX idx_customer_name ON customer (name);
 CREATE INDEX idx_product_name ON product (name);
@@ -83,6 +92,8 @@ CREATE INDEX idx_customer_name_upper ON customer COMPUTED BY (UPPER(name));
 CREATE INDEX idx_product_name_upper ON product COMPUTED BY (UPPER(name));
 CREATE ASCENDING INDEX idx_invoice_date ON invoice (invoice_date);
 CREATE DESCENDING INDEX idx_invoice_date_desc ON invoice (invoice_date);
+-- Old save tokens are purged by their age.
+CREATE INDEX idx_save_token_recorded_at ON save_token (recorded_at);
 
 SET TERM ^ ;
 
@@ -217,6 +228,21 @@ BEGIN
     UPDATE invoice SET payed = 1 WHERE invoice_id = :invoice_id;
 END^
 
+-- Records a save's token in the save's transaction and purges the tokens of saves older than a week,
+-- long after any dialog still waits to repeat its save. Two users saving at the same moment may purge the
+-- same old rows: the one who meets the other's deletion leaves them to the next save.
+CREATE PROCEDURE sp_record_save (token CHAR(36) CHARACTER SET ASCII)
+AS
+BEGIN
+    BEGIN
+        DELETE FROM save_token WHERE recorded_at < DATEADD(-7 DAY TO CURRENT_TIMESTAMP);
+        WHEN GDSCODE lock_conflict, GDSCODE update_conflict, GDSCODE deadlock DO
+        BEGIN
+        END
+    END
+    INSERT INTO save_token (token) VALUES (:token);
+END^
+
 SET TERM ; ^
 
 -- The procedures act with rights of their own, so the program's users need no write access to invoices.
@@ -268,6 +294,8 @@ GRANT SELECT, DELETE ON invoice_line TO PROCEDURE sp_delete_invoice_line;
 GRANT EXECUTE ON PROCEDURE sp_find_invoice TO PROCEDURE sp_pay_for_inovice;
 GRANT UPDATE ON invoice TO PROCEDURE sp_pay_for_inovice;
 
+GRANT SELECT, INSERT, DELETE ON save_token TO PROCEDURE sp_record_save;
+
 -- The program's users: grant this role to each of them (GRANT quillbrook TO USER name).
 CREATE ROLE quillbrook;
 GRANT SELECT ON customer TO ROLE quillbrook;
@@ -288,5 +316,9 @@ GRANT EXECUTE ON PROCEDURE sp_pay_for_inovice TO ROLE quillbrook;
 -- Every user keeps the seller's details as they keep the catalogs; the program saves them with
 -- UPDATE OR INSERT, and nothing deletes the row.
 GRANT SELECT, INSERT, UPDATE ON company TO ROLE quillbrook;
+-- Every save records its token through the procedure; after a lost connection the program asks whether
+-- a save's token was recorded.
+GRANT EXECUTE ON PROCEDURE sp_record_save TO ROLE quillbrook;
+GRANT SELECT ON save_token TO ROLE quillbrook;
 
 COMMIT;

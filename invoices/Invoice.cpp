@@ -376,9 +376,10 @@ void TInvoiceForm::actExitExecute(QObject*)
     close();
 }
 
-bool TInvoiceForm::WriteChange(const std::function<void()>& write, const QList<db::Query*>& reread)
+bool TInvoiceForm::WriteChange(const std::function<void()>& write, const QList<db::Query*>& reread,
+                               QObject* owner)
 {
-    if (!ui::writeInTransaction(trWrite, write))
+    if (!ui::writeInTransaction(trWrite, owner, write))
         return false;
     // The change is saved: a list that cannot be re-read is shown, and the change stays done.
     ui::guarded([&] {

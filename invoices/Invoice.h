@@ -115,7 +115,9 @@ public:
 
     // The one way a change is made here and in the editor dialogs: written in trWrite, then the lists
     // re-read in the order given. False when the change failed and was not saved; every error is shown.
-    bool WriteChange(const std::function<void()>& write, const QList<db::Query*>& reread);
+    // A dialog's save passes the dialog as owner, so that its OK after a lost connection is the same save.
+    bool WriteChange(const std::function<void()>& write, const QList<db::Query*>& reread,
+                     QObject* owner = nullptr);
 
 protected:
     void formActivate() override;

@@ -24,7 +24,7 @@ inline void saveOnClose(ui::Form* dialog, TInvoiceForm* invoiceForm, bool& savin
     if (dialog->modalResult() != ui::mrOk)
         return;
     QScopedValueRollback busy(saving, true);
-    if (!invoiceForm->WriteChange(write, reread))
+    if (!invoiceForm->WriteChange(write, reread, dialog))
         action = ui::CloseAction::None;
 }
 

@@ -126,7 +126,7 @@ void TEditCompanyForm::FormClose(QObject*, ui::CloseAction& Action)
         return;
     }
     QScopedValueRollback busy(m_saving, true);
-    const bool saved = ui::writeInTransaction(trWrite, [this] {
+    const bool saved = ui::writeInTransaction(trWrite, this, [this] {
         qrySaveCompany->setParam(QStringLiteral("NAME"), valueOf(edtName->text()));
         qrySaveCompany->setParam(QStringLiteral("ADDRESS"), valueOf(edtAddress->toPlainText()));
         qrySaveCompany->setParam(QStringLiteral("PHONE"), valueOf(edtPhone->text()));

@@ -42,6 +42,7 @@ private slots:
     void roleRights();
     void roleIsNeeded();
     void roleHoldsExactlyTheProgramsRights();
+    void saveTokensArePurged();
     void concurrentChangeFailsAtOnce();
     void waitingChangeSeesTheOthersCommit_data();
     void waitingChangeSeesTheOthersCommit();
@@ -50,6 +51,7 @@ private slots:
     void embeddedDemoDatabase();
     void upgradeFromPreviousSchema();
     void upgradeForNameSearch();
+    void upgradeForSaveToken();
 
 private:
     void arrange();
@@ -608,14 +610,43 @@ void TestDatabaseContract::roleHoldsExactlyTheProgramsRights()
                                "PRODUCT I",
                                "PRODUCT S",
                                "PRODUCT U",
+                               "SAVE_TOKEN S",
                                "SP_ADD_INVOICE X",
                                "SP_ADD_INVOICE_LINE X",
                                "SP_DELETE_INVOICE X",
                                "SP_DELETE_INVOICE_LINE X",
                                "SP_EDIT_INVOICE X",
                                "SP_EDIT_INVOICE_LINE X",
-                               "SP_PAY_FOR_INOVICE X"};
+                               "SP_PAY_FOR_INOVICE X",
+                               "SP_RECORD_SAVE X"};
     QCOMPARE(rights, expected);
+}
+
+// Recording a save purges the tokens older than a week. Another user purging the same rows at the same
+// moment leaves them to a later save instead of failing the save.
+void TestDatabaseContract::saveTokensArePurged()
+{
+    database().exec("DELETE FROM save_token");
+    database().exec("INSERT INTO save_token (token, recorded_at) VALUES "
+                    "('old', DATEADD(-8 DAY TO CURRENT_TIMESTAMP))");
+    database().exec("INSERT INTO save_token (token, recorded_at) VALUES "
+                    "('recent', DATEADD(-6 DAY TO CURRENT_TIMESTAMP))");
+    auto tokens = [] {
+        QStringList texts;
+        for (const QVariantList& row : database().selectRows("SELECT TRIM(token) FROM save_token ORDER BY 1"))
+            texts << row.at(0).toString();
+        return texts;
+    };
+    {
+        qbtest::OtherUserChange other("EXECUTE PROCEDURE sp_record_save('theirs')");
+        run("EXECUTE PROCEDURE sp_record_save('ours')");
+        QCOMPARE(tokens(), (QStringList{"old", "ours", "recent"}));
+        other.commit();
+    }
+    QCOMPARE(tokens(), (QStringList{"ours", "recent", "theirs"}));
+    // A token is recorded once: a save cannot be committed twice under the same token.
+    const QString error = errorOf("EXECUTE PROCEDURE sp_record_save('ours')");
+    QVERIFY2(error.contains("PK_SAVE_TOKEN"), qPrintable(error));
 }
 
 // Write transactions do not wait: paying an invoice whose line another user is changing fails at once.
@@ -872,9 +903,9 @@ void TestDatabaseContract::upgradeFromPreviousSchema()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("previous.fdb");
-    const QString failure =
-        createEmbedded(path, {"tests/database/previous-schema.sql", "database/upgrade-company-details.sql",
-                              "database/demo.sql"});
+    const QString failure = createEmbedded(
+        path, {"tests/database/previous-schema.sql", "database/upgrade-company-details.sql",
+               "database/upgrade-name-search.sql", "database/upgrade-save-token.sql", "database/demo.sql"});
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
     db::Connection upgraded;
@@ -919,7 +950,8 @@ void TestDatabaseContract::upgradeForNameSearch()
     const QString path = dir.filePath("previous.fdb");
     const QString failure =
         createEmbedded(path, {"tests/database/previous-schema.sql", "database/upgrade-company-details.sql",
-                              "database/upgrade-name-search.sql", "database/upgrade-name-search.sql"});
+                              "database/upgrade-name-search.sql", "database/upgrade-name-search.sql",
+                              "database/upgrade-save-token.sql"});
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     db::Connection upgraded;
     openEmbedded(upgraded, path);
@@ -928,6 +960,28 @@ void TestDatabaseContract::upgradeForNameSearch()
     QVERIFY(indexes.contains("IDX_CUSTOMER_NAME_UPPER CUSTOMER  0 (UPPER(name))"));
     QCOMPARE(indexes, indexesOf(m_user.get()));
     QCOMPARE(structureOf(&upgraded), structureOf(m_user.get()));
+    upgraded.close();
+}
+
+// A database brought up with every upgrade, the save tokens' script run twice, has the save tokens'
+// table, index, procedure and rights of a database made with today's schema.
+void TestDatabaseContract::upgradeForSaveToken()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("previous.fdb");
+    const QString failure =
+        createEmbedded(path, {"tests/database/previous-schema.sql", "database/upgrade-company-details.sql",
+                              "database/upgrade-name-search.sql", "database/upgrade-save-token.sql",
+                              "database/upgrade-save-token.sql"});
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    db::Connection upgraded;
+    openEmbedded(upgraded, path);
+    const QStringList structure = structureOf(&upgraded);
+    QVERIFY(structure.contains("right SP_RECORD_SAVE X"));
+    QVERIFY(structure.contains("right SAVE_TOKEN S"));
+    QCOMPARE(structure, structureOf(m_user.get()));
+    QCOMPARE(indexesOf(&upgraded), indexesOf(m_user.get()));
     upgraded.close();
 }
 

@@ -1,17 +1,20 @@
 #include "app/Quillbrook.h"
 #include "catalogs/CustomerEditor.h"
 #include "catalogs/Customers.h"
+#include "catalogs/Goods.h"
 #include "dbaccess/command.h"
 #include "dbaccess/connection.h"
 #include "dbaccess/query.h"
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
+#include "forms/buttonedit.h"
 #include "forms/dbedit.h"
 #include "forms/dbgrid.h"
 #include "forms/dbmemo.h"
 #include "forms/digitsedit.h"
 #include "invoices/Invoice.h"
 #include "invoices/InvoiceLineEditor.h"
+#include "linkcut.h"
 #include "mainwindow/Main.h"
 #include "startup/dMain.h"
 #include "support/datamodule.h"
@@ -24,6 +27,7 @@
 #include <QApplication>
 #include <QProcess>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 #include <iostream>
@@ -86,6 +90,40 @@ template <typename T> T* openChild(TMainForm* main, QAction* menuItem)
     for (int i = 0; i < main->mdiChildrenTabs->count() && !window; ++i)
         window = qobject_cast<T*>(main->tabWindow(i));
     return window;
+}
+
+// The program's connection goes through the proxy until the end of the scope, when it connects
+// directly again.
+class ThroughLink
+{
+public:
+    explicit ThroughLink(const LinkCut& link) : m_params(dmMain->FDConnection->params())
+    {
+        dmMain->FDConnection->setParam("Server", "127.0.0.1");
+        dmMain->FDConnection->setParam("Port", QString::number(link.port()));
+        dmMain->Reconnect();
+    }
+    ~ThroughLink()
+    {
+        dmMain->FDConnection->setParams(m_params);
+        ui::guarded([] { dmMain->Reconnect(); });
+    }
+    ThroughLink(const ThroughLink&) = delete;
+    ThroughLink& operator=(const ThroughLink&) = delete;
+
+private:
+    const QStringList m_params;
+};
+
+// The link is cut at the commit of the window's next save, before the server receives it or once
+// the server has committed and answered.
+void cutAtNextCommit(db::Transaction* trWrite, LinkCut& link, LinkCut::Cut how, QObject* context)
+{
+    auto pending = std::make_shared<bool>(true);
+    QObject::connect(trWrite, &db::Transaction::aboutToEnd, context, [&link, how, pending] {
+        if (std::exchange(*pending, false))
+            link.cutAtNextRequest(how);
+    });
 }
 
 // The program itself, in a process of its own: logs in, opens the customers and the register,
@@ -163,6 +201,10 @@ private slots:
     void noThenNextActionOffersAgain();
     void closingWhileDisconnected_data();
     void closingWhileDisconnected();
+    void cutSaveOfCustomerStoredOnce_data();
+    void cutSaveOfCustomerStoredOnce();
+    void cutSaveOfInvoiceLineStoredOnce_data();
+    void cutSaveOfInvoiceLineStoredOnce();
 };
 
 void TestReconnect::editorKeepsValuesAndSavesOnNewConnection_data()
@@ -431,6 +473,123 @@ void TestReconnect::closingWhileDisconnected()
     QVERIFY2(output.contains(notice ? "CLOSING BOXES 0" : "CLOSING BOXES 1"), output.constData());
 }
 
+void TestReconnect::cutSaveOfCustomerStoredOnce_data()
+{
+    QTest::addColumn<LinkCut::Cut>("cut");
+    QTest::newRow("cut after the commit") << LinkCut::Cut::AfterAnswer;
+    QTest::newRow("cut before the commit") << LinkCut::Cut::BeforeRequest;
+}
+
+// The connection breaks while a new customer's save commits; once reconnected, OK stores the customer
+// once whether or not the server had committed, and the dialog closes as after any save.
+void TestReconnect::cutSaveOfCustomerStoredOnce()
+{
+    QFETCH(LinkCut::Cut, cut);
+    const bool committed = cut == LinkCut::Cut::AfterAnswer;
+    LinkCut link;
+    ThroughLink through(link);
+    addCustomer(101, "Alpha");
+    auto* customers = openChild<TCustomerForm>(m_main, m_main->miCustomers);
+    QVERIFY(customers);
+    db::Query* list = customers->ListQuery();
+    const int oldAttachment = attachmentId();
+    QObject context;
+    cutAtNextCommit(customers->trWrite, link, cut, &context);
+
+    bool checked = false;
+    qbtest::whenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<TEditCustomerForm*>(w);
+        QVERIFY(dialog);
+        qbtest::typeInto(dialog, "DBEdit3", "Gamma");
+        qbtest::typeInto(dialog, "DBEdit1", "777");
+        qbtest::answerMessageBox(QMessageBox::Ok);
+        qbtest::answerMessageBox(QMessageBox::Yes);
+        QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+        QTRY_VERIFY(qbtest::shownMessages().size() == 2 && dmMain->FDConnection->isOpen());
+        QVERIFY(link.hasCut());
+        QVERIFY(dialog->isVisible());
+        QTRY_COMPARE(attachmentCount(oldAttachment), 0);
+        QCOMPARE(database().selectValue("SELECT COUNT(*) FROM customer WHERE name = 'Gamma'").toInt(),
+                 committed ? 1 : 0);
+        QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+        checked = true;
+    });
+    qbtest::triggerAction(customers, "actAddRecord");
+    QVERIFY(qbtest::waitForModalsDone());
+    QVERIFY(checked);
+
+    QCOMPARE(qbtest::shownMessages(), (QStringList{lostText, offerText}));
+    QVERIFY(attachmentId() != oldAttachment);
+    QCOMPARE(database().selectRows("SELECT name, phone FROM customer ORDER BY name"),
+             (QList<QVariantList>{{"Alpha", "111"}, {"Gamma", "777"}}));
+    QCOMPARE(list->recordCount(), 2);
+    QCOMPARE(currentText(list, "NAME"), QStringLiteral("Gamma"));
+    QVERIFY(!list->cachedUpdates());
+}
+
+void TestReconnect::cutSaveOfInvoiceLineStoredOnce_data()
+{
+    cutSaveOfCustomerStoredOnce_data();
+}
+
+// The same for a line added to an invoice: one line, and the amount rises by it once.
+void TestReconnect::cutSaveOfInvoiceLineStoredOnce()
+{
+    QFETCH(LinkCut::Cut, cut);
+    const bool committed = cut == LinkCut::Cut::AfterAnswer;
+    LinkCut link;
+    ThroughLink through(link);
+    addCustomer(101, "Alpha");
+    database().exec("INSERT INTO product (product_id, name, price) VALUES (1, 'Anvil', 10)");
+    database().exec("INSERT INTO product (product_id, name, price) VALUES (2, 'Bolt', 2)");
+    addInvoice(1001, 101, "2015-10-01 10:00:00");
+    database().exec("EXECUTE PROCEDURE sp_add_invoice_line(1001, 1, 3)");
+    auto* invoices = openChild<TInvoiceForm>(m_main, m_main->miInvoice);
+    QVERIFY(invoices);
+    QVERIFY(invoices->qryInvoice->locate("INVOICE_ID", 1001));
+    const int oldAttachment = attachmentId();
+    QObject context;
+    cutAtNextCommit(invoices->trWrite, link, cut, &context);
+    const QString lines = "SELECT product_id, quantity FROM invoice_line WHERE invoice_id = 1001 "
+                          "ORDER BY product_id";
+
+    bool checked = false;
+    qbtest::whenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<TEditInvoiceLineForm*>(w);
+        QVERIFY(dialog);
+        qbtest::whenModal([](QWidget* picker) {
+            auto* goods = qobject_cast<TGoodsForm*>(picker);
+            QVERIFY(goods);
+            QTRY_VERIFY(goods->qryGoods->isActive());
+            QVERIFY(goods->qryGoods->locate("PRODUCT_ID", 2));
+            QTest::keyClick(goods->DBGrid, Qt::Key_Return);
+        });
+        QTest::mouseClick(dialog->edtProduct->button(), Qt::LeftButton);
+        QCOMPARE(dialog->ProductId(), 2);
+        qbtest::retype(dialog->edtQuantity, "5");
+        qbtest::answerMessageBox(QMessageBox::Ok);
+        qbtest::answerMessageBox(QMessageBox::Yes);
+        QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+        QTRY_VERIFY(qbtest::shownMessages().size() == 2 && dmMain->FDConnection->isOpen());
+        QVERIFY(link.hasCut());
+        QVERIFY(dialog->isVisible());
+        QTRY_COMPARE(attachmentCount(oldAttachment), 0);
+        QCOMPARE(database().selectRows(lines).size(), committed ? 2 : 1);
+        QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+        checked = true;
+    });
+    qbtest::triggerAction(invoices, "actAddInvoiceLine");
+    QVERIFY(qbtest::waitForModalsDone());
+    QVERIFY(checked);
+
+    QCOMPARE(qbtest::shownMessages(), (QStringList{lostText, offerText}));
+    QCOMPARE(database().selectRows(lines), (QList<QVariantList>{{1, 3}, {2, 5}}));
+    QCOMPARE(database().selectValue("SELECT total_sale FROM invoice WHERE invoice_id = 1001").toDouble(),
+             40.0);
+    QCOMPARE(invoices->qryInvoice->fieldByName("INVOICE_ID").asInteger(), 1001);
+    QCOMPARE(invoices->qryInvoiceLine->recordCount(), 2);
+}
+
 // Started with QB_RECONNECT_PROGRAM, the test is the program of the other process.
 std::optional<int> runAsChild()
 {
@@ -439,6 +598,8 @@ std::optional<int> runAsChild()
         return std::nullopt;
     return runProgram(program == "notice");
 }
+
+Q_DECLARE_METATYPE(LinkCut::Cut)
 
 QBTEST_MAIN(TestReconnect, runAsChild)
 #include "test_reconnect.moc"

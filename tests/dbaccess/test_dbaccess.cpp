@@ -651,7 +651,7 @@ private slots:
         QTest::addColumn<int>("expectedRow");
         QTest::addColumn<QString>("expectedName");
         QTest::newRow("key kept when rows come before")
-            << 1 << "INSERT INTO customer VALUES (9, 'Aaron', NULL, NULL, NULL)" << 2 << "Beta";
+            << 1 << "INSERT INTO customer (customer_id, name, address, zipcode, phone) VALUES (9, 'Aaron', NULL, NULL, NULL)" << 2 << "Beta";
         QTest::newRow("deleted row: same row number")
             << 1 << "DELETE FROM customer WHERE name = 'Beta'" << 1 << "Gamma";
         QTest::newRow("deleted last row: last row")

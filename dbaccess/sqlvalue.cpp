@@ -4,6 +4,7 @@
 
 #include <QDateTime>
 #include <cmath>
+#include <cstdlib>
 
 namespace db {
 
@@ -42,6 +43,26 @@ unsigned fixedSize(unsigned type)
     }
 }
 
+namespace {
+
+// The double nearest n / 10^decimals, rounded once. Below 2^53 both n and the power of ten are exact
+// doubles, so one division rounds once (multiplying by the inexact 0.01 rounds twice: 35 × 0.01 is
+// 0.35000000000000003); a larger n is read from its decimal text.
+double scaledToDouble(qint64 n, int decimals)
+{
+    constexpr qint64 exactInteger = qint64(1) << 53;
+    if (n > -exactInteger && n < exactInteger && decimals <= 22) {
+        double p = 1;
+        for (int i = 0; i < decimals; ++i)
+            p *= 10;
+        return double(n) / p;
+    }
+    const QByteArray text = QByteArray::number(n) + "e-" + QByteArray::number(decimals);
+    return std::strtod(text.constData(), nullptr);
+}
+
+} // namespace
+
 QVariant fixedValue(Firebird::IUtil* util, unsigned type, int scale, const unsigned char* data)
 {
     switch (type) {
@@ -52,7 +73,7 @@ QVariant fixedValue(Firebird::IUtil* util, unsigned type, int scale, const unsig
                    : type == SQL_LONG ? readAs<int32_t>(data)
                                       : readAs<int64_t>(data);
         if (scale < 0)
-            return double(n) * std::pow(10.0, scale);
+            return scaledToDouble(n, -scale);
         if (type == SQL_INT64)
             return qlonglong(n);
         return int(n);

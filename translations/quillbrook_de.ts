@@ -588,6 +588,69 @@
     </message>
 </context>
 <context>
+    <name>billing</name>
+    <message>
+        <source>The quantity of line %1 must be greater than zero</source>
+        <translation>Die Menge in Position %1 muss größer als null sein</translation>
+    </message>
+    <message>
+        <source>The price of line %1 is negative</source>
+        <translation>Der Preis in Position %1 ist negativ</translation>
+    </message>
+    <message>
+        <source>Line %1: the VAT category %2 cannot have the rate %3 %</source>
+        <translation>Position %1: Die Steuerkategorie %2 kann nicht den Satz %3 % haben</translation>
+    </message>
+    <message>
+        <source>Standard rate</source>
+        <translation>Regelsteuersatz</translation>
+    </message>
+    <message>
+        <source>Zero rated</source>
+        <translation>Nullsatz</translation>
+    </message>
+    <message>
+        <source>Exempt from VAT</source>
+        <translation>Steuerbefreit</translation>
+    </message>
+    <message>
+        <source>Exempt from VAT.</source>
+        <translation>Steuerfreier Umsatz.</translation>
+    </message>
+    <message>
+        <source>Reverse charge</source>
+        <translation>Umkehr der Steuerschuldnerschaft</translation>
+    </message>
+    <message>
+        <source>Reverse charge: VAT is due from the recipient.</source>
+        <translation>Steuerschuldnerschaft des Leistungsempfängers (Reverse Charge).</translation>
+    </message>
+    <message>
+        <source>Intra-community supply</source>
+        <translation>Innergemeinschaftliche Lieferung</translation>
+    </message>
+    <message>
+        <source>Intra-community supply of goods, exempt from VAT.</source>
+        <translation>Steuerfreie innergemeinschaftliche Lieferung.</translation>
+    </message>
+    <message>
+        <source>Export outside the EU</source>
+        <translation>Ausfuhr in ein Drittland</translation>
+    </message>
+    <message>
+        <source>Export outside the EU, exempt from VAT.</source>
+        <translation>Steuerfreie Ausfuhrlieferung.</translation>
+    </message>
+    <message>
+        <source>Outside the scope of VAT</source>
+        <translation>Nicht steuerbar</translation>
+    </message>
+    <message>
+        <source>Not subject to VAT.</source>
+        <translation>Nicht im Inland steuerbare Leistung.</translation>
+    </message>
+</context>
+<context>
     <name>db</name>
     <message>
         <source>Cannot load the Firebird client library &quot;%1&quot;: %2</source>

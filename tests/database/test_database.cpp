@@ -52,6 +52,7 @@ private slots:
     void upgradeFromPreviousSchema();
     void upgradeForNameSearch();
     void upgradeForSaveToken();
+    void upgradeForLegalInvoices();
 
 private:
     void arrange();
@@ -606,19 +607,28 @@ void TestDatabaseContract::roleHoldsExactlyTheProgramsRights()
                                "GEN_INVOICE_ID G",
                                "INVOICE S",
                                "INVOICE_LINE S",
+                               "INVOICE_PARTY S",
+                               "INVOICE_VAT S",
                                "PRODUCT D",
                                "PRODUCT I",
                                "PRODUCT S",
                                "PRODUCT U",
                                "SAVE_TOKEN S",
+                               "SP_ADD_CREDIT_NOTE X",
                                "SP_ADD_INVOICE X",
                                "SP_ADD_INVOICE_LINE X",
                                "SP_DELETE_INVOICE X",
                                "SP_DELETE_INVOICE_LINE X",
                                "SP_EDIT_INVOICE X",
                                "SP_EDIT_INVOICE_LINE X",
+                               "SP_ISSUE_INVOICE X",
                                "SP_PAY_FOR_INOVICE X",
-                               "SP_RECORD_SAVE X"};
+                               "SP_RECORD_SAVE X",
+                               "SP_SET_INVOICE_TERMS X",
+                               "VAT_RATE D",
+                               "VAT_RATE I",
+                               "VAT_RATE S",
+                               "VAT_RATE U"};
     QCOMPARE(rights, expected);
 }
 
@@ -905,7 +915,8 @@ void TestDatabaseContract::upgradeFromPreviousSchema()
     const QString path = dir.filePath("previous.fdb");
     const QString failure = createEmbedded(
         path, {"tests/database/previous-schema.sql", "database/upgrade-company-details.sql",
-               "database/upgrade-name-search.sql", "database/upgrade-save-token.sql", "database/demo.sql"});
+               "database/upgrade-name-search.sql", "database/upgrade-save-token.sql",
+               "database/upgrade-legal-invoices.sql", "database/demo.sql"});
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
     db::Connection upgraded;
@@ -951,7 +962,7 @@ void TestDatabaseContract::upgradeForNameSearch()
     const QString failure =
         createEmbedded(path, {"tests/database/previous-schema.sql", "database/upgrade-company-details.sql",
                               "database/upgrade-name-search.sql", "database/upgrade-name-search.sql",
-                              "database/upgrade-save-token.sql"});
+                              "database/upgrade-save-token.sql", "database/upgrade-legal-invoices.sql"});
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     db::Connection upgraded;
     openEmbedded(upgraded, path);
@@ -973,7 +984,7 @@ void TestDatabaseContract::upgradeForSaveToken()
     const QString failure =
         createEmbedded(path, {"tests/database/previous-schema.sql", "database/upgrade-company-details.sql",
                               "database/upgrade-name-search.sql", "database/upgrade-save-token.sql",
-                              "database/upgrade-save-token.sql"});
+                              "database/upgrade-save-token.sql", "database/upgrade-legal-invoices.sql"});
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     db::Connection upgraded;
     openEmbedded(upgraded, path);
@@ -982,6 +993,39 @@ void TestDatabaseContract::upgradeForSaveToken()
     QVERIFY(structure.contains("right SAVE_TOKEN S"));
     QCOMPARE(structure, structureOf(m_user.get()));
     QCOMPARE(indexesOf(&upgraded), indexesOf(m_user.get()));
+    upgraded.close();
+}
+
+// A database of the schema before VAT, with invoices in it, brought up with the script (twice): the
+// structure and rights of today's schema, the standard rate on every product, and every line and
+// invoice computed as today's procedures compute them.
+void TestDatabaseContract::upgradeForLegalInvoices()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("previous.fdb");
+    const QString failure = createEmbedded(
+        path, {"tests/database/previous-schema.sql", "database/upgrade-company-details.sql",
+               "database/upgrade-name-search.sql", "database/upgrade-save-token.sql",
+               "tests/database/legacy-invoices.sql",
+               "database/upgrade-legal-invoices.sql", "database/upgrade-legal-invoices.sql"});
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    db::Connection upgraded;
+    openEmbedded(upgraded, path);
+    QCOMPARE(structureOf(&upgraded), structureOf(m_user.get()));
+    QCOMPARE(indexesOf(&upgraded), indexesOf(m_user.get()));
+    QCOMPARE(rowTexts(&upgraded, "SELECT COUNT(*), SUM(is_standard) FROM vat_rate"), QStringList{"4 1"});
+    QCOMPARE(rowTexts(&upgraded, "SELECT COUNT(*) FROM product p JOIN vat_rate r ON r.vat_rate_id = p.vat_rate_id "
+                                 "WHERE r.is_standard = 1"),
+             QStringList{"2"});
+    QCOMPARE(rowTexts(&upgraded, "SELECT vat_category, vat_rate, line_amount FROM invoice_line "
+                                 "ORDER BY invoice_line_id"),
+             (QStringList{"S 19 0.13", "S 19 0.13", "S 19 0.34"}));
+    QCOMPARE(rowTexts(&upgraded, "SELECT invoice_id, total_sale, total_net, total_vat, total_gross, "
+                                 "CAST(due_date AS VARCHAR(10)) AS due, CAST(delivery_date AS VARCHAR(10)) AS delivery, payed, "
+                                 "issued FROM invoice ORDER BY invoice_id"),
+             (QStringList{"1 0.6 0.6 0.11 0.71 2015-08-15 2015-08-01 0 0",
+                          "2 0 0 0 0 2015-08-16 2015-08-02 1 0"}));
     upgraded.close();
 }
 

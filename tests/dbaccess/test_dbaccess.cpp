@@ -337,6 +337,31 @@ private slots:
         QCOMPARE(q->fieldByName("MEMO").asString(), memo);
     }
 
+    // A scaled number reads as the double nearest its decimal value, as the server's text of it does.
+    void numericReadExactly_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("0.35, 64-bit") << "NUMERIC(18,2)" << "0.35";
+        QTest::newRow("0.07, 16-bit") << "NUMERIC(4,2)" << "-0.07";
+        QTest::newRow("1.15, 32-bit") << "NUMERIC(9,2)" << "1.15";
+        QTest::newRow("four decimals") << "NUMERIC(18,4)" << "12.3456";
+        QTest::newRow("largest price") << "NUMERIC(18,4)" << "99999999999.9999";
+        QTest::newRow("cents of a large sum") << "NUMERIC(18,2)" << "99999999999999.99";
+    }
+
+    void numericReadExactly()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, text);
+        const std::vector<QVariant> row =
+            selectRow(m_connection.get(), m_read,
+                      QStringLiteral("SELECT CAST('%1' AS %2) FROM RDB$DATABASE").arg(text, type));
+        QCOMPARE(row.size(), size_t(1));
+        // QCOMPARE of doubles is fuzzy: the digits that tell them apart are compared instead
+        QCOMPARE(QString::number(row[0].toDouble(), 'g', 17), QString::number(text.toDouble(), 'g', 17));
+    }
+
     void engineErrorCarriesServerMessage()
     {
         m_write->start();
@@ -626,7 +651,7 @@ private slots:
         QTest::addColumn<int>("expectedRow");
         QTest::addColumn<QString>("expectedName");
         QTest::newRow("key kept when rows come before")
-            << 1 << "INSERT INTO customer VALUES (9, 'Aaron', NULL, NULL, NULL)" << 2 << "Beta";
+            << 1 << "INSERT INTO customer (customer_id, name, address, zipcode, phone) VALUES (9, 'Aaron', NULL, NULL, NULL)" << 2 << "Beta";
         QTest::newRow("deleted row: same row number")
             << 1 << "DELETE FROM customer WHERE name = 'Beta'" << 1 << "Gamma";
         QTest::newRow("deleted last row: last row")

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/form.h"
+#include "invoices/RowAsShown.h"
 
 #include <QList>
 #include <functional>
@@ -116,6 +117,13 @@ public:
     // The one way a change is made here and in the editor dialogs: written in trWrite, then the lists
     // re-read in the order given. False when the change failed and was not saved; every error is shown.
     bool WriteChange(const std::function<void()>& write, const QList<db::Query*>& reread);
+    // The current row of AList (qryInvoice or qryInvoiceLine) with the values of AColumns, keyed by
+    // AKeyColumn in ATable.
+    TRowAsShown RowAsShown(db::Query* AList, const QString& ATable, const QString& AKeyColumn,
+                           const QStringList& AColumns) const;
+    // Inside a change, in trWrite: refuses to write over a row that another user changed since it was
+    // shown. A row that is gone is left to the procedure, which names it.
+    void CheckRowUnchanged(const TRowAsShown& ARow);
 
 protected:
     void formActivate() override;

@@ -962,19 +962,18 @@ void TestCatalogs::rowChangedMeanwhile_data()
     QTest::addColumn<QString>("otherChange");
     QTest::addColumn<QString>("kept");
     QTest::addColumn<QVariantList>("stored");
-    QTest::newRow("customer's address")
-        << "customers"
-        << "UPDATE customer SET address = '2 New Road' WHERE name = 'Beta'"
-        << "SELECT name, address, phone FROM customer WHERE customer_id = 2"
-        << QVariantList{"Beta", "2 New Road", "111"};
+    QTest::newRow("customer's address") << "customers"
+                                        << "UPDATE customer SET address = '2 New Road' WHERE name = 'Beta'"
+                                        << "SELECT name, address, phone FROM customer WHERE customer_id = 2"
+                                        << QVariantList{"Beta", "2 New Road", "111"};
     QTest::newRow("item's price") << "goods"
                                   << "UPDATE product SET price = 9.5 WHERE name = 'Bolt'"
                                   << "SELECT name, price FROM product WHERE name = 'Bolt'"
                                   << QVariantList{"Bolt", 9.5};
-    QTest::newRow("item's description") << "goods"
-                                        << "UPDATE product SET description = 'Zinc plated' WHERE name = 'Bolt'"
-                                        << "SELECT name, description FROM product WHERE name = 'Bolt'"
-                                        << QVariantList{"Bolt", "Zinc plated"};
+    QTest::newRow("item's description")
+        << "goods"
+        << "UPDATE product SET description = 'Zinc plated' WHERE name = 'Bolt'"
+        << "SELECT name, description FROM product WHERE name = 'Bolt'" << QVariantList{"Bolt", "Zinc plated"};
 }
 
 // Another user changes the row being edited and commits while the dialog is open: OK must not write

@@ -929,10 +929,10 @@ private slots:
         QTest::addColumn<QString>("otherChange");
         QTest::addColumn<QString>("kept");
         QTest::addColumn<QVariantList>("stored");
-        QTest::newRow("invoice header")
-            << "actEditInvoice" << "EXECUTE PROCEDURE sp_edit_invoice(1001, 1, '2015-09-12 09:30:00')"
-            << "SELECT invoice_date FROM invoice"
-            << QVariantList{QDateTime(QDate(2015, 9, 12), QTime(9, 30), Qt::UTC)};
+        QTest::newRow("invoice header") << "actEditInvoice"
+                                        << "EXECUTE PROCEDURE sp_edit_invoice(1001, 1, '2015-09-12 09:30:00')"
+                                        << "SELECT invoice_date FROM invoice"
+                                        << QVariantList{QDateTime(QDate(2015, 9, 12), QTime(9, 30), Qt::UTC)};
         QTest::newRow("line quantity") << "actEditInvoiceLine"
                                        << "EXECUTE PROCEDURE sp_edit_invoice_line(%1, 3)"
                                        << "SELECT quantity, total_sale FROM invoice_line "
@@ -968,7 +968,8 @@ private slots:
             if (header)
                 QCOMPARE(static_cast<TEditInvoiceForm*>(window)->edtInvoiceTime->time(), QTime(11, 11, 11));
             else
-                QCOMPARE(static_cast<TEditInvoiceLineForm*>(window)->edtQuantity->text(), QStringLiteral("5"));
+                QCOMPARE(static_cast<TEditInvoiceLineForm*>(window)->edtQuantity->text(),
+                         QStringLiteral("5"));
             QVERIFY(!f->trWrite->isActive());
             qbtest::clickButton(window, "BitBtn2");
         });
@@ -976,7 +977,8 @@ private slots:
         QVERIFY(waitForModalsDone(5000));
         QVERIFY(keptOpen);
         QCOMPARE(shown,
-                 QStringLiteral("The row was changed or deleted by another user. Refresh the list and try again."));
+                 QStringLiteral(
+                     "The row was changed or deleted by another user. Refresh the list and try again."));
         QCOMPARE(database().selectRows(kept), QList<QVariantList>({stored}));
     }
 
@@ -998,7 +1000,8 @@ private slots:
         triggerAction(f, "actInvoicePay");
         QVERIFY(waitForModalsDone(5000));
         QCOMPARE(shown,
-                 QStringLiteral("The row was changed or deleted by another user. Refresh the list and try again."));
+                 QStringLiteral(
+                     "The row was changed or deleted by another user. Refresh the list and try again."));
         QCOMPARE(database().selectRows("SELECT payed, total_sale FROM invoice"),
                  QList<QVariantList>({{0, 15.0}}));
         QCOMPARE(cell(f->MasterGrid, 0, "Payed"), QStringLiteral("No"));

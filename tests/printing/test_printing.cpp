@@ -824,9 +824,11 @@ private slots:
         QTest::addColumn<bool>("rowAtStart");
         QTest::addColumn<QString>("otherChange");
         QTest::addColumn<QVariantList>("stored");
-        QTest::newRow("phone changed") << true << "UPDATE company SET phone = '01223 555 999'"
-                                       << QVariantList{"01223 555 999", "Registered in England, company 0815"};
-        QTest::newRow("row made") << false << "INSERT INTO company (company_id, phone) VALUES (1, '020 7946 0000')"
+        QTest::newRow("phone changed")
+            << true << "UPDATE company SET phone = '01223 555 999'"
+            << QVariantList{"01223 555 999", "Registered in England, company 0815"};
+        QTest::newRow("row made") << false
+                                  << "INSERT INTO company (company_id, phone) VALUES (1, '020 7946 0000')"
                                   << QVariantList{"020 7946 0000", QVariant()};
     }
 
@@ -857,7 +859,8 @@ private slots:
         QVERIFY(waitForModalsDone());
         QVERIFY(keptOpen);
         QCOMPARE(shown,
-                 QStringLiteral("The row was changed or deleted by another user. Refresh the list and try again."));
+                 QStringLiteral(
+                     "The row was changed or deleted by another user. Refresh the list and try again."));
         QCOMPARE(database().selectRows("SELECT phone, footer FROM company"), QList<QVariantList>({stored}));
     }
 };

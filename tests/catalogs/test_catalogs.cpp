@@ -962,10 +962,11 @@ void TestCatalogs::rowChangedMeanwhile_data()
     QTest::addColumn<QString>("otherChange");
     QTest::addColumn<QString>("kept");
     QTest::addColumn<QVariantList>("stored");
-    QTest::newRow("customer's address") << "customers"
-                                        << "UPDATE customer SET address = '2 New Road' WHERE name = 'Beta'"
-                                        << "SELECT name, address, phone FROM customer WHERE customer_id = 2"
-                                        << QVariantList{"Beta", "2 New Road", "111"};
+    QTest::newRow("customer's address")
+        << "customers"
+        << "UPDATE customer SET address = '2 New Road', zipcode = 'CB1 2AB' WHERE name = 'Beta'"
+        << "SELECT name, address, zipcode, phone FROM customer WHERE customer_id = 2"
+        << QVariantList{"Beta", "2 New Road", "CB1 2AB", "111"};
     QTest::newRow("item's price") << "goods"
                                   << "UPDATE product SET price = 9.5 WHERE name = 'Bolt'"
                                   << "SELECT name, price FROM product WHERE name = 'Bolt'"

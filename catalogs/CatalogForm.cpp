@@ -135,7 +135,8 @@ db::Query* TCatalogForm::CreateListQuery(const QString& AName, const QStringList
     query->setUpdateTransaction(trWrite);
     query->setSql(ASql);
     query->setFields(AFields);
-    query->setUpdateSql({AUpdateSQL->InsertSQL, AUpdateSQL->ModifySQL, AUpdateSQL->DeleteSQL});
+    query->setUpdateSql(
+        {AUpdateSQL->InsertSQL, AUpdateSQL->ModifySQL, AUpdateSQL->DeleteSQL, AUpdateSQL->UnchangedSQL});
     FListQuery = query;
     FListSql = ASql;
     DataSource->setDataSet(query);

@@ -22,7 +22,8 @@ class FindBox;
 } // namespace ui
 
 // An update set: the statements with which a list query writes one row. The window hands them to
-// its query when it is built.
+// its query when it is built. UnchangedSQL finds the row only while it still holds every value that
+// ModifySQL overwrites as it was read; a save that it does not find is refused.
 class TFDUpdateSQL : public QObject
 {
     Q_OBJECT
@@ -31,6 +32,7 @@ public:
     QStringList InsertSQL;
     QStringList ModifySQL;
     QStringList DeleteSQL;
+    QStringList UnchangedSQL;
 };
 
 // What a catalog window says to the user.

@@ -47,6 +47,14 @@ TCustomerForm::TCustomerForm(QWidget* AOwner)
         QStringLiteral("WHERE (customer_id = :old_customer_id)"),
         QString(),
     };
+    FDUpdateCustomer->UnchangedSQL = {
+        QStringLiteral("SELECT 1 FROM customer"),
+        QStringLiteral("WHERE customer_id = :old_customer_id"),
+        QStringLiteral("  AND name IS NOT DISTINCT FROM :old_name"),
+        QStringLiteral("  AND address IS NOT DISTINCT FROM :old_address"),
+        QStringLiteral("  AND zipcode IS NOT DISTINCT FROM :old_zipcode"),
+        QStringLiteral("  AND phone IS NOT DISTINCT FROM :old_phone"),
+    };
 
     using db::FieldType;
     // Each field names only what differs from the defaults.

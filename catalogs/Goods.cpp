@@ -40,6 +40,13 @@ TGoodsForm::TGoodsForm(QWidget* AOwner)
         QStringLiteral("DELETE FROM PRODUCT"),
         QStringLiteral("WHERE PRODUCT_ID = :OLD_PRODUCT_ID"),
     };
+    FDUpdateGoods->UnchangedSQL = {
+        QStringLiteral("SELECT 1 FROM PRODUCT"),
+        QStringLiteral("WHERE PRODUCT_ID = :OLD_PRODUCT_ID"),
+        QStringLiteral("  AND NAME IS NOT DISTINCT FROM :OLD_NAME"),
+        QStringLiteral("  AND PRICE IS NOT DISTINCT FROM :OLD_PRICE"),
+        QStringLiteral("  AND DESCRIPTION IS NOT DISTINCT FROM :OLD_DESCRIPTION"),
+    };
 
     using db::FieldType;
     // Each field names only what differs from the defaults.

@@ -16,4 +16,7 @@ private:
     QString m_message;
 };
 
+// The refusal of a write over a row that another user changed or deleted since it was read.
+Error rowChangedError();
+
 } // namespace db

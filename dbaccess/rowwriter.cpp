@@ -26,11 +26,29 @@ int RowWriter::fieldIndex(const QString& name) const
     return -1;
 }
 
+RowWriter::Bound RowWriter::bind(const QStringList& lines, const ValueOf& valueOf,
+                                 const QString& errorPrefix) const
+{
+    Bound bound;
+    bound.text = bound.params.parse(lines.join(u'\n'));
+    for (int i = 0; i < bound.params.count(); ++i) {
+        Params::Param& param = bound.params.at(i);
+        const bool old = param.name.startsWith(QLatin1String("old_"), Qt::CaseInsensitive);
+        const bool isNew = param.name.startsWith(QLatin1String("new_"), Qt::CaseInsensitive);
+        const QString column = (old || isNew) ? param.name.mid(4) : param.name;
+        const int f = fieldIndex(column);
+        if (f < 0)
+            throw Error(errorPrefix + QCoreApplication::translate("db", "Field '%1' not found").arg(column));
+        param.value = valueOf(f, old);
+        bound.currentField.push_back(old ? -1 : f);
+    }
+    return bound;
+}
+
 RowWriter::Written RowWriter::write(Connection* connection, Transaction* transaction, Query::RowStatus kind,
                                     const ValueOf& valueOf, const QString& errorPrefix) const
 {
     auto error = [&](const QString& text) { return Error(errorPrefix + text); };
-    Firebird::ITransaction* tr = transaction->handle();
     const QStringList& lines = kind == Query::RowStatus::Inserted   ? m_sql.insertSql
                                : kind == Query::RowStatus::Modified ? m_sql.modifySql
                                                                     : m_sql.deleteSql;
@@ -40,20 +58,7 @@ RowWriter::Written RowWriter::write(Connection* connection, Transaction* transac
                                                                 : "delete";
         throw error(QCoreApplication::translate("db", "No %1 statement is set").arg(QLatin1String(what)));
     }
-    Params p;
-    const QString text = p.parse(lines.join(u'\n'));
-    std::vector<int> currentField; // per parameter: the field whose current value it takes, or -1
-    for (int i = 0; i < p.count(); ++i) {
-        Params::Param& param = p.at(i);
-        const bool old = param.name.startsWith(QLatin1String("old_"), Qt::CaseInsensitive);
-        const bool isNew = param.name.startsWith(QLatin1String("new_"), Qt::CaseInsensitive);
-        const QString column = (old || isNew) ? param.name.mid(4) : param.name;
-        const int f = fieldIndex(column);
-        if (f < 0)
-            throw error(QCoreApplication::translate("db", "Field '%1' not found").arg(column));
-        param.value = valueOf(f, old);
-        currentField.push_back(old ? -1 : f);
-    }
+    Bound bound = bind(lines, valueOf, errorPrefix);
     Written written;
     if (kind == Query::RowStatus::Inserted && !m_generatorName.isEmpty()) {
         const int g = fieldIndex(m_generatorField);
@@ -64,22 +69,29 @@ RowWriter::Written RowWriter::write(Connection* connection, Transaction* transac
                       QStringLiteral("SELECT NEXT VALUE FOR %1 FROM RDB$DATABASE").arg(m_generatorName));
         const QVariant key = fieldValue(m_fields[size_t(g)].type, next.empty() ? QVariant() : next[0]);
         written.emplace_back(g, key);
-        for (int i = 0; i < p.count(); ++i) {
-            if (currentField[size_t(i)] == g)
-                p.at(i).value = key;
+        for (int i = 0; i < bound.params.count(); ++i) {
+            if (bound.currentField[size_t(i)] == g)
+                bound.params.at(i).value = key;
         }
     }
-    Statement st(connection, tr, text);
+    // The transaction is a snapshot: the row found unchanged here cannot change under the modify
+    // statement that follows, as another user's later commit makes that statement fail.
+    if (kind == Query::RowStatus::Modified && !m_sql.unchangedSql.isEmpty()) {
+        const Bound check = bind(m_sql.unchangedSql, valueOf, errorPrefix);
+        if (selectRow(connection, transaction, check.text, check.params.arguments()).empty())
+            throw rowChangedError();
+    }
+    Firebird::ITransaction* tr = transaction->handle();
+    Statement st(connection, tr, bound.text);
     std::vector<QString> names;
-    for (int index : p.positions())
-        names.push_back(p.at(index).name);
+    for (int index : bound.params.positions())
+        names.push_back(bound.params.at(index).name);
     st.setParamNames(names);
-    const std::vector<QVariant> out = st.firstRow(tr, p.arguments());
+    const std::vector<QVariant> out = st.firstRow(tr, bound.params.arguments());
     // In a snapshot a row that another user deleted and committed is simply not found: without
     // this the save or delete would pass for done.
     if (kind != Query::RowStatus::Inserted && st.affectedRecords() == 0)
-        throw Error(QStringLiteral(
-            "The row was changed or deleted by another user. Refresh the list and try again."));
+        throw rowChangedError();
     for (int i = 0; i < int(out.size()); ++i) {
         const int f = fieldIndex(st.columnName(i));
         if (f >= 0)

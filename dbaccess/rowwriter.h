@@ -1,5 +1,6 @@
 #pragma once
 
+#include "params.h"
 #include "query.h"
 
 #include <functional>
@@ -14,7 +15,8 @@ class Transaction;
 // Writes one row of a list query through its update set: the insert, modify or delete statement runs
 // in the update transaction with "new_X" and "X" taking the row's current value of field X and "old_X"
 // the value it had when read; a new row's key is drawn from the generator right before its insert,
-// and values handed back (RETURNING) go into the fields of the same names.
+// and values handed back (RETURNING) go into the fields of the same names. A changed row is written
+// only when the update set's unchanged statement still finds it as it was read.
 class RowWriter
 {
 public:
@@ -33,7 +35,16 @@ public:
                   const ValueOf& valueOf, const QString& errorPrefix) const;
 
 private:
+    // A statement's text with its parameters taking the row's values.
+    struct Bound
+    {
+        Params params;
+        QString text;
+        std::vector<int> currentField; // per parameter: the field whose current value it takes, or -1
+    };
+
     int fieldIndex(const QString& name) const;
+    Bound bind(const QStringList& lines, const ValueOf& valueOf, const QString& errorPrefix) const;
 
     const std::vector<FieldDef>& m_fields;
     UpdateSql m_sql;

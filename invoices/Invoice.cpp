@@ -1,6 +1,7 @@
 #include "invoices/Invoice.h"
 
 #include "dbaccess/command.h"
+#include "dbaccess/error.h"
 #include "dbaccess/query.h"
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
@@ -389,6 +390,33 @@ bool TInvoiceForm::WriteChange(const std::function<void()>& write, const QList<d
     return true;
 }
 
+TRowAsShown TInvoiceForm::RowAsShown(db::Query* AList, const QString& ATable, const QString& AKeyColumn,
+                                     const QStringList& AColumns) const
+{
+    TRowAsShown row{ATable, AKeyColumn, {}, AColumns, {}};
+    if (!AList->isActive() || AList->isEmpty())
+        return row;
+    row.Key = AList->fieldByName(AKeyColumn).value();
+    for (const QString& column : AColumns)
+        row.Values.push_back(AList->fieldByName(column).value());
+    return row;
+}
+
+void TInvoiceForm::CheckRowUnchanged(const TRowAsShown& ARow)
+{
+    if (ARow.Key.isNull())
+        return;
+    // The names are the program's own, never typed by a user. trWrite is a snapshot: a commit by
+    // another user after this check makes the procedure's own write fail.
+    const std::vector<QVariant> now =
+        db::selectRow(dmMain->FDConnection, trWrite,
+                      QStringLiteral("SELECT %1 FROM %2 WHERE %3 = ?")
+                          .arg(ARow.Columns.join(QStringLiteral(", ")), ARow.Table, ARow.KeyColumn),
+                      {ARow.Key});
+    if (!now.empty() && now != ARow.Values)
+        throw db::rowChangedError();
+}
+
 void TInvoiceForm::runCommand(db::Command* command, const QString& paramName, db::Query* source,
                               const QList<db::Query*>& reread)
 {
@@ -417,9 +445,19 @@ void TInvoiceForm::actDeleteInvoiceLineExecute(QObject*)
 
 void TInvoiceForm::actInvoicePayExecute(QObject*)
 {
+    // What is paid is the amount the user saw when answering, or nothing.
+    const TRowAsShown shown = RowAsShown(qryInvoice, QStringLiteral("invoice"), QStringLiteral("INVOICE_ID"),
+                                         {QStringLiteral("TOTAL_SALE")});
     if (!ui::confirm(tr("Do you really want to pay by invoice?")))
         return;
-    runCommand(qryPayForInvoice, QStringLiteral("INVOICE_ID"), qryInvoice, {qryInvoice});
+    WriteChange(
+        [&] {
+            CheckRowUnchanged(shown);
+            qryPayForInvoice->setParam(QStringLiteral("INVOICE_ID"),
+                                       qryInvoice->fieldByName(QStringLiteral("INVOICE_ID")).asInteger());
+            qryPayForInvoice->execute();
+        },
+        {qryInvoice});
 }
 
 void TInvoiceForm::actAddInvoiceExecute(QObject*)
@@ -442,6 +480,8 @@ void TInvoiceForm::actEditInvoiceExecute(QObject*)
     dialog->SetCustomer(qryInvoice->fieldByName(QStringLiteral("CUSTOMER_ID")).asInteger(),
                         qryInvoice->fieldByName(QStringLiteral("CUSTOMER_NAME")).asString());
     dialog->setInvoiceDate(qryInvoice->fieldByName(QStringLiteral("INVOICE_DATE")).asDateTime());
+    dialog->setInvoiceAsShown(RowAsShown(qryInvoice, QStringLiteral("invoice"), QStringLiteral("INVOICE_ID"),
+                                         {QStringLiteral("CUSTOMER_ID"), QStringLiteral("INVOICE_DATE")}));
     dialog->showModal();
 }
 
@@ -468,6 +508,8 @@ void TInvoiceForm::actEditInvoiceLineExecute(QObject*)
         qryInvoiceLine->fieldByName(QStringLiteral("PRODUCTNAME")).asString(),
         TCurrency::fromDouble(qryInvoiceLine->fieldByName(QStringLiteral("SALE_PRICE")).asFloat()));
     dialog->setQuantity(qryInvoiceLine->fieldByName(QStringLiteral("QUANTITY")).asInteger());
+    dialog->setLineAsShown(RowAsShown(qryInvoiceLine, QStringLiteral("invoice_line"),
+                                      QStringLiteral("INVOICE_LINE_ID"), {QStringLiteral("QUANTITY")}));
     dialog->showModal();
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/form.h"
+#include "invoices/RowAsShown.h"
 
 #include <QList>
 #include <functional>
@@ -118,6 +119,13 @@ public:
     // A dialog's save passes the dialog as owner, so that its OK after a lost connection is the same save.
     bool WriteChange(const std::function<void()>& write, const QList<db::Query*>& reread,
                      QObject* owner = nullptr);
+    // The current row of AList (qryInvoice or qryInvoiceLine) with the values of AColumns, keyed by
+    // AKeyColumn in ATable.
+    TRowAsShown RowAsShown(db::Query* AList, const QString& ATable, const QString& AKeyColumn,
+                           const QStringList& AColumns) const;
+    // Inside a change, in trWrite: refuses to write over a row that another user changed since it was
+    // shown. A row that is gone is left to the procedure, which names it.
+    void CheckRowUnchanged(const TRowAsShown& ARow);
 
 protected:
     void formActivate() override;

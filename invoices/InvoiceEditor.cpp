@@ -141,6 +141,7 @@ void TEditInvoiceForm::FormClose(QObject*, ui::CloseAction& Action)
             command->setParam(QStringLiteral("INVOICE_DATE"), date);
             command->execute();
         } else {
+            FInvoiceForm->CheckRowUnchanged(FInvoiceAsShown);
             db::Command* command = FInvoiceForm->qryEditInvoice;
             command->setParam(QStringLiteral("INVOICE_ID"), FInvoiceId);
             command->setParam(QStringLiteral("CUSTOMER_ID"), FCustomerId);

@@ -2,6 +2,7 @@
 
 #include "dbaccess/datetime.h"
 #include "forms/form.h"
+#include "invoices/RowAsShown.h"
 
 class QDateEdit;
 class QFrame;
@@ -48,6 +49,8 @@ public:
     void setInvoiceDate(db::DateTime value);
 
     void SetCustomer(int ACustomerId, const QString& ACustomerName);
+    // The list row the edit started from: a save refuses to write over it once another user changed it.
+    void setInvoiceAsShown(const TRowAsShown& value) { FInvoiceAsShown = value; }
 
     void FormCreate(QObject* Sender);
     void FormClose(QObject* Sender, ui::CloseAction& Action);
@@ -66,6 +69,7 @@ private:
     int FCustomerId = 0;
     int FInvoiceId = 0;
     db::DateTime FInvoiceDate = 0;
+    TRowAsShown FInvoiceAsShown;
 
     bool m_filling = false; // the setter fills the pickers
     bool m_saving = false;  // a save runs: a close request meanwhile is refused

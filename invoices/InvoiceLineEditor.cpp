@@ -150,6 +150,7 @@ void TEditInvoiceLineForm::FormClose(QObject*, ui::CloseAction& Action)
             command->setParam(QStringLiteral("QUANTITY"), FQuantity);
             command->execute();
         } else {
+            FInvoiceForm->CheckRowUnchanged(FLineAsShown);
             db::Command* command = FInvoiceForm->qryEditInvoiceLine;
             command->setParam(QStringLiteral("INVOICE_LINE_ID"), FInvoiceLineId);
             command->setParam(QStringLiteral("QUANTITY"), FQuantity);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "forms/form.h"
+#include "invoices/RowAsShown.h"
 
 #include <QString>
 #include <QtGlobal>
@@ -65,6 +66,8 @@ public:
     int ProductId() const { return FProductId; }
     int Quantity() const { return FQuantity; }
     void setQuantity(int value);
+    // The list row the edit started from: a save refuses to write over it once another user changed it.
+    void setLineAsShown(const TRowAsShown& value) { FLineAsShown = value; }
 
     void SetProduct(int AProductId, const QString& AProductName, TCurrency APrice);
 
@@ -83,6 +86,7 @@ private:
     int FInvoiceId = 0;
     int FProductId = 0;
     int FQuantity = 0;
+    TRowAsShown FLineAsShown;
 
     bool m_saving = false; // a save runs: a close request meanwhile is refused
 };

@@ -1,6 +1,7 @@
 #include "printing/CompanyEditor.h"
 
 #include "dbaccess/command.h"
+#include "dbaccess/error.h"
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
 #include "forms/dialogparts.h"
@@ -32,6 +33,9 @@ QPlainTextEdit* addMemo(QWidget* parent, const QString& name, const QRect& place
     memo->setTabChangesFocus(true);
     return memo;
 }
+
+const QString CompanySql = QStringLiteral(
+    "SELECT name, address, phone, email, tax_number, bank_details, footer FROM company WHERE company_id = 1");
 
 // An empty box is saved as no value.
 QVariant valueOf(const QString& text)
@@ -99,10 +103,8 @@ TEditCompanyForm::TEditCompanyForm(QWidget* AOwner) : ui::Form(AOwner)
 
 void TEditCompanyForm::FormCreate(QObject*)
 {
-    const std::vector<QVariant> row =
-        db::selectRow(dmMain->FDConnection, dmMain->trRead,
-                      QStringLiteral("SELECT name, address, phone, email, tax_number, bank_details, footer "
-                                     "FROM company WHERE company_id = 1"));
+    const std::vector<QVariant> row = db::selectRow(dmMain->FDConnection, dmMain->trRead, CompanySql);
+    FCompanyAsRead = row;
     if (row.empty())
         return;
     edtName->setText(row[0].toString());
@@ -127,6 +129,10 @@ void TEditCompanyForm::FormClose(QObject*, ui::CloseAction& Action)
     }
     QScopedValueRollback busy(m_saving, true);
     const bool saved = ui::writeInTransaction(trWrite, this, [this] {
+        // Every column is written, so any change another user committed since the row was read would
+        // be lost. trWrite is a snapshot: a commit after this check makes the save itself fail.
+        if (db::selectRow(dmMain->FDConnection, trWrite, CompanySql) != FCompanyAsRead)
+            throw db::rowChangedError();
         qrySaveCompany->setParam(QStringLiteral("NAME"), valueOf(edtName->text()));
         qrySaveCompany->setParam(QStringLiteral("ADDRESS"), valueOf(edtAddress->toPlainText()));
         qrySaveCompany->setParam(QStringLiteral("PHONE"), valueOf(edtPhone->text()));

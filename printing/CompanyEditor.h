@@ -2,6 +2,9 @@
 
 #include "forms/form.h"
 
+#include <QVariant>
+#include <vector>
+
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -13,8 +16,8 @@ class Transaction;
 } // namespace db
 
 // The seller's details printed on every invoice. Opened from Settings; shows the row of the table
-// company as read in trRead, and OK saves it in the dialog's own trWrite. A refused save keeps the
-// dialog open with everything typed.
+// company as read in trRead, and OK saves it in the dialog's own trWrite unless another user changed
+// the row since it was read. A refused save keeps the dialog open with everything typed.
 class TEditCompanyForm : public ui::Form
 {
     Q_OBJECT
@@ -47,4 +50,5 @@ public:
 
 private:
     bool m_saving = false;
+    std::vector<QVariant> FCompanyAsRead; // empty: there was no row
 };

@@ -117,6 +117,8 @@ private slots:
     void descriptionPane();
     void rowGoneMeanwhile_data();
     void rowGoneMeanwhile();
+    void rowChangedMeanwhile_data();
+    void rowChangedMeanwhile();
     void commitRefused_data();
     void commitRefused();
 };
@@ -951,6 +953,74 @@ void TestCatalogs::rowGoneMeanwhile()
     QCOMPARE(window->ListQuery()->recordCount(), 2);
     QCOMPARE(window->ListQuery()->recNo(), 1);
     QCOMPARE(cell(window->DBGrid, 1, 0), goods ? "Bolt" : "Beta");
+    checkIdle(window.get());
+}
+
+void TestCatalogs::rowChangedMeanwhile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("otherChange");
+    QTest::addColumn<QString>("kept");
+    QTest::addColumn<QVariantList>("stored");
+    QTest::newRow("customer's address")
+        << "customers"
+        << "UPDATE customer SET address = '2 New Road', zipcode = 'CB1 2AB' WHERE name = 'Beta'"
+        << "SELECT name, address, zipcode, phone FROM customer WHERE customer_id = 2"
+        << QVariantList{"Beta", "2 New Road", "CB1 2AB", "111"};
+    QTest::newRow("item's price") << "goods"
+                                  << "UPDATE product SET price = 9.5 WHERE name = 'Bolt'"
+                                  << "SELECT name, price FROM product WHERE name = 'Bolt'"
+                                  << QVariantList{"Bolt", 9.5};
+    QTest::newRow("item's description")
+        << "goods"
+        << "UPDATE product SET description = 'Zinc plated' WHERE name = 'Bolt'"
+        << "SELECT name, description FROM product WHERE name = 'Bolt'" << QVariantList{"Bolt", "Zinc plated"};
+}
+
+// Another user changes the row being edited and commits while the dialog is open: OK must not write
+// over that change. After Refresh the edit starts from the other user's values and saves.
+void TestCatalogs::rowChangedMeanwhile()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, otherChange);
+    QFETCH(QString, kept);
+    QFETCH(QVariantList, stored);
+    const bool goods = kind == "goods";
+    seedCustomers({"Alpha", "Beta"}, "111");
+    seedGoods({"Anvil", "Bolt"});
+    auto window = openCatalog(kind);
+    window->ListQuery()->setRecNo(1);
+    auto other = database().connect();
+    const char* box = goods ? "DBEdit1" : "DBEdit3";
+    qbtest::whenModal([&](QWidget* dialog) {
+        qbtest::execute(other.get(), otherChange);
+        typeInto(dialog, box, "2");
+        qbtest::answerMessageBox(QMessageBox::Ok);
+        QTest::mouseClick(dialog->findChild<QAbstractButton*>("BitBtn1"), Qt::LeftButton);
+        QVERIFY(dialog->isVisible());
+        QCOMPARE(dialog->findChild<QLineEdit*>(box)->text(), goods ? "Bolt2" : "Beta2");
+        QVERIFY(window->ListQuery()->cachedUpdates());
+        QVERIFY(!window->trWrite->isActive());
+        QTest::mouseClick(dialog->findChild<QAbstractButton*>("BitBtn2"), Qt::LeftButton);
+    });
+    qbtest::triggerAction(window.get(), "actEditRecord");
+    QVERIFY(qbtest::waitForModalsDone());
+    QCOMPARE(qbtest::shownMessages(),
+             QStringList{"The row was changed or deleted by another user. Refresh the list and try again."});
+    QCOMPARE(database().selectRows(kept), QList<QVariantList>({stored}));
+    QCOMPARE(cell(window->DBGrid, 1, 0), goods ? "Bolt" : "Beta");
+    checkIdle(window.get());
+
+    qbtest::triggerAction(window.get(), "actRefresh");
+    qbtest::whenModal([&](QWidget* dialog) {
+        typeInto(dialog, box, "2");
+        QTest::mouseClick(dialog->findChild<QAbstractButton*>("BitBtn1"), Qt::LeftButton);
+    });
+    qbtest::triggerAction(window.get(), "actEditRecord");
+    QVERIFY(qbtest::waitForModalsDone());
+    QCOMPARE(qbtest::shownMessages().size(), 1);
+    stored[0] = goods ? "Bolt2" : "Beta2";
+    QCOMPARE(database().selectRows(kept.replace("= 'Bolt'", "= 'Bolt2'")), QList<QVariantList>({stored}));
     checkIdle(window.get());
 }
 

@@ -921,6 +921,101 @@ private slots:
         QCOMPARE(database().selectValue("SELECT total_sale FROM invoice").toDouble(), 5.0);
     }
 
+    // Another user changes the row the edit started from and commits while the dialog is open: OK is
+    // refused, the dialog keeps what was typed and the other user's change stays.
+    void editChangedMeanwhile_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("otherChange");
+        QTest::addColumn<QString>("kept");
+        QTest::addColumn<QVariantList>("stored");
+        QTest::newRow("invoice header") << "actEditInvoice"
+                                        << "EXECUTE PROCEDURE sp_edit_invoice(1001, 1, '2015-09-12 09:30:00')"
+                                        << "SELECT invoice_date FROM invoice"
+                                        << QVariantList{QDateTime(QDate(2015, 9, 12), QTime(9, 30), Qt::UTC)};
+        QTest::newRow("line quantity") << "actEditInvoiceLine"
+                                       << "EXECUTE PROCEDURE sp_edit_invoice_line(%1, 3)"
+                                       << "SELECT quantity, total_sale FROM invoice_line "
+                                          "JOIN invoice ON invoice.invoice_id = invoice_line.invoice_id"
+                                       << QVariantList{3, 7.5};
+    }
+
+    void editChangedMeanwhile()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, otherChange);
+        QFETCH(QString, kept);
+        QFETCH(QVariantList, stored);
+        seedInvoice();
+        TInvoiceForm* f = openRegister();
+        auto other = database().connect();
+        const bool header = action == "actEditInvoice";
+
+        QString shown = "<none>";
+        bool keptOpen = false;
+        whenModal([&](QWidget* window) {
+            qbtest::execute(other.get(), header ? otherChange : otherChange.arg(lineIdOf(1001, 1)));
+            if (header) {
+                static_cast<TEditInvoiceForm*>(window)->edtInvoiceTime->setTime(QTime(11, 11, 11));
+            } else {
+                auto* quantity = static_cast<TEditInvoiceLineForm*>(window)->edtQuantity;
+                quantity->selectAll();
+                QTest::keyClicks(quantity, "5");
+            }
+            whenMessage(&shown, "OK");
+            qbtest::clickButton(window, "BitBtn1");
+            keptOpen = window->isVisible() && QApplication::activeModalWidget() == window;
+            if (header)
+                QCOMPARE(static_cast<TEditInvoiceForm*>(window)->edtInvoiceTime->time(), QTime(11, 11, 11));
+            else
+                QCOMPARE(static_cast<TEditInvoiceLineForm*>(window)->edtQuantity->text(),
+                         QStringLiteral("5"));
+            QVERIFY(!f->trWrite->isActive());
+            qbtest::clickButton(window, "BitBtn2");
+        });
+        triggerAction(f, action);
+        QVERIFY(waitForModalsDone(5000));
+        QVERIFY(keptOpen);
+        QCOMPARE(shown,
+                 QStringLiteral(
+                     "The row was changed or deleted by another user. Refresh the list and try again."));
+        QCOMPARE(database().selectRows(kept), QList<QVariantList>({stored}));
+    }
+
+    // Another user adds a line while the question is open: Yes pays nothing, as the amount the user saw
+    // is no longer the invoice's.
+    void payChangedMeanwhile()
+    {
+        seedInvoice();
+        TInvoiceForm* f = openRegister();
+        QCOMPARE(cell(f->MasterGrid, 0, "Amount"), QStringLiteral("5.00"));
+        auto other = database().connect();
+        QString shown = "<none>";
+        whenModal([&](QWidget* box) {
+            QCOMPARE(boxText(box), QStringLiteral("Do you really want to pay by invoice?"));
+            qbtest::execute(other.get(), "EXECUTE PROCEDURE sp_add_invoice_line(1001, 1, 4)");
+            qbtest::clickButton(box, "Yes");
+        });
+        whenMessage(&shown, "OK");
+        triggerAction(f, "actInvoicePay");
+        QVERIFY(waitForModalsDone(5000));
+        QCOMPARE(shown,
+                 QStringLiteral(
+                     "The row was changed or deleted by another user. Refresh the list and try again."));
+        QCOMPARE(database().selectRows("SELECT payed, total_sale FROM invoice"),
+                 QList<QVariantList>({{0, 15.0}}));
+        QCOMPARE(cell(f->MasterGrid, 0, "Payed"), QStringLiteral("No"));
+
+        // Once the list shows the new amount, Yes pays it.
+        triggerAction(f, "actRefresh");
+        QCOMPARE(cell(f->MasterGrid, 0, "Amount"), QStringLiteral("15.00"));
+        whenMessage(&shown, "Yes");
+        triggerAction(f, "actInvoicePay");
+        QVERIFY(waitForModalsDone(5000));
+        QCOMPARE(database().selectRows("SELECT payed, total_sale FROM invoice"),
+                 QList<QVariantList>({{1, 15.0}}));
+    }
+
     void cancelSavesNothing_data()
     {
         QTest::addColumn<QString>("action");

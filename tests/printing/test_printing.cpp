@@ -816,6 +816,53 @@ private slots:
         QCOMPARE(database().selectValue("SELECT COUNT(*) FROM company WHERE name = 'First seller'").toInt(),
                  1);
     }
+
+    // Another user saves the seller's details while the dialog is open: OK is refused, the dialog keeps
+    // what was typed and the other user's change stays.
+    void companyChangedMeanwhile_data()
+    {
+        QTest::addColumn<bool>("rowAtStart");
+        QTest::addColumn<QString>("otherChange");
+        QTest::addColumn<QVariantList>("stored");
+        QTest::newRow("phone changed")
+            << true << "UPDATE company SET phone = '01223 555 999'"
+            << QVariantList{"01223 555 999", "Registered in England, company 0815"};
+        QTest::newRow("row made") << false
+                                  << "INSERT INTO company (company_id, phone) VALUES (1, '020 7946 0000')"
+                                  << QVariantList{"020 7946 0000", QVariant()};
+    }
+
+    void companyChangedMeanwhile()
+    {
+        QFETCH(bool, rowAtStart);
+        QFETCH(QString, otherChange);
+        QFETCH(QVariantList, stored);
+        if (rowAtStart)
+            setSeller();
+        auto other = database().connect();
+        bool keptOpen = false;
+        QString shown = "<none>";
+        whenModal([&](QWidget* window) {
+            auto* form = qobject_cast<TEditCompanyForm*>(window);
+            QVERIFY(form);
+            qbtest::execute(other.get(), otherChange);
+            form->edtFooter->setText("Typed footer");
+            qbtest::whenMessage(&shown, "OK");
+            qbtest::clickButton(form, "BitBtn1");
+            keptOpen = form->isVisible() && QApplication::activeModalWidget() == form;
+            QCOMPARE(form->edtFooter->text(), QStringLiteral("Typed footer"));
+            QVERIFY(!form->trWrite->isActive());
+            qbtest::clickButton(form, "BitBtn2");
+        });
+        auto form = std::make_unique<TEditCompanyForm>();
+        form->showModal();
+        QVERIFY(waitForModalsDone());
+        QVERIFY(keptOpen);
+        QCOMPARE(shown,
+                 QStringLiteral(
+                     "The row was changed or deleted by another user. Refresh the list and try again."));
+        QCOMPARE(database().selectRows("SELECT phone, footer FROM company"), QList<QVariantList>({stored}));
+    }
 };
 
 QBTEST_MAIN(TestPrinting)

@@ -75,14 +75,16 @@ CREATE TABLE company (
     CONSTRAINT chk_company_one_row CHECK (company_id = 1)
 );
 
--- The catalogs list by name; the register filters by date and lists the newest first.
-CREATE INDEX idx_customer_name ON customer (name);
-CREATE INDEX idx_product_name ON product (name);
+-- The catalogs list by name; the register filters by date and lists the newest first. Each list ends
+-- its order with the key, so that equal names and dates come in one order everywhere; the indexes carry
+-- the key too, so that a list's first rows are still read along them instead of sorting the table.
+CREATE INDEX idx_customer_name_id ON customer (name, customer_id);
+CREATE INDEX idx_product_name_id ON product (name, product_id);
 -- The search box finds the names that begin with a text, without regard to case, through these.
 CREATE INDEX idx_customer_name_upper ON customer COMPUTED BY (UPPER(name));
 CREATE INDEX idx_product_name_upper ON product COMPUTED BY (UPPER(name));
 CREATE ASCENDING INDEX idx_invoice_date ON invoice (invoice_date);
-CREATE DESCENDING INDEX idx_invoice_date_desc ON invoice (invoice_date);
+CREATE DESCENDING INDEX idx_invoice_date_id_desc ON invoice (invoice_date, invoice_id);
 
 SET TERM ^ ;
 
@@ -143,12 +145,15 @@ BEGIN
     WHERE invoice_id = :invoice_id;
 END^
 
+-- Hands the new invoice's number back, so that the caller, who lets the server draw it, can go on with it.
 CREATE PROCEDURE sp_add_invoice (invoice_id INTEGER, customer_id INTEGER, invoice_date TIMESTAMP)
+RETURNS (new_invoice_id INTEGER)
 AS
 BEGIN
     EXECUTE PROCEDURE sp_check_customer (customer_id);
     INSERT INTO invoice (invoice_id, customer_id, invoice_date, total_sale, payed)
     VALUES (:invoice_id, :customer_id, :invoice_date, 0, 0);
+    new_invoice_id = invoice_id;
 END^
 
 CREATE PROCEDURE sp_edit_invoice (invoice_id INTEGER, customer_id INTEGER, invoice_date TIMESTAMP)

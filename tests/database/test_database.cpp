@@ -50,6 +50,7 @@ private slots:
     void embeddedDemoDatabase();
     void upgradeFromPreviousSchema();
     void upgradeForNameSearch();
+    void upgradeForListOrderAndNewInvoice();
 
 private:
     void arrange();
@@ -874,7 +875,8 @@ void TestDatabaseContract::upgradeFromPreviousSchema()
     const QString path = dir.filePath("previous.fdb");
     const QString failure =
         createEmbedded(path, {"tests/database/previous-schema.sql", "database/upgrade-company-details.sql",
-                              "database/demo.sql"});
+                              "database/upgrade-name-search.sql", "database/upgrade-list-order.sql",
+                              "database/upgrade-new-invoice.sql", "database/demo.sql"});
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
     db::Connection upgraded;
@@ -919,7 +921,8 @@ void TestDatabaseContract::upgradeForNameSearch()
     const QString path = dir.filePath("previous.fdb");
     const QString failure =
         createEmbedded(path, {"tests/database/previous-schema.sql", "database/upgrade-company-details.sql",
-                              "database/upgrade-name-search.sql", "database/upgrade-name-search.sql"});
+                              "database/upgrade-name-search.sql", "database/upgrade-name-search.sql",
+                              "database/upgrade-list-order.sql", "database/upgrade-new-invoice.sql"});
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     db::Connection upgraded;
     openEmbedded(upgraded, path);
@@ -927,6 +930,46 @@ void TestDatabaseContract::upgradeForNameSearch()
     QVERIFY(indexes.contains("IDX_PRODUCT_NAME_UPPER PRODUCT  0 (UPPER(name))"));
     QVERIFY(indexes.contains("IDX_CUSTOMER_NAME_UPPER CUSTOMER  0 (UPPER(name))"));
     QCOMPARE(indexes, indexesOf(m_user.get()));
+    QCOMPARE(structureOf(&upgraded), structureOf(m_user.get()));
+    upgraded.close();
+}
+
+namespace {
+
+// The parameters of the program's procedures, inputs and outputs, in order.
+QStringList procedureParametersOf(db::Connection* connection)
+{
+    return rowTexts(connection, "SELECT TRIM(rdb$procedure_name) || ' ' || rdb$parameter_type || ' ' || "
+                                "rdb$parameter_number || ' ' || TRIM(rdb$parameter_name) "
+                                "FROM rdb$procedure_parameters WHERE COALESCE(rdb$system_flag, 0) = 0 "
+                                "ORDER BY 1");
+}
+
+} // namespace
+
+// A database of an earlier schema, brought up with every upgrade in order, the last two run twice, has
+// the indexes in the lists' complete orders and the procedure that hands a new invoice's number back,
+// as one made with today's schema; the demo data, which takes that number, loads on it.
+void TestDatabaseContract::upgradeForListOrderAndNewInvoice()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("previous.fdb");
+    const QString failure =
+        createEmbedded(path, {"tests/database/previous-schema.sql", "database/upgrade-company-details.sql",
+                              "database/upgrade-name-search.sql", "database/upgrade-list-order.sql",
+                              "database/upgrade-list-order.sql", "database/upgrade-new-invoice.sql",
+                              "database/upgrade-new-invoice.sql", "database/demo.sql"});
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    db::Connection upgraded;
+    openEmbedded(upgraded, path);
+    const QStringList indexes = indexesOf(&upgraded);
+    QVERIFY(indexes.contains("IDX_CUSTOMER_NAME_ID CUSTOMER CUSTOMER_ID 0 "));
+    QVERIFY(indexes.contains("IDX_INVOICE_DATE_ID_DESC INVOICE INVOICE_ID 1 "));
+    QCOMPARE(indexes, indexesOf(m_user.get()));
+    const QStringList parameters = procedureParametersOf(&upgraded);
+    QVERIFY(parameters.contains("SP_ADD_INVOICE 1 0 NEW_INVOICE_ID"));
+    QCOMPARE(parameters, procedureParametersOf(m_user.get()));
     QCOMPARE(structureOf(&upgraded), structureOf(m_user.get()));
     upgraded.close();
 }

@@ -522,7 +522,7 @@ private slots:
 
     // Invoices of the same moment and the lines of an invoice come in one order on the screen, in the
     // range's PDF and in both CSV exports: newest first, then by number from the highest, and the lines
-    // in the order they were added.
+    // by their keys, the order they were added in.
     void equalDatesInOneOrder()
     {
         addCustomer(1, "Harbour Supplies");
@@ -530,13 +530,18 @@ private slots:
         addProduct(2, "Anvil", 10);
         for (const int id : {1001, 1002, 1003})
             addInvoice(id, 1, "2015-08-15 12:00:00");
-        addLine(1002, 1, 1);
-        addLine(1002, 2, 1);
+        // Stored in another order than their keys', as a table's rows may lie after deletions.
+        database().exec(
+            "INSERT INTO invoice_line (invoice_line_id, invoice_id, product_id, quantity, sale_price) "
+            "VALUES (12, 1002, 1, 1, 2.5)");
+        database().exec(
+            "INSERT INTO invoice_line (invoice_line_id, invoice_id, product_id, quantity, sale_price) "
+            "VALUES (11, 1002, 2, 1, 10)");
         TInvoiceForm* f = openRegister();
         const QStringList numbers = {"1003", "1002", "1001"};
         QCOMPARE(qbtest::columnTexts(f->MasterGrid, "Number"), numbers);
         QVERIFY(f->qryInvoice->locate("INVOICE_ID", 1002));
-        const QStringList products = {"Darjeeling tea", "Anvil"};
+        const QStringList products = {"Anvil", "Darjeeling tea"};
         QCOMPARE(qbtest::columnTexts(f->DetailGrid, "Product"), products);
 
         QTemporaryDir dir;

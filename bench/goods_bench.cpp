@@ -30,7 +30,7 @@ const char* const GoodsStatement = "SELECT\n"
                                    "    description\n"
                                    "FROM\n"
                                    "    product\n"
-                                   "ORDER BY name";
+                                   "ORDER BY name, product_id";
 
 // ---- the database
 

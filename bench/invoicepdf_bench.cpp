@@ -53,7 +53,7 @@ void createDatabase(const QString& path)
             "BEGIN\n"
             "  WHILE (i <= %3) DO BEGIN\n"
             "    EXECUTE PROCEDURE sp_add_invoice(:i, 1, DATEADD(:i * 90 MINUTE TO TIMESTAMP "
-            "'2015-08-01 00:00:00'));\n"
+            "'2015-08-01 00:00:00')) RETURNING_VALUES :i;\n"
             "    p = 1;\n"
             "    WHILE (p <= %4) DO BEGIN\n"
             "      EXECUTE PROCEDURE sp_add_invoice_line(:i, :p, MOD(:i + :p, 9) + 1);\n"

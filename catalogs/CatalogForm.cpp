@@ -337,7 +337,8 @@ void TCatalogForm::keyPressEvent(QKeyEvent* event)
     ui::Form::keyPressEvent(event);
 }
 
-void TCatalogForm::SetFindSource(const QString& AColumns, const QString& ATable, int ANameSize)
+void TCatalogForm::SetFindSource(const QString& AColumns, const QString& ATable, const QString& AKey,
+                                 int ANameSize)
 {
     FNameSize = ANameSize;
     edtFind->setMaxLength(ANameSize);
@@ -351,13 +352,13 @@ void TCatalogForm::SetFindSource(const QString& AColumns, const QString& ATable,
         QStringLiteral("SELECT %1 FROM (").arg(AColumns),
         QStringLiteral("    SELECT %1 FROM %2").arg(AColumns, ATable),
         QStringLiteral("    WHERE UPPER(name) STARTING WITH %1").arg(text),
-        QStringLiteral("    ORDER BY UPPER(name))"),
+        QStringLiteral("    ORDER BY UPPER(name), %1)").arg(AKey),
         QStringLiteral("UNION ALL"),
         QStringLiteral("SELECT %1 FROM (").arg(AColumns),
         QStringLiteral("    SELECT %1 FROM %2").arg(AColumns, ATable),
         QStringLiteral("    WHERE name CONTAINING :FIND AND UPPER(name) NOT STARTING WITH %1").arg(text),
         QStringLiteral("    PLAN SORT (%1 NATURAL)").arg(table),
-        QStringLiteral("    ORDER BY name)"),
+        QStringLiteral("    ORDER BY name, %1)").arg(AKey),
     };
 }
 
@@ -387,6 +388,6 @@ void TCatalogForm::actExportExecute(QObject* Sender)
 
 bool TCatalogForm::ExportToFile(const QString& AFileName)
 {
-    return ui::exportCsv(this, AFileName, FListQuery->transaction(), FListQuery->sql().join(u'\n'),
+    return ui::exportCsv(this, AFileName, dmMain->FDConnection, FListQuery->sql().join(u'\n'),
                          FListQuery->params(), ui::csvColumnsOf(FListQuery));
 }

@@ -101,8 +101,9 @@ protected:
     virtual ui::Form* CreateEditForm() = 0;
     // After a save refused before anything was sent: a chance to put the cursor into a box.
     virtual void EditPostFailed(ui::Form* AEditForm) { Q_UNUSED(AEditForm); }
-    // What the search reads: the list's columns, its table and the length of its name column.
-    void SetFindSource(const QString& AColumns, const QString& ATable, int ANameSize);
+    // What the search reads: the list's columns, its table, its key (the last of the order, for names
+    // that are equal) and the length of its name column.
+    void SetFindSource(const QString& AColumns, const QString& ATable, const QString& AKey, int ANameSize);
 
     void formActivate() override;
     void keyPressEvent(QKeyEvent* event) override;

@@ -70,7 +70,7 @@ TCustomerForm::TCustomerForm(QWidget* AOwner)
                                       QStringLiteral("    phone"),
                                       QStringLiteral("FROM"),
                                       QStringLiteral("    customer"),
-                                      QStringLiteral("ORDER BY name"),
+                                      QStringLiteral("ORDER BY name, customer_id"),
                                   },
                                   {
                                       {.name = "CUSTOMER_ID",
@@ -107,7 +107,7 @@ TCustomerForm::TCustomerForm(QWidget* AOwner)
     qryCustomer->setGenerator(QStringLiteral("CUSTOMER_ID"), QStringLiteral("GEN_CUSTOMER_ID"));
     qryCustomer->setCheckRequired(true);
     SetFindSource(QStringLiteral("customer_id, name, address, zipcode, phone"), QStringLiteral("customer"),
-                  60);
+                  QStringLiteral("customer_id"), 60);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

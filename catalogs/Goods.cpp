@@ -61,7 +61,7 @@ TGoodsForm::TGoodsForm(QWidget* AOwner)
                                    QStringLiteral("    description"),
                                    QStringLiteral("FROM"),
                                    QStringLiteral("    product"),
-                                   QStringLiteral("ORDER BY name"),
+                                   QStringLiteral("ORDER BY name, product_id"),
                                },
                                {
                                    {.name = "PRODUCT_ID",
@@ -94,7 +94,8 @@ TGoodsForm::TGoodsForm(QWidget* AOwner)
 #pragma GCC diagnostic pop
     // The database assigns the key and decides about missing values.
     qryGoods->setCheckRequired(false);
-    SetFindSource(QStringLiteral("product_id, name, price, description"), QStringLiteral("product"), 40);
+    SetFindSource(QStringLiteral("product_id, name, price, description"), QStringLiteral("product"),
+                  QStringLiteral("product_id"), 40);
 
     DBMemo1 = new ui::DBMemo(this, QStringLiteral("DBMemo1"));
     DBMemo1->setReadOnly(true);

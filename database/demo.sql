@@ -84,78 +84,78 @@ BEGIN
     RETURNING product_id INTO :p_jam;
 
     i = NEXT VALUE FOR gen_invoice_id;
-    EXECUTE PROCEDURE sp_add_invoice (:i, :c_harbour, '2015-07-18 09:15:00');
+    EXECUTE PROCEDURE sp_add_invoice (:i, :c_harbour, '2015-07-18 09:15:00') RETURNING_VALUES :i;
     EXECUTE PROCEDURE sp_add_invoice_line (:i, :p_tea, 10);
     EXECUTE PROCEDURE sp_add_invoice_line (:i, :p_mug, 6);
     EXECUTE PROCEDURE sp_pay_for_inovice (:i);
 
     i = NEXT VALUE FOR gen_invoice_id;
-    EXECUTE PROCEDURE sp_add_invoice (:i, :c_nordlicht, '2015-07-24 14:40:00');
+    EXECUTE PROCEDURE sp_add_invoice (:i, :c_nordlicht, '2015-07-24 14:40:00') RETURNING_VALUES :i;
     EXECUTE PROCEDURE sp_add_invoice_line (:i, :p_coffee, 4);
     EXECUTE PROCEDURE sp_add_invoice_line (:i, :p_cheese, 12);
     EXECUTE PROCEDURE sp_add_invoice_line (:i, :p_jam, 20);
     EXECUTE PROCEDURE sp_pay_for_inovice (:i);
 
     i = NEXT VALUE FOR gen_invoice_id;
-    EXECUTE PROCEDURE sp_add_invoice (:i, :c_yarmarka, '2015-08-03 00:00:00');
+    EXECUTE PROCEDURE sp_add_invoice (:i, :c_yarmarka, '2015-08-03 00:00:00') RETURNING_VALUES :i;
     EXECUTE PROCEDURE sp_add_invoice_line (:i, :p_honey, 30);
     EXECUTE PROCEDURE sp_add_invoice_line (:i, :p_tea, 15);
     EXECUTE PROCEDURE sp_pay_for_inovice (:i);
 
     i = NEXT VALUE FOR gen_invoice_id;
-    EXECUTE PROCEDURE sp_add_invoice (:i, :c_olive, '2015-08-11 11:05:30');
+    EXECUTE PROCEDURE sp_add_invoice (:i, :c_olive, '2015-08-11 11:05:30') RETURNING_VALUES :i;
     EXECUTE PROCEDURE sp_add_invoice_line (:i, :p_oil, 24);
 
     i = NEXT VALUE FOR gen_invoice_id;
-    EXECUTE PROCEDURE sp_add_invoice (:i, :c_sakura, '2015-08-19 16:20:00');
+    EXECUTE PROCEDURE sp_add_invoice (:i, :c_sakura, '2015-08-19 16:20:00') RETURNING_VALUES :i;
     EXECUTE PROCEDURE sp_add_invoice_line (:i, :p_matcha, 8);
     EXECUTE PROCEDURE sp_add_invoice_line (:i, :p_mug, 8);
     EXECUTE PROCEDURE sp_add_invoice_line (:i, :p_kettle, 1);
     EXECUTE PROCEDURE sp_pay_for_inovice (:i);
 
     i = NEXT VALUE FOR gen_invoice_id;
-    EXECUTE PROCEDURE sp_add_invoice (:i, :c_corner, '2015-08-27 08:00:00');
+    EXECUTE PROCEDURE sp_add_invoice (:i, :c_corner, '2015-08-27 08:00:00') RETURNING_VALUES :i;
     EXECUTE PROCEDURE sp_add_invoice_line (:i, :p_coffee, 6);
     EXECUTE PROCEDURE sp_add_invoice_line (:i, :p_chocolate, 40);
 
     i = NEXT VALUE FOR gen_invoice_id;
-    EXECUTE PROCEDURE sp_add_invoice (:i, :c_meridian, '2015-09-02 10:30:00');
+    EXECUTE PROCEDURE sp_add_invoice (:i, :c_meridian, '2015-09-02 10:30:00') RETURNING_VALUES :i;
     EXECUTE PROCEDURE sp_add_invoice_line (:i, :p_kettle, 3);
     EXECUTE PROCEDURE sp_add_invoice_line (:i, :p_mug, 12);
     EXECUTE PROCEDURE sp_add_invoice_line (:i, :p_tea, 4);
 
     i = NEXT VALUE FOR gen_invoice_id;
-    EXECUTE PROCEDURE sp_add_invoice (:i, :c_harbour, '2015-09-09 13:45:00');
+    EXECUTE PROCEDURE sp_add_invoice (:i, :c_harbour, '2015-09-09 13:45:00') RETURNING_VALUES :i;
     EXECUTE PROCEDURE sp_add_invoice_line (:i, :p_jam, 18);
     EXECUTE PROCEDURE sp_add_invoice_line (:i, :p_honey, 10);
     EXECUTE PROCEDURE sp_pay_for_inovice (:i);
 
     i = NEXT VALUE FOR gen_invoice_id;
-    EXECUTE PROCEDURE sp_add_invoice (:i, :c_nordlicht, '2015-09-17 09:00:00');
+    EXECUTE PROCEDURE sp_add_invoice (:i, :c_nordlicht, '2015-09-17 09:00:00') RETURNING_VALUES :i;
     EXECUTE PROCEDURE sp_add_invoice_line (:i, :p_oil, 10);
     EXECUTE PROCEDURE sp_add_invoice_line (:i, :p_matcha, 5);
 
     i = NEXT VALUE FOR gen_invoice_id;
-    EXECUTE PROCEDURE sp_add_invoice (:i, :c_yarmarka, '2015-09-25 15:10:00');
+    EXECUTE PROCEDURE sp_add_invoice (:i, :c_yarmarka, '2015-09-25 15:10:00') RETURNING_VALUES :i;
     EXECUTE PROCEDURE sp_add_invoice_line (:i, :p_chocolate, 100);
 
     -- An invoice still being prepared: no lines yet, so its amount is 0.
     i = NEXT VALUE FOR gen_invoice_id;
-    EXECUTE PROCEDURE sp_add_invoice (:i, :c_corner, '2015-10-01 12:00:00');
+    EXECUTE PROCEDURE sp_add_invoice (:i, :c_corner, '2015-10-01 12:00:00') RETURNING_VALUES :i;
 
     i = NEXT VALUE FOR gen_invoice_id;
-    EXECUTE PROCEDURE sp_add_invoice (:i, :c_olive, '2015-10-07 17:25:00');
+    EXECUTE PROCEDURE sp_add_invoice (:i, :c_olive, '2015-10-07 17:25:00') RETURNING_VALUES :i;
     EXECUTE PROCEDURE sp_add_invoice_line (:i, :p_cheese, 6);
     EXECUTE PROCEDURE sp_add_invoice_line (:i, :p_coffee, 2);
     EXECUTE PROCEDURE sp_pay_for_inovice (:i);
 
     i = NEXT VALUE FOR gen_invoice_id;
-    EXECUTE PROCEDURE sp_add_invoice (:i, :c_sakura, '2015-10-12 10:00:00');
+    EXECUTE PROCEDURE sp_add_invoice (:i, :c_sakura, '2015-10-12 10:00:00') RETURNING_VALUES :i;
     EXECUTE PROCEDURE sp_add_invoice_line (:i, :p_tea, 12);
     EXECUTE PROCEDURE sp_add_invoice_line (:i, :p_jam, 12);
 
     i = NEXT VALUE FOR gen_invoice_id;
-    EXECUTE PROCEDURE sp_add_invoice (:i, :c_meridian, '2015-10-16 18:30:00');
+    EXECUTE PROCEDURE sp_add_invoice (:i, :c_meridian, '2015-10-16 18:30:00') RETURNING_VALUES :i;
     EXECUTE PROCEDURE sp_add_invoice_line (:i, :p_kettle, 2);
     EXECUTE PROCEDURE sp_add_invoice_line (:i, :p_chocolate, 24);
 END^

@@ -204,9 +204,11 @@ CREATE TABLE save_token (
     CONSTRAINT pk_save_token PRIMARY KEY (token)
 );
 
--- The catalogs list by name; the register filters by date and lists the newest first.
-CREATE INDEX idx_customer_name ON customer (name);
-CREATE INDEX idx_product_name ON product (name);
+-- The catalogs list by name; the register filters by date and lists the newest first. Each list ends
+-- its order with the key, so that equal names and dates come in one order everywhere; the indexes carry
+-- the key too, so that a list's first rows are still read along them instead of sorting the table.
+CREATE INDEX idx_customer_name_id ON customer (name, customer_id);
+CREATE INDEX idx_product_name_id ON product (name, product_id);
 -- The search box finds the names that begin with a text, without regard to case, through these.
 CREATE INDEX idx_customer_name_upper ON customer COMPUTED BY (UPPER(name));
 CREATE INDEX idx_product_name_upper ON product COMPUTED BY (UPPER(name));
@@ -214,7 +216,7 @@ CREATE ASCENDING INDEX idx_invoice_date ON invoice (invoice_date);
 -- At most one standard VAT rate: every other row keeps its own key in this index.
 CREATE UNIQUE INDEX idx_vat_rate_one_standard ON vat_rate COMPUTED BY (IIF(is_standard = 1, 0, vat_rate_id));
 CREATE INDEX idx_invoice_corrected ON invoice (corrected_invoice_id);
-CREATE DESCENDING INDEX idx_invoice_date_desc ON invoice (invoice_date);
+CREATE DESCENDING INDEX idx_invoice_date_id_desc ON invoice (invoice_date, invoice_id);
 -- Old save tokens are purged by their age.
 CREATE INDEX idx_save_token_recorded_at ON save_token (recorded_at);
 
@@ -346,8 +348,10 @@ BEGIN
 END^
 
 -- A new invoice takes the seller's currency and terms and the buyer's reference; it is due after the
--- seller's payment terms and delivered on its date, until the user says otherwise.
+-- seller's payment terms and delivered on its date, until the user says otherwise. Its number is handed
+-- back, so that the caller, who lets the server draw it, can go on with it.
 CREATE PROCEDURE sp_add_invoice (invoice_id INTEGER, customer_id INTEGER, invoice_date TIMESTAMP)
+RETURNS (new_invoice_id INTEGER)
 AS
 DECLARE VARIABLE currency CHAR(3) = 'EUR';
 DECLARE VARIABLE payment_days INTEGER = 14;
@@ -361,6 +365,7 @@ BEGIN
     VALUES (:invoice_id, :customer_id, :invoice_date, 0, 0, :currency,
             CAST(:invoice_date AS DATE) + :payment_days, CAST(:invoice_date AS DATE),
             (SELECT buyer_reference FROM customer WHERE customer_id = :customer_id), :payment_terms);
+    new_invoice_id = invoice_id;
 END^
 
 -- A change of customer to one taxed otherwise gives the lines that customer's categories.

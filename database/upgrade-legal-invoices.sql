@@ -275,8 +275,10 @@ BEGIN
 END^
 
 -- A new invoice takes the seller's currency and terms and the buyer's reference; it is due after the
--- seller's payment terms and delivered on its date, until the user says otherwise.
+-- seller's payment terms and delivered on its date, until the user says otherwise. Its number is handed
+-- back, so that the caller, who lets the server draw it, can go on with it.
 CREATE OR ALTER PROCEDURE sp_add_invoice (invoice_id INTEGER, customer_id INTEGER, invoice_date TIMESTAMP)
+RETURNS (new_invoice_id INTEGER)
 AS
 DECLARE VARIABLE currency CHAR(3) = 'EUR';
 DECLARE VARIABLE payment_days INTEGER = 14;
@@ -290,6 +292,7 @@ BEGIN
     VALUES (:invoice_id, :customer_id, :invoice_date, 0, 0, :currency,
             CAST(:invoice_date AS DATE) + :payment_days, CAST(:invoice_date AS DATE),
             (SELECT buyer_reference FROM customer WHERE customer_id = :customer_id), :payment_terms);
+    new_invoice_id = invoice_id;
 END^
 
 -- A change of customer to one taxed otherwise gives the lines that customer's categories.
@@ -519,7 +522,6 @@ GRANT EXECUTE ON PROCEDURE sp_add_credit_note TO ROLE quillbrook;
 GRANT SELECT, INSERT, UPDATE, DELETE ON vat_rate TO ROLE quillbrook;
 GRANT SELECT ON invoice_vat TO ROLE quillbrook;
 GRANT SELECT ON invoice_party TO ROLE quillbrook;
-GRANT SELECT, INSERT, UPDATE ON company TO ROLE quillbrook;
 COMMIT;
 
 -- The first run: the products' rate, the lines' VAT (their amounts follow through the trigger) and the

@@ -70,7 +70,7 @@ QVariant Command::param(const QString& name) const
     return d->params.value(name);
 }
 
-void Command::execute()
+std::vector<QVariant> Command::execute()
 {
     if (!d->transaction)
         throw Error(objectName() + QStringLiteral(": ") +
@@ -94,7 +94,7 @@ void Command::execute()
             connect(connection, &Connection::aboutToClose, this, [this] { d->statement.reset(); });
         d->dropWatch = connect(connection, &Connection::aboutToDrop, this, [this] { d->statement.reset(); });
     }
-    d->statement->execute(tr, d->params.arguments());
+    return d->statement->execute(tr, d->params.arguments());
 }
 
 std::vector<QVariant> selectRow(Connection* connection, Transaction* transaction, const QString& sql,

@@ -5,13 +5,14 @@
 #include <QObject>
 #include <QStringList>
 #include <memory>
+#include <vector>
 
 namespace db {
 
 class Connection;
 class Transaction;
 
-// A statement that returns no rows (a procedure call), with named parameters.
+// A statement that returns no rows (a procedure call, perhaps with outputs), with named parameters.
 class Command : public QObject
 {
     Q_OBJECT
@@ -28,7 +29,8 @@ public:
     void setParam(const QString& name, const QVariant& value);
     QVariant param(const QString& name) const;
 
-    void execute(); // in the transaction, which must be active
+    // In the transaction, which must be active. The procedure's outputs, in order; empty when it has none.
+    std::vector<QVariant> execute();
 
 private:
     struct Impl;

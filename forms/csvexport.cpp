@@ -3,6 +3,7 @@
 #include "dbaccess/cursor.h"
 #include "dbaccess/error.h"
 #include "dbaccess/query.h"
+#include "dbaccess/transaction.h"
 #include "forms/application.h"
 
 #include <QCoreApplication>
@@ -13,6 +14,7 @@
 #include <QSaveFile>
 #include <QStringList>
 #include <exception>
+#include <utility>
 
 namespace ui {
 
@@ -20,12 +22,18 @@ namespace {
 
 int progressDelayMs = 500;
 constexpr int BlockRows = 500;
+std::function<void(long long)> blockWritten;
 
 } // namespace
 
 void setExportProgressDelay(int ms)
 {
     progressDelayMs = ms;
+}
+
+void setExportBlockWritten(std::function<void(long long)> hook)
+{
+    blockWritten = std::move(hook);
 }
 
 namespace csv {
@@ -44,6 +52,19 @@ QString field(const QString& text)
     QString quoted = text;
     quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
     return u'"' + quoted + u'"';
+}
+
+QString text(const QString& value)
+{
+    // A spreadsheet takes a cell that begins like this for a formula and runs it. The quote in front
+    // makes it plain text there, as OWASP's advice on CSV injection says; the cell is quoted so that
+    // the quote is seen as part of it.
+    if (!value.isEmpty() && QStringView(u"=+-@\t\r").contains(value.front())) {
+        QString quoted = u'\'' + value;
+        quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
+        return u'"' + quoted + u'"';
+    }
+    return field(value);
 }
 
 QString value(const CsvColumn& column, const QVariant& value)
@@ -70,13 +91,13 @@ QString value(const CsvColumn& column, const QVariant& value)
         qsizetype end = text.size();
         while (end > 0 && text[end - 1] == u' ')
             --end;
-        return field(text.left(end));
+        return csv::text(text.left(end));
     }
     case db::FieldType::String:
     case db::FieldType::Memo:
         break;
     }
-    return field(value.toString());
+    return csv::text(value.toString());
 }
 
 QString line(const QStringList& fields)
@@ -97,7 +118,7 @@ std::vector<CsvColumn> csvColumnsOf(const db::Query* query)
     return columns;
 }
 
-bool exportCsv(QWidget* parent, const QString& fileName, db::Transaction* transaction, const QString& sql,
+bool exportCsv(QWidget* parent, const QString& fileName, db::Connection* connection, const QString& sql,
                const db::Params& params, const std::vector<CsvColumn>& columns)
 {
     QSaveFile file(fileName);
@@ -126,7 +147,13 @@ bool exportCsv(QWidget* parent, const QString& fileName, db::Transaction* transa
     long long written = 0;
     bool cancelled = false;
     try {
-        db::Cursor cursor(transaction, sql, params);
+        // A read-only snapshot of its own: the file is the database at one moment, however long the
+        // export takes and whatever other users change meanwhile.
+        db::Transaction snapshot;
+        snapshot.setConnection(connection);
+        snapshot.setOptions({true, db::Transaction::Isolation::Snapshot, false});
+        snapshot.start();
+        db::Cursor cursor(&snapshot, sql, params);
         std::vector<int> source;
         QStringList titles;
         for (const CsvColumn& column : columns) {
@@ -151,6 +178,8 @@ bool exportCsv(QWidget* parent, const QString& fileName, db::Transaction* transa
                 throw db::Error(QCoreApplication::translate("ui::exportCsv", "Cannot write the file %1: %2")
                                     .arg(fileName, file.errorString()));
             out.clear();
+            if (blockWritten)
+                blockWritten(written);
             const qint64 now = running.elapsed();
             if (now >= progressDelayMs && now - lastEvents >= 50) {
                 lastEvents = now;
@@ -170,6 +199,8 @@ bool exportCsv(QWidget* parent, const QString& fileName, db::Transaction* transa
         if (!cancelled && file.write(out) != out.size())
             throw db::Error(QCoreApplication::translate("ui::exportCsv", "Cannot write the file %1: %2")
                                 .arg(fileName, file.errorString()));
+        cursor.close();
+        snapshot.commit();
     } catch (const std::exception& e) {
         file.cancelWriting();
         progress.hide();

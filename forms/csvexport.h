@@ -4,11 +4,13 @@
 
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <vector>
 
 class QWidget;
 
 namespace db {
+class Connection;
 class Params;
 class Query;
 class Transaction;
@@ -31,6 +33,10 @@ struct CsvColumn
 // with a decimal point and no thousands separators, money with two decimals; date-times in ISO 8601.
 namespace csv {
 QString field(const QString& text);
+// A text cell: as field(), and one that a spreadsheet would read as a formula (it begins with "=", "+",
+// "-", "@", a tab or a carriage return) gets a single quote in front, inside the quoted cell. Numbers
+// are written by value() and never changed so.
+QString text(const QString& value);
 QString value(const CsvColumn& column, const QVariant& value);
 QString line(const QStringList& fields);
 } // namespace csv
@@ -38,14 +44,18 @@ QString line(const QStringList& fields);
 // The visible fields of a list query, titled with their display labels, in field order.
 std::vector<CsvColumn> csvColumnsOf(const db::Query* query);
 
-// Writes the rows of the statement, read by a cursor of its own in the transaction, to the file, with
-// a header line of the column titles. Rows are streamed: none is kept. After a moment a progress
-// dialog with Cancel shows. The file appears only when everything was written: a cancel or an error
-// leaves no file (and an existing one as it was); an error is shown in the error box. True when written.
-bool exportCsv(QWidget* parent, const QString& fileName, db::Transaction* transaction, const QString& sql,
+// Writes the rows of the statement, read by a cursor of its own in a read-only snapshot transaction of
+// its own on the connection, to the file, with a header line of the column titles. Rows are streamed: none is
+// kept. After a moment a progress dialog with Cancel shows. The file appears only when everything was
+// written: a cancel or an error leaves no file (and an existing one as it was); an error is shown in the
+// error box. True when written.
+bool exportCsv(QWidget* parent, const QString& fileName, db::Connection* connection, const QString& sql,
                const db::Params& params, const std::vector<CsvColumn>& columns);
 
 // How long the export runs before its progress dialog shows; tests make it 0.
 void setExportProgressDelay(int ms);
+// Called after each block of rows is written, with the number of rows written so far; tests change
+// the database there, in the middle of an export. None by default.
+void setExportBlockWritten(std::function<void(long long)> hook);
 
 } // namespace ui

@@ -168,7 +168,7 @@ TInvoiceForm::TInvoiceForm(QWidget* owner) : ui::Form(owner)
         QStringLiteral("  invoice"),
         QStringLiteral("  JOIN customer ON customer.customer_id = invoice.customer_id "),
         QStringLiteral("WHERE invoice.invoice_date BETWEEN :date_begin AND :date_end"),
-        QStringLiteral("ORDER BY invoice.invoice_date DESC"),
+        QStringLiteral("ORDER BY invoice.invoice_date DESC, invoice.invoice_id DESC"),
     });
     FInvoiceSql = qryInvoice->sql();
     FFindCondition =
@@ -217,6 +217,7 @@ TInvoiceForm::TInvoiceForm(QWidget* owner) : ui::Form(owner)
         QStringLiteral("    invoice_line"),
         QStringLiteral("JOIN product ON product.product_id = invoice_line.product_id"),
         QStringLiteral("WHERE invoice_line.invoice_id = :invoice_id"),
+        QStringLiteral("ORDER BY invoice_line.invoice_line_id"),
     });
     qryInvoiceLine->setFields({
         {.name = "INVOICE_LINE_ID",
@@ -643,7 +644,7 @@ bool TInvoiceForm::ExportToFile(const QString& AFileName, bool ALines)
 {
     std::vector<ui::CsvColumn> columns = ui::csvColumnsOf(qryInvoice);
     if (!ALines)
-        return ui::exportCsv(this, AFileName, qryInvoice->transaction(), qryInvoice->sql().join(u'\n'),
+        return ui::exportCsv(this, AFileName, dmMain->FDConnection, qryInvoice->sql().join(u'\n'),
                              qryInvoice->params(), columns);
     for (const ui::CsvColumn& column : ui::csvColumnsOf(qryInvoiceLine))
         columns.push_back(column);
@@ -665,12 +666,12 @@ bool TInvoiceForm::ExportToFile(const QString& AFileName, bool ALines)
         QStringLiteral("  LEFT JOIN product ON product.product_id = invoice_line.product_id"),
         QStringLiteral("WHERE invoice.invoice_date BETWEEN :date_begin AND :date_end"),
         QStringLiteral(
-            "ORDER BY invoice.invoice_date DESC, invoice.invoice_id, invoice_line.invoice_line_id"),
+            "ORDER BY invoice.invoice_date DESC, invoice.invoice_id DESC, invoice_line.invoice_line_id"),
     };
     // The lines of exactly the invoices listed: the same range and, when the list is filtered, the
     // same search.
     if (qryInvoice->params().contains(QStringLiteral("FIND")))
         sql = withCondition(sql, FFindCondition);
-    return ui::exportCsv(this, AFileName, qryInvoice->transaction(), sql.join(u'\n'), qryInvoice->params(),
+    return ui::exportCsv(this, AFileName, dmMain->FDConnection, sql.join(u'\n'), qryInvoice->params(),
                          columns);
 }

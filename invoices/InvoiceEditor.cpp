@@ -133,13 +133,15 @@ void TEditInvoiceForm::edtCustomerRightButtonClick(QObject*)
 
 void TEditInvoiceForm::FormClose(QObject*, ui::CloseAction& Action)
 {
-    const auto write = [this] {
+    int added = 0;
+    const auto write = [this, &added] {
         const QVariant date = QVariant::fromValue(db::toSqlTimestamp(FInvoiceDate));
         if (FEditMode == emInvoiceAdd) {
             db::Command* command = FInvoiceForm->qryAddInvoice;
             command->setParam(QStringLiteral("CUSTOMER_ID"), FCustomerId);
             command->setParam(QStringLiteral("INVOICE_DATE"), date);
-            command->execute();
+            const std::vector<QVariant> out = command->execute();
+            added = out.empty() ? 0 : out.front().toInt();
         } else {
             FInvoiceForm->CheckRowUnchanged(FInvoiceAsShown);
             db::Command* command = FInvoiceForm->qryEditInvoice;
@@ -150,4 +152,8 @@ void TEditInvoiceForm::FormClose(QObject*, ui::CloseAction& Action)
         }
     };
     invoicedialog::saveOnClose(this, FInvoiceForm, m_saving, Action, write, {FInvoiceForm->qryInvoice});
+    // The new invoice becomes the current row, so that the lines added next go onto it. One dated
+    // outside the operating range is not listed, and the current row stays.
+    if (added != 0 && Action != ui::CloseAction::None)
+        ui::guarded([&] { FInvoiceForm->qryInvoice->locate(QStringLiteral("INVOICE_ID"), added); });
 }

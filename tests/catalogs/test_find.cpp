@@ -1,6 +1,7 @@
 #include "catalogs/Customers.h"
 #include "catalogs/Goods.h"
 #include "catalogs/GoodsEditor.h"
+#include "dbaccess/connection.h"
 #include "dbaccess/query.h"
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
@@ -38,6 +39,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <algorithm>
 #include <memory>
 
 using qbtest::addInvoice;
@@ -133,6 +135,7 @@ private slots:
         database().reset();
         qbtest::shownMessages().clear();
         ui::setExportProgressDelay(500);
+        ui::setExportBlockWritten(nullptr);
     }
     void cleanup() { QVERIFY(qbtest::waitForModalsDone()); }
 
@@ -154,6 +157,8 @@ private slots:
     void exportRegister();
     void exportCancelled();
     void exportUnwritable();
+    void exportNeutralisesFormulas();
+    void exportIsOneMoment();
     void serverError(); // last: it breaks the program's connection and makes a new one
 
 private:
@@ -206,7 +211,9 @@ void TestFind::findByName()
     // An empty box lists everything again, in the list's own order and statement.
     find(window->edtFind, QString());
     QCOMPARE(allColumnTexts(window->DBGrid, "Name"), all);
-    QCOMPARE(window->ListQuery()->sql().constLast(), QStringLiteral("ORDER BY name"));
+    QCOMPARE(window->ListQuery()->sql().constLast(), kind == "goods"
+                                                         ? QStringLiteral("ORDER BY name, product_id")
+                                                         : QStringLiteral("ORDER BY name, customer_id"));
     QCOMPARE(qbtest::shownMessages(), QStringList());
 }
 
@@ -623,6 +630,69 @@ void TestFind::exportUnwritable()
     QVERIFY2(qbtest::shownMessages().constFirst().startsWith("Cannot write the file " + file),
              qPrintable(qbtest::shownMessages().constFirst()));
     QVERIFY(!QFile::exists(file));
+}
+
+// Texts that a spreadsheet would run as formulas come out as plain texts, a single quote in front;
+// numbers stay numbers, also negative ones.
+void TestFind::exportNeutralisesFormulas()
+{
+    database().exec("INSERT INTO customer (customer_id, name, address, phone) VALUES "
+                    "(1, '=HYPERLINK(\"http://x\",\"y\")', ASCII_CHAR(9) || 'Quay 1', '+44 555')");
+    database().exec("INSERT INTO customer (customer_id, name, address, phone) VALUES "
+                    "(2, '=1+2', ASCII_CHAR(13) || 'Level 2', '-5')");
+    database().exec("INSERT INTO customer (customer_id, name, address) VALUES (3, '@SUM(A1)', 'a=b')");
+    database().exec("INSERT INTO product (name, price) VALUES ('-1 Bolt', -3.5)");
+    database().exec("INSERT INTO product (name, price) VALUES ('Anvil', 12)");
+    auto customers = openCatalog("customers");
+    QVERIFY(customers->ExportToFile(path("formulas.csv")));
+    QList<QStringList> rows = readCsv(path("formulas.csv"));
+    std::sort(rows.begin() + 1, rows.end());
+    QCOMPARE(rows, (QList<QStringList>{
+                       {"Name", "Address", "Zip code", "Phone"},
+                       {"'=1+2", "'\rLevel 2", "", "'-5"},
+                       {"'=HYPERLINK(\"http://x\",\"y\")", "'\tQuay 1", "", "'+44 555"},
+                       {"'@SUM(A1)", "a=b", "", ""},
+                   }));
+    customers.reset();
+    auto goods = openCatalog("goods");
+    QVERIFY(goods->ExportToFile(path("numbers.csv")));
+    rows = readCsv(path("numbers.csv"));
+    std::sort(rows.begin() + 1, rows.end());
+    QCOMPARE(rows, (QList<QStringList>{{"Name", "Price"}, {"'-1 Bolt", "-3.50"}, {"Anvil", "12.00"}}));
+    QCOMPARE(qbtest::shownMessages(), QStringList());
+}
+
+// Another user deletes, inserts and renames customers while the export runs: the file holds exactly
+// the customers of the moment the export began, each once.
+void TestFind::exportIsOneMoment()
+{
+    database().exec("INSERT INTO customer (customer_id, name) SELECT n, 'Customer ' || LPAD(n, 5, '0') FROM "
+                    "(SELECT FIRST 5000 ROW_NUMBER() OVER () AS n FROM rdb$types a CROSS JOIN rdb$types b)");
+    QStringList before{"Name"};
+    for (const QVariantList& row :
+         database().selectRows("SELECT name FROM customer ORDER BY name, customer_id"))
+        before << row[0].toString();
+    auto window = openCatalog("customers");
+    auto other = database().connect();
+    bool changed = false;
+    ui::setExportBlockWritten([&](long long written) {
+        if (changed || written >= 4000)
+            return;
+        changed = true;
+        qbtest::execute(other.get(), "DELETE FROM customer WHERE name >= 'Customer 04000'");
+        qbtest::execute(other.get(), "INSERT INTO customer (customer_id, name) "
+                                     "SELECT customer_id + 10000, 'Customer 1' || SUBSTRING(name FROM 10) "
+                                     "FROM customer WHERE customer_id <= 500");
+        qbtest::execute(other.get(), "UPDATE customer SET name = 'Customer 2' || SUBSTRING(name FROM 10) "
+                                     "WHERE customer_id <= 100");
+    });
+    QVERIFY(window->ExportToFile(path("moment.csv")));
+    QVERIFY(changed);
+    QStringList names;
+    for (const QStringList& row : readCsv(path("moment.csv")))
+        names << row.value(0);
+    QCOMPARE(names, before);
+    QCOMPARE(qbtest::shownMessages(), QStringList());
 }
 
 void TestFind::serverError()

@@ -52,6 +52,7 @@ private slots:
     void upgradeFromPreviousSchema();
     void upgradeForNameSearch();
     void upgradeForSaveToken();
+    void upgradeForListOrderAndNewInvoice();
     void upgradeForLegalInvoices();
 
 private:
@@ -824,6 +825,24 @@ QString createEmbedded(const QString& path, const QStringList& scripts)
     return {};
 }
 
+// Every upgrade script in the order an administrator runs them on a database of the previous schema.
+const QStringList EveryUpgrade = {"database/upgrade-company-details.sql", "database/upgrade-name-search.sql",
+                                  "database/upgrade-save-token.sql",      "database/upgrade-list-order.sql",
+                                  "database/upgrade-new-invoice.sql",     "database/upgrade-legal-invoices.sql"};
+
+// The previous schema and every upgrade after it, each script named in `again` run once more right
+// after itself (an upgrade must change nothing the second time), then the scripts of `after`.
+QStringList upgradedFromPrevious(const QStringList& again, const QStringList& after)
+{
+    QStringList scripts{"tests/database/previous-schema.sql"};
+    for (const QString& upgrade : EveryUpgrade) {
+        scripts << upgrade;
+        if (again.contains(upgrade))
+            scripts << upgrade;
+    }
+    return scripts + after;
+}
+
 // Opens it as the config.ini written for the demo says: Protocol=Local, SYSDBA without a password.
 void openEmbedded(db::Connection& connection, const QString& path)
 {
@@ -913,10 +932,7 @@ void TestDatabaseContract::upgradeFromPreviousSchema()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("previous.fdb");
-    const QString failure = createEmbedded(
-        path, {"tests/database/previous-schema.sql", "database/upgrade-company-details.sql",
-               "database/upgrade-name-search.sql", "database/upgrade-save-token.sql",
-               "database/upgrade-legal-invoices.sql", "database/demo.sql"});
+    const QString failure = createEmbedded(path, upgradedFromPrevious({}, {"database/demo.sql"}));
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
     db::Connection upgraded;
@@ -960,9 +976,7 @@ void TestDatabaseContract::upgradeForNameSearch()
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("previous.fdb");
     const QString failure =
-        createEmbedded(path, {"tests/database/previous-schema.sql", "database/upgrade-company-details.sql",
-                              "database/upgrade-name-search.sql", "database/upgrade-name-search.sql",
-                              "database/upgrade-save-token.sql", "database/upgrade-legal-invoices.sql"});
+        createEmbedded(path, upgradedFromPrevious({"database/upgrade-name-search.sql"}, {}));
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     db::Connection upgraded;
     openEmbedded(upgraded, path);
@@ -981,10 +995,7 @@ void TestDatabaseContract::upgradeForSaveToken()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("previous.fdb");
-    const QString failure =
-        createEmbedded(path, {"tests/database/previous-schema.sql", "database/upgrade-company-details.sql",
-                              "database/upgrade-name-search.sql", "database/upgrade-save-token.sql",
-                              "database/upgrade-save-token.sql", "database/upgrade-legal-invoices.sql"});
+    const QString failure = createEmbedded(path, upgradedFromPrevious({"database/upgrade-save-token.sql"}, {}));
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     db::Connection upgraded;
     openEmbedded(upgraded, path);
@@ -996,6 +1007,44 @@ void TestDatabaseContract::upgradeForSaveToken()
     upgraded.close();
 }
 
+namespace {
+
+// The parameters of the program's procedures, inputs and outputs, in order.
+QStringList procedureParametersOf(db::Connection* connection)
+{
+    return rowTexts(connection, "SELECT TRIM(rdb$procedure_name) || ' ' || rdb$parameter_type || ' ' || "
+                                "rdb$parameter_number || ' ' || TRIM(rdb$parameter_name) "
+                                "FROM rdb$procedure_parameters WHERE COALESCE(rdb$system_flag, 0) = 0 "
+                                "ORDER BY 1");
+}
+
+} // namespace
+
+// A database of an earlier schema, brought up with every upgrade in order, the last two run twice, has
+// the indexes in the lists' complete orders and the procedure that hands a new invoice's number back,
+// as one made with today's schema; the demo data, which takes that number, loads on it.
+void TestDatabaseContract::upgradeForListOrderAndNewInvoice()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("previous.fdb");
+    const QString failure = createEmbedded(
+        path, upgradedFromPrevious({"database/upgrade-list-order.sql", "database/upgrade-new-invoice.sql"},
+                                   {"database/demo.sql"}));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    db::Connection upgraded;
+    openEmbedded(upgraded, path);
+    const QStringList indexes = indexesOf(&upgraded);
+    QVERIFY(indexes.contains("IDX_CUSTOMER_NAME_ID CUSTOMER CUSTOMER_ID 0 "));
+    QVERIFY(indexes.contains("IDX_INVOICE_DATE_ID_DESC INVOICE INVOICE_ID 1 "));
+    QCOMPARE(indexes, indexesOf(m_user.get()));
+    const QStringList parameters = procedureParametersOf(&upgraded);
+    QVERIFY(parameters.contains("SP_ADD_INVOICE 1 0 NEW_INVOICE_ID"));
+    QCOMPARE(parameters, procedureParametersOf(m_user.get()));
+    QCOMPARE(structureOf(&upgraded), structureOf(m_user.get()));
+    upgraded.close();
+}
+
 // A database of the schema before VAT, with invoices in it, brought up with the script (twice): the
 // structure and rights of today's schema, the standard rate on every product, and every line and
 // invoice computed as today's procedures compute them.
@@ -1004,11 +1053,10 @@ void TestDatabaseContract::upgradeForLegalInvoices()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("previous.fdb");
-    const QString failure = createEmbedded(
-        path, {"tests/database/previous-schema.sql", "database/upgrade-company-details.sql",
-               "database/upgrade-name-search.sql", "database/upgrade-save-token.sql",
-               "tests/database/legacy-invoices.sql",
-               "database/upgrade-legal-invoices.sql", "database/upgrade-legal-invoices.sql"});
+    // The invoices are made by the procedures of the schema they were made with.
+    QStringList scripts = upgradedFromPrevious({"database/upgrade-legal-invoices.sql"}, {});
+    scripts.insert(scripts.indexOf("database/upgrade-name-search.sql") + 1, "tests/database/legacy-invoices.sql");
+    const QString failure = createEmbedded(path, scripts);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     db::Connection upgraded;
     openEmbedded(upgraded, path);

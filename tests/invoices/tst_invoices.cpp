@@ -732,6 +732,68 @@ private slots:
                  qPrintable(date.toString(Qt::ISODateWithMs)));
     }
 
+    // The invoice just added is the current row, so that the lines added next go onto it and not onto
+    // the invoice that was current before; its lines list in the order they were added.
+    void addInvoiceThenLines()
+    {
+        addCustomer(1, "Harbour Supplies");
+        addProduct(1, "Tea", 2.5);
+        addProduct(2, "Coffee", 12.5);
+        const QDate today = QDate::currentDate();
+        const QString midnight = QStringLiteral(" 00:00:00.000");
+        addInvoice(1001, 1, today.toString(Qt::ISODate) + midnight);
+        addInvoice(1002, 1, today.addDays(1).toString(Qt::ISODate) + midnight);
+        TInvoiceForm* f = openRegister();
+        setRange(today, today.addDays(1));
+        QCOMPARE(cell(f->MasterGrid, 0, "Number"), QStringLiteral("1002"));
+
+        whenModal([](QWidget* window) {
+            auto* dialog = qobject_cast<TEditInvoiceForm*>(window);
+            QVERIFY(dialog);
+            whenModal([](QWidget* picker) {
+                auto* query = picker->findChild<db::Query*>("qryCustomer");
+                QTRY_VERIFY(query->isActive());
+                QVERIFY(query->locate("CUSTOMER_ID", 1));
+                QTest::keyClick(picker->findChild<ui::DBGrid*>("DBGrid"), Qt::Key_Return);
+            });
+            QTest::mouseClick(dialog->edtCustomer->button(), Qt::LeftButton);
+            QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+        });
+        triggerAction(f, "actAddInvoice");
+        QVERIFY(waitForModalsDone(5000));
+        const int added =
+            database()
+                .selectValue("SELECT invoice_id FROM invoice WHERE invoice_id NOT IN (1001, 1002)")
+                .toInt();
+        QVERIFY(added > 0);
+        QCOMPARE(columnTexts(f->MasterGrid, "Number"), QStringList({"1002", QString::number(added), "1001"}));
+        QCOMPARE(f->qryInvoice->fieldByName("INVOICE_ID").asInteger(), added);
+        QCOMPARE(f->MasterGrid->currentIndex().row(), 1);
+
+        for (const int product : {2, 1, 2}) {
+            whenModal([product](QWidget* window) {
+                auto* dialog = qobject_cast<TEditInvoiceLineForm*>(window);
+                QVERIFY(dialog);
+                whenModal([product](QWidget* picker) {
+                    auto* goods = qobject_cast<TGoodsForm*>(picker);
+                    QVERIFY(goods);
+                    QTRY_VERIFY(goods->qryGoods->isActive());
+                    QVERIFY(goods->qryGoods->locate("PRODUCT_ID", product));
+                    QTest::keyClick(goods->DBGrid, Qt::Key_Return);
+                });
+                QTest::mouseClick(dialog->edtProduct->button(), Qt::LeftButton);
+                QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+            });
+            triggerAction(f, "actAddInvoiceLine");
+            QVERIFY(waitForModalsDone(5000));
+        }
+        QCOMPARE(cell(f->MasterGrid, 1, "Amount"), QStringLiteral("27.50"));
+        QCOMPARE(columnTexts(f->DetailGrid, "Product"), QStringList({"Coffee", "Tea", "Coffee"}));
+        QCOMPARE(database().selectRows("SELECT invoice_id, total_sale FROM invoice ORDER BY invoice_id DESC"),
+                 (QList<QVariantList>{{1002, 0.0}, {1001, 0.0}, {added, 27.5}}));
+        QCOMPARE(qbtest::shownMessages(), QStringList());
+    }
+
     void quantityBox_data()
     {
         QTest::addColumn<QString>("text");

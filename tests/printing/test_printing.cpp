@@ -6,6 +6,7 @@
 #include "dbaccess/query.h"
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
+#include "forms/dbgrid.h"
 #include "invoices/Invoice.h"
 #include "mainwindow/Main.h"
 #include "printing/CompanyEditor.h"
@@ -13,6 +14,7 @@
 #include "startup/dMain.h"
 #include "support/datamodule.h"
 #include "support/fixture.h"
+#include "support/grid.h"
 #include "support/modal.h"
 #include "support/seed.h"
 #include "support/testmain.h"
@@ -516,6 +518,58 @@ private slots:
         verifySoundPdf(dir.filePath("august.pdf"));
         QCOMPARE(invoiceNumbers(pdfText(dir.filePath("august.pdf"))),
                  QStringList({"1004", "1006", "1003", "1002"}));
+    }
+
+    // Invoices of the same moment and the lines of an invoice come in one order on the screen, in the
+    // range's PDF and in both CSV exports: newest first, then by number from the highest, and the lines
+    // by their keys, the order they were added in.
+    void equalDatesInOneOrder()
+    {
+        addCustomer(1, "Harbour Supplies");
+        addProduct(1, "Darjeeling tea", 2.5);
+        addProduct(2, "Anvil", 10);
+        for (const int id : {1001, 1002, 1003})
+            addInvoice(id, 1, "2015-08-15 12:00:00");
+        // Stored in another order than their keys', as a table's rows may lie after deletions.
+        database().exec(
+            "INSERT INTO invoice_line (invoice_line_id, invoice_id, product_id, quantity, sale_price) "
+            "VALUES (12, 1002, 1, 1, 2.5)");
+        database().exec(
+            "INSERT INTO invoice_line (invoice_line_id, invoice_id, product_id, quantity, sale_price) "
+            "VALUES (11, 1002, 2, 1, 10)");
+        TInvoiceForm* f = openRegister();
+        const QStringList numbers = {"1003", "1002", "1001"};
+        QCOMPARE(qbtest::columnTexts(f->MasterGrid, "Number"), numbers);
+        QVERIFY(f->qryInvoice->locate("INVOICE_ID", 1002));
+        const QStringList products = {"Anvil", "Darjeeling tea"};
+        QCOMPARE(qbtest::columnTexts(f->DetailGrid, "Product"), products);
+
+        QTemporaryDir dir;
+        QVERIFY(f->SaveRangePdf(dir.filePath("range.pdf")));
+        const QString text = pdfText(dir.filePath("range.pdf"));
+        QCOMPARE(invoiceNumbers(text), numbers);
+        QVERIFY(text.indexOf(products[0]) < text.indexOf(products[1]));
+
+        // The first two cells of each row after the header; no text here holds a comma or a quote.
+        const auto csvCells = [&](const QString& name, bool lines, int column) {
+            const QString file = dir.filePath(name);
+            QStringList cells;
+            if (!f->ExportToFile(file, lines))
+                return cells;
+            QFile in(file);
+            if (!in.open(QIODevice::ReadOnly))
+                return cells;
+            QStringList rows =
+                QString::fromUtf8(in.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+            rows.removeFirst();
+            for (const QString& row : rows)
+                cells << row.section(u',', column, column);
+            return cells;
+        };
+        QCOMPARE(csvCells("invoices.csv", false, 0), numbers);
+        QCOMPARE(csvCells("lines.csv", true, 0), QStringList({"1003", "1002", "1002", "1001"}));
+        QCOMPARE(csvCells("lines.csv", true, 5), QStringList({"", products[0], products[1], ""}));
+        QCOMPARE(shownMessages(), QStringList());
     }
 
     // Quotes, slashes, right-to-left and very long texts stay inside the page and never overlap.

@@ -14,6 +14,10 @@ CREATE EXCEPTION e_no_customer 'No customer is chosen';
 CREATE EXCEPTION e_customer_not_found 'Customer @1 does not exist';
 CREATE EXCEPTION e_no_product 'No product is chosen';
 CREATE EXCEPTION e_product_not_found 'Product @1 does not exist';
+CREATE EXCEPTION e_line_amount_out_of_range
+    'The amount of a line, quantity times price, must lie between -999,999,999.99 and 999,999,999.99';
+CREATE EXCEPTION e_invoice_amount_out_of_range
+    'The amount of invoice @1 must lie between -999,999,999.99 and 999,999,999.99';
 
 CREATE TABLE customer (
     customer_id INTEGER NOT NULL,
@@ -32,7 +36,11 @@ CREATE TABLE product (
     name VARCHAR(40) NOT NULL COLLATE UNICODE,
     price DOUBLE PRECISION NOT NULL,
     description BLOB SUB_TYPE TEXT,
-    CONSTRAINT pk_product PRIMARY KEY (product_id)
+    CONSTRAINT pk_product PRIMARY KEY (product_id),
+    -- Money is whole cents within 999,999,999.99 either way: the products and sums of such amounts
+    -- stay exact to the cent in a double. Lines and invoices keep the same range.
+    CONSTRAINT chk_product_price
+        CHECK (price BETWEEN -999999999.99 AND 999999999.99 AND price = ROUND(price, 2))
 );
 
 CREATE TABLE invoice (
@@ -42,7 +50,8 @@ CREATE TABLE invoice (
     total_sale DOUBLE PRECISION DEFAULT 0,
     payed INTEGER DEFAULT 0,
     CONSTRAINT pk_invoice PRIMARY KEY (invoice_id),
-    CONSTRAINT fk_invoice_customer FOREIGN KEY (customer_id) REFERENCES customer (customer_id)
+    CONSTRAINT fk_invoice_customer FOREIGN KEY (customer_id) REFERENCES customer (customer_id),
+    CONSTRAINT chk_invoice_total_sale CHECK (total_sale BETWEEN -999999999.99 AND 999999999.99)
 );
 
 CREATE SEQUENCE gen_invoice_id;
@@ -57,7 +66,9 @@ CREATE TABLE invoice_line (
     CONSTRAINT fk_invoice_line_invoice FOREIGN KEY (invoice_id) REFERENCES invoice (invoice_id)
         ON DELETE CASCADE,
     CONSTRAINT fk_invoice_line_product FOREIGN KEY (product_id) REFERENCES product (product_id),
-    CONSTRAINT chk_invoice_line_quantity CHECK (quantity > 0)
+    CONSTRAINT chk_invoice_line_quantity CHECK (quantity > 0),
+    CONSTRAINT chk_invoice_line_sale_price
+        CHECK (sale_price BETWEEN -999999999.99 AND 999999999.99 AND sale_price = ROUND(sale_price, 2))
 );
 
 -- The seller's details printed at the head of every invoice: at most one row, key 1, so that every user of
@@ -133,14 +144,24 @@ BEGIN
 END^
 
 -- The amount is recalculated from the lines rather than adjusted, so it never drifts from their sum.
+-- A line's amount and the invoice's stay within the range of money (chk_product_price), checked before
+-- the amount is written, so that a quantity too large is refused with a reason; the amount is kept in
+-- whole cents.
 CREATE PROCEDURE sp_update_invoice_total (invoice_id INTEGER)
 AS
+DECLARE VARIABLE total DOUBLE PRECISION;
 BEGIN
-    UPDATE invoice
-    SET total_sale = (SELECT COALESCE(SUM(quantity * sale_price), 0)
-                      FROM invoice_line
-                      WHERE invoice_id = :invoice_id)
-    WHERE invoice_id = :invoice_id;
+    IF (EXISTS (SELECT 1 FROM invoice_line
+                WHERE invoice_id = :invoice_id
+                  AND quantity * sale_price NOT BETWEEN -999999999.99 AND 999999999.99)) THEN
+        EXCEPTION e_line_amount_out_of_range;
+    SELECT COALESCE(SUM(quantity * sale_price), 0)
+    FROM invoice_line
+    WHERE invoice_id = :invoice_id
+    INTO :total;
+    IF (total NOT BETWEEN -999999999.99 AND 999999999.99) THEN
+        EXCEPTION e_invoice_amount_out_of_range USING (invoice_id);
+    UPDATE invoice SET total_sale = ROUND(:total, 2) WHERE invoice_id = :invoice_id;
 END^
 
 CREATE PROCEDURE sp_add_invoice (invoice_id INTEGER, customer_id INTEGER, invoice_date TIMESTAMP)
@@ -232,6 +253,8 @@ GRANT USAGE ON EXCEPTION e_product_not_found TO PROCEDURE sp_add_invoice_line;
 GRANT USAGE ON EXCEPTION e_quantity_not_positive TO PROCEDURE sp_add_invoice_line;
 GRANT USAGE ON EXCEPTION e_quantity_not_positive TO PROCEDURE sp_edit_invoice_line;
 GRANT USAGE ON EXCEPTION e_invoice_already_paid TO PROCEDURE sp_pay_for_inovice;
+GRANT USAGE ON EXCEPTION e_line_amount_out_of_range TO PROCEDURE sp_update_invoice_total;
+GRANT USAGE ON EXCEPTION e_invoice_amount_out_of_range TO PROCEDURE sp_update_invoice_total;
 
 GRANT SELECT, UPDATE ON invoice TO PROCEDURE sp_find_invoice;
 GRANT EXECUTE ON PROCEDURE sp_find_invoice TO PROCEDURE sp_check_invoice_open;

@@ -886,7 +886,7 @@ private slots:
         QCOMPARE(message, error);
         if (error.isEmpty()) {
             QCOMPARE(display, shown);
-            QCOMPARE(value.toDouble(), stored);
+            QCOMPARE(QString::number(value.toDouble(), 'g', 17), QString::number(stored, 'g', 17));
         } else {
             QVERIFY(value.isNull());
         }

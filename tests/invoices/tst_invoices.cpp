@@ -893,7 +893,7 @@ private slots:
         QCOMPARE(database().selectRows("SELECT quantity, sale_price FROM invoice_line"),
                  QList<QVariantList>({{1, largest}}));
         QCOMPARE(database().selectRows("SELECT price FROM product"), QList<QVariantList>({{largest}}));
-        QCOMPARE(database().selectValue("SELECT total_sale FROM invoice").toDouble(), largest);
+        QCOMPARE(database().selectRows("SELECT total_sale FROM invoice"), QList<QVariantList>({{largest}}));
     }
 
     // A refused save shows the database's message once, rolls back and keeps the dialog and its entries.

@@ -913,7 +913,17 @@ void TestCatalogs::pastedPrice()
         qbtest::answerMessageBox(QMessageBox::Ok);
     qbtest::triggerAction(window.get(), "actAddRecord");
     QVERIFY(qbtest::waitForModalsDone());
-    const QString cellText = message.isEmpty() ? cell(window->DBGrid, 0, 1) : QString();
+    QString cellText;
+    QString boxText;
+    if (message.isEmpty()) {
+        cellText = cell(window->DBGrid, 0, 1);
+        qbtest::whenModal([&](QWidget* w) {
+            boxText = w->findChild<QLineEdit*>("DBEdit2")->text();
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        qbtest::triggerAction(window.get(), "actEditRecord");
+        QVERIFY(qbtest::waitForModalsDone());
+    }
     QLocale::setDefault(previous);
 
     QCOMPARE(qbtest::shownMessages(), message.isEmpty() ? QStringList() : QStringList{message});
@@ -922,6 +932,7 @@ void TestCatalogs::pastedPrice()
         QCOMPARE(database().selectRows("SELECT name, price FROM product"),
                  (QList<QVariantList>{{"Widget", stored}}));
         QCOMPARE(cellText, shown);
+        QCOMPARE(boxText, shown);
     } else {
         QCOMPARE(database().selectValue("SELECT COUNT(*) FROM product").toInt(), 0);
     }

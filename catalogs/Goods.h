@@ -7,6 +7,12 @@ namespace ui {
 class DBMemo;
 }
 
+// The largest money amount either way: a price, a line's quantity × price, an invoice's amount; the
+// database holds the same limit (database/schema.sql). Eleven digits with cents leave a double's
+// rounding far below a cent in a line's product and in the sum of an invoice's lines, and fit a 64-bit
+// count of ten-thousandths with room to spare.
+inline constexpr double MaxMoneyAmount = 999999999.99;
+
 // The goods catalog with the description pane of the current product. In pick mode the caller
 // reads PRODUCT_ID, NAME and PRICE of qryGoods' current row.
 class TGoodsForm : public TCatalogForm

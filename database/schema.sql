@@ -36,6 +36,10 @@ CREATE TABLE vat_rate (
                                         OR (category <> 'S' AND rate = 0)),
     CONSTRAINT chk_vat_rate_standard CHECK (is_standard IN (0, 1) AND (is_standard = 0 OR category = 'S'))
 );
+CREATE EXCEPTION e_line_amount_out_of_range
+    'The amount of a line, quantity times price, must lie between -999,999,999.99 and 999,999,999.99';
+CREATE EXCEPTION e_invoice_amount_out_of_range
+    'The amount of invoice @1 must lie between -999,999,999.99 and 999,999,999.99';
 
 CREATE TABLE customer (
     customer_id INTEGER NOT NULL,
@@ -66,7 +70,11 @@ CREATE TABLE product (
     vat_rate_id INTEGER,
     unit_code VARCHAR(3) DEFAULT 'C62' NOT NULL, -- UN/ECE Recommendation 20; C62 is "one"
     CONSTRAINT pk_product PRIMARY KEY (product_id),
-    CONSTRAINT fk_product_vat_rate FOREIGN KEY (vat_rate_id) REFERENCES vat_rate (vat_rate_id)
+    CONSTRAINT fk_product_vat_rate FOREIGN KEY (vat_rate_id) REFERENCES vat_rate (vat_rate_id),
+    -- A price has at most four decimals and money stays within 999,999,999.99 either way: the products
+    -- and sums of such amounts stay exact to the cent in a double. Lines and invoices keep the same range.
+    CONSTRAINT chk_product_price
+        CHECK (price BETWEEN -999999999.9999 AND 999999999.9999 AND price = ROUND(price, 4))
 );
 
 CREATE TABLE invoice (
@@ -98,7 +106,8 @@ CREATE TABLE invoice (
     CONSTRAINT fk_invoice_corrected FOREIGN KEY (corrected_invoice_id) REFERENCES invoice (invoice_id),
     CONSTRAINT chk_invoice_doc_type CHECK ((doc_type = 380 AND corrected_invoice_id IS NULL)
                                            OR (doc_type = 381 AND corrected_invoice_id IS NOT NULL)),
-    CONSTRAINT chk_invoice_issued CHECK (issued IN (0, 1))
+    CONSTRAINT chk_invoice_issued CHECK (issued IN (0, 1)),
+    CONSTRAINT chk_invoice_total_sale CHECK (total_sale BETWEEN -999999999.99 AND 999999999.99)
 );
 
 CREATE SEQUENCE gen_invoice_id;
@@ -124,7 +133,9 @@ CREATE TABLE invoice_line (
     CONSTRAINT chk_invoice_line_quantity CHECK (quantity > 0),
     CONSTRAINT chk_invoice_line_vat CHECK (vat_category IN ('S', 'Z', 'E', 'AE', 'K', 'G', 'O')
                                            AND ((vat_category = 'S' AND vat_rate > 0 AND vat_rate < 100)
-                                                OR (vat_category <> 'S' AND vat_rate = 0)))
+                                                OR (vat_category <> 'S' AND vat_rate = 0))),
+    CONSTRAINT chk_invoice_line_sale_price
+        CHECK (sale_price BETWEEN -999999999.9999 AND 999999999.9999 AND sale_price = ROUND(sale_price, 4))
 );
 
 -- An invoice's VAT breakdown: one row per category and rate, kept by the procedures.
@@ -308,6 +319,9 @@ ACTIVE BEFORE INSERT OR UPDATE POSITION 0
 AS
 DECLARE VARIABLE tax_treatment VARCHAR(20);
 BEGIN
+    -- checked in floating point first, where a quantity too large cannot overflow
+    IF (NEW.quantity * NEW.sale_price NOT BETWEEN -999999999.99 AND 999999999.99) THEN
+        EXCEPTION e_line_amount_out_of_range;
     NEW.sale_price = CAST(NEW.sale_price AS NUMERIC(18,4));
     NEW.line_amount = ROUND(NEW.quantity * CAST(NEW.sale_price AS NUMERIC(18,4)), 2);
     IF (INSERTING AND NEW.vat_category IS NULL) THEN
@@ -323,12 +337,17 @@ BEGIN
 END^
 
 -- The amount is recalculated from the lines rather than adjusted, so it never drifts from their sum:
--- the VAT of each category and rate once on that rate's net sum, rounded half away from zero.
+-- the VAT of each category and rate once on that rate's net sum, rounded half away from zero. The
+-- invoice's amount stays within the range of money (chk_product_price), checked before it is written,
+-- so that too many lines are refused with a reason.
 CREATE PROCEDURE sp_update_invoice_total (invoice_id INTEGER)
 AS
 DECLARE VARIABLE net NUMERIC(18,2);
 DECLARE VARIABLE vat NUMERIC(18,2);
 BEGIN
+    IF ((SELECT COALESCE(SUM(line_amount), 0) FROM invoice_line WHERE invoice_id = :invoice_id)
+        NOT BETWEEN -999999999.99 AND 999999999.99) THEN
+        EXCEPTION e_invoice_amount_out_of_range USING (invoice_id);
     DELETE FROM invoice_vat WHERE invoice_id = :invoice_id;
     INSERT INTO invoice_vat (invoice_id, vat_category, vat_rate, taxable_amount, tax_amount)
     SELECT :invoice_id, vat_category, vat_rate, SUM(line_amount), ROUND(SUM(line_amount) * vat_rate / 100, 2)
@@ -578,6 +597,8 @@ GRANT USAGE ON EXCEPTION e_product_not_found TO PROCEDURE sp_add_invoice_line;
 GRANT USAGE ON EXCEPTION e_quantity_not_positive TO PROCEDURE sp_add_invoice_line;
 GRANT USAGE ON EXCEPTION e_quantity_not_positive TO PROCEDURE sp_edit_invoice_line;
 GRANT USAGE ON EXCEPTION e_invoice_already_paid TO PROCEDURE sp_pay_for_inovice;
+GRANT USAGE ON EXCEPTION e_line_amount_out_of_range TO PROCEDURE sp_update_invoice_total;
+GRANT USAGE ON EXCEPTION e_invoice_amount_out_of_range TO PROCEDURE sp_update_invoice_total;
 
 GRANT SELECT, UPDATE ON invoice TO PROCEDURE sp_find_invoice;
 GRANT EXECUTE ON PROCEDURE sp_find_invoice TO PROCEDURE sp_check_invoice_open;
@@ -620,6 +641,7 @@ GRANT SELECT ON vat_rate TO TRIGGER product_default_vat_rate;
 GRANT SELECT ON invoice TO TRIGGER invoice_line_amount;
 GRANT SELECT ON customer TO TRIGGER invoice_line_amount;
 GRANT EXECUTE ON PROCEDURE sp_line_vat TO TRIGGER invoice_line_amount;
+GRANT USAGE ON EXCEPTION e_line_amount_out_of_range TO TRIGGER invoice_line_amount;
 GRANT USAGE ON EXCEPTION e_invoice_issued TO PROCEDURE sp_check_invoice_open;
 GRANT SELECT ON invoice TO PROCEDURE sp_check_invoice_open;
 GRANT USAGE ON EXCEPTION e_no_vat_rate TO PROCEDURE sp_line_vat;

@@ -1,10 +1,13 @@
 #include "field.h"
 
 #include "error.h"
+#include "numbertext.h"
 #include "query.h"
 
 #include <QCoreApplication>
 #include <QLocale>
+#include <climits>
+#include <cmath>
 
 namespace db {
 
@@ -78,39 +81,80 @@ void Field::setValue(const QVariant& value)
     m_query->setCurrentValue(m_index, value);
 }
 
+namespace {
+
+bool hasAtMostDecimals(double value, int decimals)
+{
+    if (decimals < 0)
+        return true;
+    const double scale = std::pow(10.0, decimals);
+    return std::round(value * scale) / scale == value;
+}
+
+QString limitText(double value, int decimals)
+{
+    return decimals >= 0 ? QLocale().toString(value, 'f', decimals)
+                         : QLocale().toString(value, 'g', QLocale::FloatingPointShortest);
+}
+
+double floatOf(const QString& text, const FieldDef& d)
+{
+    const NumberText number = readNumber(text.trimmed(), QLocale());
+    switch (number.kind) {
+    case NumberText::Kind::NoNumber:
+        throw Error(
+            QCoreApplication::translate("db", "'%1' is not a valid floating point value for field '%2'")
+                .arg(text, d.displayLabel));
+    case NumberText::Kind::Ambiguous:
+        throw Error(QCoreApplication::translate("db", "'%1' can be read in two ways for field '%2': type it "
+                                                      "without the thousands separator '%3' or with the "
+                                                      "decimal separator '%4'")
+                        .arg(text, d.displayLabel, QLocale().groupSeparator(), QLocale().decimalPoint()));
+    case NumberText::Kind::OutOfRange:
+    case NumberText::Kind::Number:
+        break;
+    }
+    const int decimals = shownDecimals(d);
+    if (number.kind == NumberText::Kind::Number && number.value >= d.minimum && number.value <= d.maximum &&
+        hasAtMostDecimals(number.value, decimals))
+        return number.value;
+    const QString from = limitText(d.minimum, decimals);
+    const QString to = limitText(d.maximum, decimals);
+    if (decimals < 0)
+        throw Error(
+            QCoreApplication::translate("db", "'%1' does not fit field '%2': it takes numbers from %3 to %4")
+                .arg(text, d.displayLabel, from, to));
+    throw Error(
+        QCoreApplication::translate(
+            "db", "'%1' does not fit field '%2': it takes numbers from %3 to %4 with at most %5 decimals")
+            .arg(text, d.displayLabel, from, to, QString::number(decimals)));
+}
+
+int integerOf(const QString& text, const FieldDef& d)
+{
+    const NumberText number = readNumber(text.trimmed(), QLocale());
+    if (number.kind != NumberText::Kind::Number || !number.integral || number.value < INT_MIN ||
+        number.value > INT_MAX)
+        throw Error(QCoreApplication::translate("db", "'%1' is not a valid integer value for field '%2'")
+                        .arg(text, d.displayLabel));
+    return int(number.value);
+}
+
+} // namespace
+
 void Field::setText(const QString& text)
 {
     const FieldDef& d = def();
     switch (d.type) {
     case FieldType::Float:
-    case FieldType::Integer: {
-        QString t = text.trimmed();
-        if (t.isEmpty()) {
+    case FieldType::Integer:
+        if (text.trimmed().isEmpty())
             setValue(QVariant());
-            return;
-        }
-        bool ok = false;
-        if (d.type == FieldType::Float) {
-            double v = QLocale().toDouble(t, &ok);
-            if (!ok)
-                v = QLocale::c().toDouble(t, &ok);
-            if (!ok)
-                throw Error(QCoreApplication::translate(
-                                "db", "'%1' is not a valid floating point value for field '%2'")
-                                .arg(text, d.displayLabel));
-            setValue(v);
-        } else {
-            int v = QLocale().toInt(t, &ok);
-            if (!ok)
-                v = QLocale::c().toInt(t, &ok);
-            if (!ok)
-                throw Error(
-                    QCoreApplication::translate("db", "'%1' is not a valid integer value for field '%2'")
-                        .arg(text, d.displayLabel));
-            setValue(v);
-        }
+        else if (d.type == FieldType::Float)
+            setValue(floatOf(text, d));
+        else
+            setValue(integerOf(text, d));
         return;
-    }
     default:
         setValue(text);
     }

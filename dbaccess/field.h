@@ -38,9 +38,10 @@ public:
     // mode" otherwise) and a field that is not read-only. FixedChar values lose trailing blanks.
     void setValue(const QVariant& value);
     void clear() { setValue(QVariant()); }
-    // From a box's text: for a Float an empty text gives null, other text must read as a number in
-    // the locale or the C locale, otherwise db::Error("'%1' is not a valid floating point value for
-    // field '%2'") with the text and the display label.
+    // From a box's text: for a number field an empty text gives null; other text must read as a
+    // number in the user's locale (readNumber), otherwise db::Error("'%1' is not a valid floating
+    // point value for field '%2'") with the text and the display label; a Float must lie within its
+    // field's range and decimals, otherwise the error names them.
     void setText(const QString& text);
 
 private:

@@ -17,13 +17,15 @@ QLocale plainLocale()
     locale.setNumberOptions(QLocale::OmitGroupSeparator);
     return locale;
 }
-
-int decimalsOf(const QString& format)
-{
-    qsizetype dot = format.indexOf(u'.');
-    return dot < 0 ? 0 : int(format.size() - dot - 1);
-}
 } // namespace
+
+int shownDecimals(const FieldDef& def)
+{
+    if (def.displayFormat.isEmpty())
+        return -1;
+    qsizetype dot = def.displayFormat.indexOf(u'.');
+    return dot < 0 ? 0 : int(def.displayFormat.size() - dot - 1);
+}
 
 QVariant fieldValue(FieldType type, const QVariant& raw)
 {
@@ -72,8 +74,8 @@ QString formatValue(const FieldDef& def, const QVariant& value)
     case FieldType::Float: {
         QLocale locale = plainLocale();
         double v = value.toDouble();
-        if (!def.displayFormat.isEmpty())
-            return locale.toString(v, 'f', decimalsOf(def.displayFormat));
+        if (const int decimals = shownDecimals(def); decimals >= 0)
+            return locale.toString(v, 'f', decimals);
         return locale.toString(v, 'g', QLocale::FloatingPointShortest);
     }
     case FieldType::Integer:

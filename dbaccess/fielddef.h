@@ -4,6 +4,7 @@
 #include <QPair>
 #include <QString>
 #include <QVariant>
+#include <limits>
 
 namespace db {
 
@@ -34,12 +35,19 @@ struct FieldDef
     // Texts shown in place of the values the database gives, {value, text}: the user's language
     // for a word the query produces.
     QList<QPair<QString, QString>> valueTexts;
+    // The values a Float takes from a box's text, both ends included; it takes no more decimals than
+    // its display format shows, so that what the box shows afterwards is what is stored.
+    double minimum = -std::numeric_limits<double>::max();
+    double maximum = std::numeric_limits<double>::max();
 };
 
 // A value read from the server as a field of that kind holds it: Integer as int (qlonglong beyond
 // int's range), Float as double, texts as QString with a FixedChar's trailing blanks dropped,
 // Timestamp as QDateTime; nulls and blob ids stay as they are.
 QVariant fieldValue(FieldType type, const QVariant& raw);
+
+// The decimals that a Float's display format shows; -1 when it shows the value as it is.
+int shownDecimals(const FieldDef& def);
 
 // A value as a field of that kind shows it (see Field::displayText).
 QString formatValue(const FieldDef& def, const QVariant& value);

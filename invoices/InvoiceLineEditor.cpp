@@ -12,6 +12,7 @@
 #include "invoices/Invoice.h"
 #include "invoices/SaveOnClose.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QPushButton>
 #include <cmath>
@@ -19,7 +20,14 @@
 
 TCurrency TCurrency::fromDouble(double value)
 {
-    return TCurrency{std::llround(value * 10000.0)};
+    // Beyond 2^63 ten-thousandths the conversion would wrap: such a value is refused, never shown wrong.
+    const double units = std::round(value * 10000.0);
+    if (!(std::fabs(units) < 9223372036854775808.0))
+        throw db::Error(
+            QCoreApplication::translate("TEditInvoiceLineForm",
+                                        "The amount %1 does not fit a money amount of four decimals")
+                .arg(QLocale().toString(value, 'g', 17)));
+    return TCurrency{qint64(units)};
 }
 
 QString formatGeneral(double value)

@@ -21,7 +21,8 @@ struct TCurrency
 {
     qint64 units = 0;
 
-    static TCurrency fromDouble(double value); // rounds to the nearest ten-thousandth
+    // Rounds to the nearest ten-thousandth; a value beyond the range (or not finite) is a db::Error.
+    static TCurrency fromDouble(double value);
     double toDouble() const { return double(units) / 10000.0; }
     bool operator==(const TCurrency&) const = default;
 };

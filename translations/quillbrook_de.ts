@@ -192,6 +192,10 @@
         <source>Not selected product</source>
         <translation>Keine Ware gewählt</translation>
     </message>
+    <message>
+        <source>The amount %1 does not fit a money amount of four decimals</source>
+        <translation>Der Betrag %1 passt nicht in einen Geldbetrag mit vier Nachkommastellen</translation>
+    </message>
 </context>
 <context>
     <name>TGoodsForm</name>
@@ -807,6 +811,18 @@
     <message>
         <source>Cannot re-read while changes are pending</source>
         <translation>Erneutes Lesen nicht möglich, solange Änderungen ausstehen</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; can be read in two ways for field &apos;%2&apos;: type it without the thousands separator &apos;%3&apos; or with the decimal separator &apos;%4&apos;</source>
+        <translation>&apos;%1&apos; lässt sich für das Feld &apos;%2&apos; auf zwei Arten lesen: Geben Sie die Zahl ohne das Tausendertrennzeichen &apos;%3&apos; oder mit dem Dezimaltrennzeichen &apos;%4&apos; ein</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; does not fit field &apos;%2&apos;: it takes numbers from %3 to %4</source>
+        <translation>&apos;%1&apos; passt nicht in das Feld &apos;%2&apos;: Es nimmt Zahlen von %3 bis %4 auf</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; does not fit field &apos;%2&apos;: it takes numbers from %3 to %4 with at most %5 decimals</source>
+        <translation>&apos;%1&apos; passt nicht in das Feld &apos;%2&apos;: Es nimmt Zahlen von %3 bis %4 mit höchstens %5 Nachkommastellen auf</translation>
     </message>
 </context>
 <context>

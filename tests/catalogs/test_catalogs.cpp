@@ -111,6 +111,8 @@ private slots:
     void addGoodsAndPickAtOnce();
     void priceNotNumber_data();
     void priceNotNumber();
+    void pastedPrice_data();
+    void pastedPrice();
     void editorTabOrder_data();
     void editorTabOrder();
     void goodsRefusedByDatabase();
@@ -834,6 +836,108 @@ void TestCatalogs::priceNotNumber()
              QStringList{"'12-5' is not a valid floating point value for field 'Price'"});
     QCOMPARE(database().selectRows("SELECT name, price FROM product"),
              (QList<QVariantList>{{"Widget", 7.0}}));
+    checkIdle(window.get());
+}
+
+void TestCatalogs::pastedPrice_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("message"); // empty when the price is saved
+    QTest::addColumn<double>("stored");
+    QTest::addColumn<QString>("shown"); // in the grid afterwards
+    const QString english = "'%1' does not fit field 'Price': it takes numbers from -999,999,999.99 to "
+                            "999,999,999.99 with at most 2 decimals.";
+    const QString german = "'%1' does not fit field 'Price': it takes numbers from -999.999.999,99 to "
+                           "999.999.999,99 with at most 2 decimals.";
+    const QString noNumber = "'%1' is not a valid floating point value for field 'Price'";
+    QTest::newRow("de: grouped") << "de_DE"
+                                 << "1.234,5" << QString() << 1234.5 << "1234,50";
+    QTest::newRow("de: one group, no decimals")
+        << "de_DE"
+        << "2.250"
+        << "'2.250' can be read in two ways for field 'Price': type it without the thousands separator "
+           "'.' or with the decimal separator ','"
+        << 0.0 << QString();
+    QTest::newRow("de: English grouping") << "de_DE"
+                                          << "1,234.5" << noNumber.arg("1,234.5") << 0.0 << QString();
+    QTest::newRow("de: largest") << "de_DE"
+                                 << "999999999,99" << QString() << 999999999.99 << "999999999,99";
+    QTest::newRow("de: nan") << "de_DE"
+                             << "nan" << german.arg("nan") << 0.0 << QString();
+    QTest::newRow("en: grouped") << "en_US"
+                                 << "1,234.5" << QString() << 1234.5 << "1234.50";
+    QTest::newRow("en: largest") << "en_US"
+                                 << "999999999.99" << QString() << 999999999.99 << "999999999.99";
+    QTest::newRow("en: smallest") << "en_US"
+                                  << "-999999999.99" << QString() << -999999999.99 << "-999999999.99";
+    QTest::newRow("en: inf") << "en_US"
+                             << "inf" << english.arg("inf") << 0.0 << QString();
+    QTest::newRow("en: 1e308") << "en_US"
+                               << "1e308" << english.arg("1e308") << 0.0 << QString();
+    QTest::newRow("en: not exact in a double")
+        << "en_US"
+        << "99999999999999.99" << english.arg("99999999999999.99") << 0.0 << QString();
+    QTest::newRow("en: more decimals than shown") << "en_US"
+                                                  << "12.345" << english.arg("12.345") << 0.0 << QString();
+}
+
+// A price pasted into the box is read in the user's locale only; what the price cannot hold as the box
+// shows it is refused with the allowed range, the dialog staying open with the text; what is taken is
+// stored exactly as shown.
+void TestCatalogs::pastedPrice()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, pasted);
+    QFETCH(QString, message);
+    QFETCH(double, stored);
+    QFETCH(QString, shown);
+    const QLocale previous;
+    QLocale::setDefault(QLocale(locale));
+    auto window = openCatalog("goods");
+    bool keptOpen = false;
+    qbtest::whenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<TEditGoodsForm*>(w);
+        QVERIFY(dialog);
+        typeInto(dialog, "DBEdit1", "Widget");
+        dialog->DBEdit2->setFocus();
+        QApplication::clipboard()->setText(pasted);
+        dialog->DBEdit2->paste();
+        QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+        QTest::qWait(50); // a box the refusal might have queued shows now
+        keptOpen = dialog->isVisible();
+        if (keptOpen) {
+            QCOMPARE(dialog->DBEdit2->text(), pasted);
+            QTest::keyClick(dialog->DBEdit2, Qt::Key_Escape);
+        }
+    });
+    if (!message.isEmpty())
+        qbtest::answerMessageBox(QMessageBox::Ok);
+    qbtest::triggerAction(window.get(), "actAddRecord");
+    QVERIFY(qbtest::waitForModalsDone());
+    QString cellText;
+    QString boxText;
+    if (message.isEmpty()) {
+        cellText = cell(window->DBGrid, 0, 1);
+        qbtest::whenModal([&](QWidget* w) {
+            boxText = w->findChild<QLineEdit*>("DBEdit2")->text();
+            QTest::keyClick(w, Qt::Key_Escape);
+        });
+        qbtest::triggerAction(window.get(), "actEditRecord");
+        QVERIFY(qbtest::waitForModalsDone());
+    }
+    QLocale::setDefault(previous);
+
+    QCOMPARE(qbtest::shownMessages(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(keptOpen, !message.isEmpty());
+    if (message.isEmpty()) {
+        QCOMPARE(database().selectRows("SELECT name, price FROM product"),
+                 (QList<QVariantList>{{"Widget", stored}}));
+        QCOMPARE(cellText, shown);
+        QCOMPARE(boxText, shown);
+    } else {
+        QCOMPARE(database().selectValue("SELECT COUNT(*) FROM product").toInt(), 0);
+    }
     checkIdle(window.get());
 }
 

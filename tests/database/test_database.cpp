@@ -34,6 +34,9 @@ private slots:
     void procedures();
     void refusals_data();
     void refusals();
+    void numbersOutOfRangeRefused_data();
+    void numbersOutOfRangeRefused();
+    void amountsKeptExactly();
     void catalogDeletesOfReferencedRows_data();
     void catalogDeletesOfReferencedRows();
     void productKeyReturnedAndKept();
@@ -54,6 +57,7 @@ private slots:
     void upgradeForSaveToken();
     void upgradeForListOrderAndNewInvoice();
     void upgradeForLegalInvoices();
+    void upgradeForNumberRanges();
 
 private:
     void arrange();
@@ -377,6 +381,83 @@ void TestDatabaseContract::refusals()
     const QString error = errorOf(expand(call));
     QVERIFY2(error.contains(expand(message)), qPrintable(error));
     QCOMPARE(snapshot(), before);
+    verifyInvariants();
+}
+
+// Another client, writing with the program's rights, cannot store money the program could not show as
+// it is: beyond 999,999,999.99 either way, not a finite number, or not whole cents; nor a line or an
+// invoice whose amount goes beyond that range.
+void TestDatabaseContract::numbersOutOfRangeRefused_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("message");
+    const QString insert = "INSERT INTO product (name, price) VALUES ('Gold', :value)";
+    const QString update = "UPDATE product SET price = :value WHERE product_id = ${P}";
+    const QString price = "CHK_PRODUCT_PRICE";
+    const QString line =
+        "The amount of a line, quantity times price, must lie between -999,999,999.99 and 999,999,999.99";
+    QTest::newRow("insert NaN") << insert << QVariant(qQNaN()) << price;
+    QTest::newRow("insert infinity") << insert << QVariant(qInf()) << price;
+    QTest::newRow("insert minus infinity") << insert << QVariant(-qInf()) << price;
+    QTest::newRow("insert 1e308") << insert << QVariant(1e308) << price;
+    QTest::newRow("insert just beyond") << insert << QVariant(1000000000.0) << price;
+    QTest::newRow("insert just below") << insert << QVariant(-1000000000.0) << price;
+    QTest::newRow("insert not exact in a double") << insert << QVariant(99999999999999.99) << price;
+    QTest::newRow("insert a part of a cent") << insert << QVariant(12.345) << price;
+    QTest::newRow("insert a sum not in cents") << insert << QVariant(0.1 + 0.2) << price;
+    QTest::newRow("update NaN") << update << QVariant(qQNaN()) << price;
+    QTest::newRow("update 1e308") << update << QVariant(1e308) << price;
+    QTest::newRow("add line beyond the range")
+        << "EXECUTE PROCEDURE sp_add_invoice_line(${OPEN}, ${P}, :value)" << QVariant(400000000) << line;
+    QTest::newRow("edit line beyond the range")
+        << "EXECUTE PROCEDURE sp_edit_invoice_line(${LINE}, :value)" << QVariant(2147483647) << line;
+    QTest::newRow("invoice beyond the range")
+        << "EXECUTE PROCEDURE sp_add_invoice_line(${OPEN}, ${Q}, :value)" << QVariant(249999998)
+        << "The amount of invoice ${OPEN} must lie between -999,999,999.99 and 999,999,999.99";
+}
+
+void TestDatabaseContract::numbersOutOfRangeRefused()
+{
+    QFETCH(QString, statement);
+    QFETCH(QVariant, value);
+    QFETCH(QString, message);
+    const QList<QVariantList> before = snapshot();
+    const QString error = errorOf(expand(statement), {{"value", value}});
+    QVERIFY2(error.contains(expand(message)), qPrintable(error));
+    QCOMPARE(snapshot(), before);
+    verifyInvariants();
+}
+
+// The ends of the range are kept exactly, and an invoice's amount is whole cents however the double
+// sum of its lines rounds.
+void TestDatabaseContract::amountsKeptExactly()
+{
+    const auto exact = [](const QVariant& value) { return QString::number(value.toDouble(), 'g', 17); };
+    const QString product = "INSERT INTO product (name, price) VALUES (:name, :price) RETURNING product_id";
+    const QString invoice = "SELECT NEXT VALUE FOR gen_invoice_id FROM RDB$DATABASE";
+    const QString addInvoice = "EXECUTE PROCEDURE sp_add_invoice(:id, :customer, '2015-09-01 12:00:00')";
+    const QString addLine = "EXECUTE PROCEDURE sp_add_invoice_line(:invoice, :product, :quantity)";
+    const QString total = "SELECT total_sale FROM invoice WHERE invoice_id = ";
+    const struct
+    {
+        const char* name;
+        double price;
+        int quantity;
+        double total;
+    } cases[] = {{"Gold", 999999999.99, 1, 999999999.99},
+                 {"Refund", -999999999.99, 1, -999999999.99},
+                 {"Dime", 0.1, 3, 0.3}};
+    for (const auto& c : cases) {
+        const int productId = userRow(product, {{"name", c.name}, {"price", c.price}})[0].toInt();
+        QCOMPARE(exact(database().selectValue(
+                     QStringLiteral("SELECT price FROM product WHERE product_id = %1").arg(productId))),
+                 exact(c.price));
+        const int invoiceId = userRow(invoice)[0].toInt();
+        run(addInvoice, {{"id", invoiceId}, {"customer", m_ids["B"]}});
+        run(addLine, {{"invoice", invoiceId}, {"product", productId}, {"quantity", c.quantity}});
+        QCOMPARE(exact(database().selectValue(total + QString::number(invoiceId))), exact(c.total));
+    }
     verifyInvariants();
 }
 
@@ -828,7 +909,8 @@ QString createEmbedded(const QString& path, const QStringList& scripts)
 // Every upgrade script in the order an administrator runs them on a database of the previous schema.
 const QStringList EveryUpgrade = {"database/upgrade-company-details.sql", "database/upgrade-name-search.sql",
                                   "database/upgrade-save-token.sql",      "database/upgrade-list-order.sql",
-                                  "database/upgrade-new-invoice.sql",     "database/upgrade-legal-invoices.sql"};
+                                  "database/upgrade-new-invoice.sql",     "database/upgrade-number-ranges.sql",
+                                  "database/upgrade-legal-invoices.sql"};
 
 // The previous schema and every upgrade after it, each script named in `again` run once more right
 // after itself (an upgrade must change nothing the second time), then the scripts of `after`.
@@ -1018,6 +1100,21 @@ QStringList procedureParametersOf(db::Connection* connection)
                                 "ORDER BY 1");
 }
 
+// The texts of the database's own rules: the procedures, the exceptions' messages and the checks.
+QStringList rulesOf(db::Connection* connection)
+{
+    return rowTexts(connection,
+                    "SELECT 'procedure ' || TRIM(rdb$procedure_name) || ' ' || "
+                    "CAST(rdb$procedure_source AS VARCHAR(8000)) FROM rdb$procedures "
+                    "WHERE COALESCE(rdb$system_flag, 0) = 0 "
+                    "UNION ALL SELECT 'exception ' || TRIM(rdb$exception_name) || ' ' || rdb$message "
+                    "FROM rdb$exceptions WHERE COALESCE(rdb$system_flag, 0) = 0 "
+                    "UNION ALL SELECT DISTINCT 'check ' || TRIM(c.rdb$constraint_name) || ' ' || "
+                    "CAST(t.rdb$trigger_source AS VARCHAR(8000)) FROM rdb$check_constraints c "
+                    "JOIN rdb$triggers t ON t.rdb$trigger_name = c.rdb$trigger_name "
+                    "ORDER BY 1");
+}
+
 } // namespace
 
 // A database of an earlier schema, brought up with every upgrade in order, the last two run twice, has
@@ -1075,6 +1172,45 @@ void TestDatabaseContract::upgradeForLegalInvoices()
              (QStringList{"1 0.6 0.6 0.11 0.71 2015-08-15 2015-08-01 0 0",
                           "2 0 0 0 0 2015-08-16 2015-08-02 1 0"}));
     upgraded.close();
+}
+
+// A database of the schema before the ranges of numbers, brought up with every upgrade script (the
+// ranges' twice), has the structure and the rules of one made with today's schema, and refuses a price
+// out of range as that one does.
+void TestDatabaseContract::upgradeForNumberRanges()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("previous.fdb");
+    const QString failure = createEmbedded(path, upgradedFromPrevious({"database/upgrade-number-ranges.sql"}, {}));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    db::Connection upgraded;
+    openEmbedded(upgraded, path);
+    const QStringList structure = structureOf(&upgraded);
+    QVERIFY(structure.contains("PRODUCT CHECK CHK_PRODUCT_PRICE"));
+    QCOMPARE(structure, structureOf(m_user.get()));
+    const QStringList rules = rulesOf(&upgraded);
+    QVERIFY(rules.contains("check CHK_INVOICE_TOTAL_SALE CHECK (total_sale BETWEEN -999999999.99 AND "
+                           "999999999.99)"));
+    QCOMPARE(rules, rulesOf(m_user.get()));
+
+    db::Transaction transaction;
+    transaction.setConnection(&upgraded);
+    transaction.start();
+    db::Command insert;
+    insert.setConnection(&upgraded);
+    insert.setTransaction(&transaction);
+    insert.setSql({"INSERT INTO product (name, price) VALUES ('Gold', :price)"});
+    insert.setParam("price", qQNaN());
+    QString error;
+    try {
+        insert.execute();
+    } catch (const db::Error& e) {
+        error = e.message();
+    }
+    transaction.rollback();
+    upgraded.close();
+    QVERIFY2(error.contains("CHK_PRODUCT_PRICE"), qPrintable(error));
 }
 
 QBTEST_MAIN(TestDatabaseContract)

@@ -81,6 +81,8 @@ private:
         id.readOnly = true;
         FieldDef price = fieldOf("PRICE", FieldType::Float, "Price", true);
         price.displayFormat = "0.00";
+        price.minimum = -999999999.99;
+        price.maximum = 999999999.99;
         q->setFields({id, fieldOf("NAME", FieldType::String, "Name", true), price,
                       fieldOf("DESCRIPTION", FieldType::Memo, "Description")});
         q->setUpdateSql(
@@ -829,6 +831,90 @@ private slots:
             QCOMPARE(e.message(), error);
         }
         q->cancel();
+    }
+
+    // A number is read in the user's locale only; what the field cannot hold as the box will show it
+    // is refused with the field's range.
+    void floatTextInTheLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("error");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<double>("stored");
+        const QString noNumber = "'%1' is not a valid floating point value for field 'Price'";
+        const QString ambiguous = "'%1' can be read in two ways for field 'Price': type it without the "
+                                  "thousands separator '%2' or with the decimal separator '%3'";
+        const QString english = "'%1' does not fit field 'Price': it takes numbers from -999,999,999.99 to "
+                                "999,999,999.99 with at most 2 decimals";
+        const QString german = "'%1' does not fit field 'Price': it takes numbers from -999.999.999,99 to "
+                               "999.999.999,99 with at most 2 decimals";
+        auto row = [](const char* name, const char* locale, const QString& text, const QString& error,
+                      const QString& shown = {}, double stored = 0) {
+            QTest::newRow(name) << locale << text << (error.isEmpty() ? error : error.arg(text)) << shown
+                                << stored;
+        };
+        row("de: decimal comma", "de_DE", "12,5", "", "12,50", 12.5);
+        row("de: grouped", "de_DE", "1.234,5", "", "1234,50", 1234.5);
+        row("de: grouped twice", "de_DE", "-1.234.567,89", "", "-1234567,89", -1234567.89);
+        row("de: one group, no decimals", "de_DE", "2.250", ambiguous.arg("%1", ".", ","));
+        row("de: English grouping", "de_DE", "1,234.5", noNumber);
+        row("de: decimal point", "de_DE", "12.5", noNumber);
+        row("de: group of two", "de_DE", "1.23,4", noNumber);
+        row("de: group of four", "de_DE", "1.2345,6", noNumber);
+        row("de: group after the decimals", "de_DE", "1,234.567", noNumber);
+        row("de: too many decimals", "de_DE", "12,345", german);
+        row("de: largest", "de_DE", "999.999.999,99", "", "999999999,99", 999999999.99);
+        row("en: grouped", "en_US", "1,234.5", "", "1234.50", 1234.5);
+        row("en: one group, no decimals", "en_US", "2,250", ambiguous.arg("%1", ",", "."));
+        row("en: German grouping", "en_US", "1.234,5", noNumber);
+        row("en: decimal comma", "en_US", "12,5", noNumber);
+        row("en: leading group separator", "en_US", ",123.5", noNumber);
+        row("en: exponent", "en_US", "-3e2", "", "-300.00", -300.0);
+        row("en: largest", "en_US", "999999999.99", "", "999999999.99", 999999999.99);
+        row("en: smallest", "en_US", "-999,999,999.99", "", "-999999999.99", -999999999.99);
+        row("en: just beyond", "en_US", "1000000000", english);
+        row("en: not exact in a double", "en_US", "99999999999999.99", english);
+        row("en: beyond a double", "en_US", "1e308", english);
+        row("en: overflow", "en_US", "1e309", english);
+        row("en: underflow", "en_US", "1e-400", english);
+        row("en: nan", "en_US", "nan", english);
+        row("en: inf", "en_US", "inf", english);
+        row("en: minus infinity", "en_US", "-Infinity", english);
+        row("en: a tenth of a cent", "en_US", "0.001", english);
+        row("en: three decimals", "en_US", "12.345", english);
+        row("C: grouped", "C", "1,234.5", "", "1234.50", 1234.5);
+    }
+
+    void floatTextInTheLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QString, text);
+        QFETCH(QString, error);
+        QFETCH(QString, shown);
+        QFETCH(double, stored);
+        const QLocale previous;
+        QLocale::setDefault(QLocale(locale));
+        auto q = goods();
+        q->open();
+        q->insert();
+        QString message;
+        try {
+            q->fieldByName("PRICE").setText(text);
+        } catch (const Error& e) {
+            message = e.message();
+        }
+        const QVariant value = q->fieldByName("PRICE").value();
+        const QString display = q->fieldByName("PRICE").displayText();
+        q->cancel();
+        QLocale::setDefault(previous);
+        QCOMPARE(message, error);
+        if (error.isEmpty()) {
+            QCOMPARE(display, shown);
+            QCOMPARE(QString::number(value.toDouble(), 'g', 17), QString::number(stored, 'g', 17));
+        } else {
+            QVERIFY(value.isNull());
+        }
     }
 
     void timestampShownWithoutMidnight_data()

@@ -1,6 +1,7 @@
 #include "catalogs/Goods.h"
 #include "dbaccess/command.h"
 #include "dbaccess/connection.h"
+#include "dbaccess/error.h"
 #include "dbaccess/query.h"
 #include "dbaccess/querymodel.h"
 #include "dbaccess/transaction.h"
@@ -857,6 +858,104 @@ private slots:
         QFETCH(QString, fromLine);
         QCOMPARE(formatGeneral(price), fromCatalog);
         QCOMPARE(formatGeneral(TCurrency::fromDouble(price)), fromLine);
+    }
+
+    // A value that a fixed-point money amount cannot hold is refused, never shown as another number.
+    void moneyAmountOutOfRange_data()
+    {
+        QTest::addColumn<double>("value");
+        QTest::addColumn<QString>("message"); // empty when it converts
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("largest price") << 999999999.99 << QString() << "999999999.99";
+        QTest::newRow("smallest price") << -999999999.99 << QString() << "-999999999.99";
+        QTest::newRow("near the end of the range") << 900000000000000.0 << QString() << "900000000000000";
+        QTest::newRow("10^18") << 1e18 << "The amount 1e+18 does not fit a money amount of four decimals"
+                               << QString();
+        QTest::newRow("-10^18") << -1e18 << "The amount -1e+18 does not fit a money amount of four decimals"
+                                << QString();
+        QTest::newRow("nan") << qQNaN() << "The amount nan does not fit a money amount of four decimals"
+                             << QString();
+        QTest::newRow("inf") << qInf() << "The amount inf does not fit a money amount of four decimals"
+                             << QString();
+    }
+
+    void moneyAmountOutOfRange()
+    {
+        QFETCH(double, value);
+        QFETCH(QString, message);
+        QFETCH(QString, shown);
+        QString refusal;
+        QString text;
+        try {
+            text = formatGeneral(TCurrency::fromDouble(value));
+        } catch (const db::Error& e) {
+            refusal = e.message();
+        }
+        QCOMPARE(refusal, message);
+        QCOMPARE(text, shown);
+    }
+
+    // The largest price shows and is kept exactly in the register, the line editor (picked and edited)
+    // and the database; a line or an invoice that would go beyond the largest amount is refused with
+    // the database's reason, the dialog staying open, and nothing changes.
+    void largestPriceRoundTrips_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("edit: quantity 2")
+            << "edit"
+            << "The amount of a line, quantity times price, must lie between -999,999,999.99 and "
+               "999,999,999.99";
+        QTest::newRow("add: a second line")
+            << "add"
+            << "The amount of invoice 1001 must lie between -999,999,999.99 and 999,999,999.99";
+    }
+
+    void largestPriceRoundTrips()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, message);
+        const double largest = 999999999.99;
+        addCustomer(1, "Harbour Supplies");
+        addProduct(1, "Gold", largest);
+        addInvoice(1001, 1, "2015-09-10 10:00:00.000");
+        addLine(1001, 1, 1);
+        TInvoiceForm* f = openRegister();
+        QCOMPARE(cell(f->DetailGrid, 0, "Price"), QStringLiteral("999999999.99"));
+        QCOMPARE(cell(f->DetailGrid, 0, "Total"), QStringLiteral("999999999.99"));
+        QCOMPARE(cell(f->MasterGrid, 0, "Amount"), QStringLiteral("999999999.99"));
+
+        QString shown = "<none>";
+        bool keptOpen = false;
+        whenModal([&](QWidget* window) {
+            auto* dialog = qobject_cast<TEditInvoiceLineForm*>(window);
+            QVERIFY(dialog);
+            if (kind == "add") {
+                whenModal([](QWidget* picker) {
+                    auto* goods = qobject_cast<TGoodsForm*>(picker);
+                    QVERIFY(goods);
+                    QTRY_VERIFY(goods->qryGoods->isActive());
+                    QTest::keyClick(goods->DBGrid, Qt::Key_Return);
+                });
+                QTest::mouseClick(dialog->edtProduct->button(), Qt::LeftButton);
+                QCOMPARE(dialog->ProductId(), 1);
+            }
+            QCOMPARE(dialog->edtPrice->text(), QStringLiteral("999999999.99"));
+            dialog->edtQuantity->selectAll();
+            QTest::keyClicks(dialog->edtQuantity, kind == "edit" ? "2" : "1");
+            whenMessage(&shown, "OK");
+            QTest::keyClick(dialog->edtQuantity, Qt::Key_Return);
+            keptOpen = dialog->isVisible() && QApplication::activeModalWidget() == dialog;
+            QTest::keyClick(dialog->edtQuantity, Qt::Key_Escape);
+        });
+        triggerAction(f, kind == "edit" ? "actEditInvoiceLine" : "actAddInvoiceLine");
+        QVERIFY(waitForModalsDone(5000));
+        QVERIFY(keptOpen);
+        QVERIFY2(shown.contains(message), qPrintable(shown));
+        QCOMPARE(database().selectRows("SELECT quantity, sale_price FROM invoice_line"),
+                 QList<QVariantList>({{1, largest}}));
+        QCOMPARE(database().selectRows("SELECT price FROM product"), QList<QVariantList>({{largest}}));
+        QCOMPARE(database().selectRows("SELECT total_sale FROM invoice"), QList<QVariantList>({{largest}}));
     }
 
     // A refused save shows the database's message once, rolls back and keeps the dialog and its entries.

@@ -577,7 +577,8 @@ private slots:
     {
         setSeller();
         addCustomer(1, "O'Brien \"Fine\" Foods / Imports", QString(240, 'W'), "A/B \"1\"");
-        addProduct(1, "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", 12345678.9);
+        // The widest amounts an invoice can hold: its amount 999,989,000.01, just below the largest.
+        addProduct(1, "WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW", 9969.49);
         addProduct(2, "Tea \"Earl Grey\" 1/2 kg", 4.5);
         addProduct(3, "שמן זית כתית מעולה", 11);
         addProduct(4, "زيت زيتون بكر ممتاز", 12);

@@ -2,6 +2,7 @@
 
 #include "error.h"
 #include "query.h"
+#include "text.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -109,6 +110,14 @@ void Field::setText(const QString& text)
                         .arg(text, d.displayLabel));
             setValue(v);
         }
+        return;
+    }
+    case FieldType::String:
+    case FieldType::FixedChar:
+    case FieldType::Memo: {
+        const QString stored = storedText(text);
+        checkTextLength(d, stored);
+        setValue(stored);
         return;
     }
     default:

@@ -40,7 +40,8 @@ public:
     void clear() { setValue(QVariant()); }
     // From a box's text: for a Float an empty text gives null, other text must read as a number in
     // the locale or the C locale, otherwise db::Error("'%1' is not a valid floating point value for
-    // field '%2'") with the text and the display label.
+    // field '%2'") with the text and the display label. A text is stored as db::storedText gives it,
+    // and one the server could not be sent is refused (db::checkTextLength).
     void setText(const QString& text);
 
 private:

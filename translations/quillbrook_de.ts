@@ -745,6 +745,14 @@
         <source>Cannot re-read while changes are pending</source>
         <translation>Erneutes Lesen nicht möglich, solange Änderungen ausstehen</translation>
     </message>
+    <message>
+        <source>The %1 may not contain the character U+%2.</source>
+        <translation>Das Feld „%1“ darf das Zeichen U+%2 nicht enthalten.</translation>
+    </message>
+    <message>
+        <source>The %1 may have at most %2 characters.</source>
+        <translation>Das Feld „%1“ darf höchstens %2 Zeichen haben.</translation>
+    </message>
 </context>
 <context>
     <name>main</name>

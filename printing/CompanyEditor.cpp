@@ -1,8 +1,10 @@
 #include "printing/CompanyEditor.h"
 
 #include "dbaccess/command.h"
+#include "dbaccess/text.h"
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
+#include "forms/characterlimit.h"
 #include "forms/dialogparts.h"
 #include "forms/writetransaction.h"
 #include "startup/dMain.h"
@@ -20,7 +22,7 @@ QLineEdit* addLineEdit(QWidget* parent, const QString& name, const QRect& place,
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
     edit->setGeometry(place);
-    edit->setMaxLength(maxLength);
+    ui::setCharacterLimit(edit, maxLength);
     return edit;
 }
 
@@ -33,10 +35,10 @@ QPlainTextEdit* addMemo(QWidget* parent, const QString& name, const QRect& place
     return memo;
 }
 
-// An empty box is saved as no value.
+// An empty box is saved as no value, a text as the catalogs store theirs.
 QVariant valueOf(const QString& text)
 {
-    return text.trimmed().isEmpty() ? QVariant() : QVariant(text);
+    return text.trimmed().isEmpty() ? QVariant() : QVariant(db::storedText(text));
 }
 
 } // namespace

@@ -99,14 +99,17 @@ QString leftCharacters(const QString& text, qsizetype count)
 
 void checkOneLineText(const FieldDef& def, const QString& text)
 {
-    if (def.type != FieldType::String && def.type != FieldType::FixedChar)
-        return;
+    if (def.type == FieldType::String || def.type == FieldType::FixedChar)
+        checkOneLineText(def.displayLabel, text);
+}
+
+void checkOneLineText(const QString& label, const QString& text)
+{
     forEachCharacter(text, [&](char32_t c, qsizetype, int) {
         if (!refusedInOneLine(c))
             return true;
-        throw Error(
-            sentence(QT_TRANSLATE_NOOP("db", "The %1 may not contain the character U+%2."), def.displayLabel)
-                .arg(QString::number(uint(c), 16).toUpper().rightJustified(4, u'0')));
+        throw Error(sentence(QT_TRANSLATE_NOOP("db", "The %1 may not contain the character U+%2."), label)
+                        .arg(QString::number(uint(c), 16).toUpper().rightJustified(4, u'0')));
     });
 }
 

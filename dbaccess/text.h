@@ -22,6 +22,8 @@ QString leftCharacters(const QString& text, qsizetype count);
 // character such as a zero-width space and no lone surrogate: db::Error naming the field and the
 // first such character otherwise.
 void checkOneLineText(const FieldDef& def, const QString& text);
+// The same for a box whose field the user knows by that label.
+void checkOneLineText(const QString& label, const QString& text);
 
 // A text the server could not even be sent is refused with the field's limit in characters.
 void checkTextLength(const FieldDef& def, const QString& text);

@@ -14,6 +14,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <utility>
 
 namespace {
 
@@ -116,6 +117,14 @@ void TEditCompanyForm::FormCreate(QObject*)
     edtFooter->setText(row[6].toString());
 }
 
+void TEditCompanyForm::CheckOneLineBoxes() const
+{
+    for (const auto& [label, box] :
+         {std::pair{Label1, edtName}, std::pair{Label3, edtPhone}, std::pair{Label4, edtEMail},
+          std::pair{Label5, edtTaxNumber}, std::pair{Label7, edtFooter}})
+        db::checkOneLineText(label->text(), box->text());
+}
+
 void TEditCompanyForm::FormClose(QObject*, ui::CloseAction& Action)
 {
     // OK, Enter or Esc arriving while the save runs neither saves twice nor closes under it.
@@ -129,6 +138,7 @@ void TEditCompanyForm::FormClose(QObject*, ui::CloseAction& Action)
     }
     QScopedValueRollback busy(m_saving, true);
     const bool saved = ui::writeInTransaction(trWrite, [this] {
+        CheckOneLineBoxes();
         qrySaveCompany->setParam(QStringLiteral("NAME"), valueOf(edtName->text()));
         qrySaveCompany->setParam(QStringLiteral("ADDRESS"), valueOf(edtAddress->toPlainText()));
         qrySaveCompany->setParam(QStringLiteral("PHONE"), valueOf(edtPhone->text()));

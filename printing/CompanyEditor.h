@@ -46,5 +46,7 @@ public:
     void FormClose(QObject* Sender, ui::CloseAction& Action);
 
 private:
+    // The one-line boxes take no control or invisible characters (db::checkOneLineText).
+    void CheckOneLineBoxes() const;
     bool m_saving = false;
 };

@@ -858,6 +858,48 @@ private slots:
         QCOMPARE(shownMessages(), QStringList());
         QCOMPARE(database().selectValue("SELECT " + column + " FROM company").toString(), stored);
     }
+
+    void companyOneLineRefusals_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("NUL in the name") << "edtName" << QStringLiteral("Ab") + QChar(0) + QStringLiteral("c")
+                                         << "The name may not contain the character U+0000.";
+        QTest::newRow("tab in the tax number")
+            << "edtTaxNumber" << QStringLiteral("\tDE123")
+            << "The tax or registration number may not contain the character "
+               "U+0009.";
+        QTest::newRow("override in the footer") << "edtFooter" << QStringLiteral("Thanks\u202Eevil")
+                                                << "The footer line may not contain the character U+202E.";
+    }
+
+    // A one-line box of the seller's details refuses control and invisible characters, naming the box;
+    // the dialog keeps what was pasted and nothing is stored.
+    void companyOneLineRefusals()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, pasted);
+        QFETCH(QString, message);
+        database().exec("DELETE FROM company");
+        whenModal([&](QWidget* window) {
+            auto* edit = window->findChild<QLineEdit*>(box);
+            QVERIFY(edit);
+            QApplication::clipboard()->setText(pasted);
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            qbtest::answerMessageBox(QMessageBox::Ok);
+            qbtest::clickButton(window, "BitBtn1");
+            QVERIFY(window->isVisible());
+            QCOMPARE(edit->text(), pasted);
+            qbtest::clickButton(window, "BitBtn2");
+        });
+        auto form = std::make_unique<TEditCompanyForm>();
+        form->showModal();
+        QVERIFY(waitForModalsDone());
+        QCOMPARE(shownMessages(), QStringList{message});
+        QCOMPARE(database().selectValue("SELECT COUNT(*) FROM company").toInt(), 0);
+    }
 };
 
 QBTEST_MAIN(TestPrinting)

@@ -17,9 +17,16 @@ public:
 
     State validate(QString& input, int& pos) const override
     {
+        qsizetype cursor = qBound(qsizetype(0), qsizetype(pos), input.size());
+        // Counted as it will be stored: "e" and a combining accent are the one character "é".
+        const QString composed = input.normalized(QString::NormalizationForm_C);
+        if (composed != input) {
+            const QString before = input.left(cursor).normalized(QString::NormalizationForm_C);
+            cursor = composed.startsWith(before) ? before.size() : composed.size();
+            input = composed;
+        }
         qsizetype excess = db::characterCount(input) - m_limit;
         // What was just typed or pasted ends at the cursor: the characters cut are the last of it.
-        qsizetype cursor = qBound(qsizetype(0), qsizetype(pos), input.size());
         qsizetype end = cursor;
         while (excess > 0) {
             if (end == 0)

@@ -127,6 +127,10 @@ void TestTexts::storedAsShown_data()
     QTest::newRow("goods name of 40 emoji, 41 pasted")
         << "goods"
         << "DBEdit1" << repeated(Grin, 41) << productName << repeated(Grin, 40);
+    QTest::newRow("goods name of 40 accented letters, pasted decomposed")
+        << "goods"
+        << "DBEdit1" << QStringLiteral("e\u0301").repeated(40) << productName
+        << QStringLiteral("\u00E9").repeated(40);
     QTest::newRow("goods name decomposed") << "goods"
                                            << "DBEdit1" << QStringLiteral("Cre\u0300me bru\u0302le\u0301e")
                                            << productName << QStringLiteral("Cr\u00E8me br\u00FBl\u00E9e");
@@ -279,7 +283,9 @@ void TestTexts::findInNormalFormC()
     QCOMPARE(qbtest::shownMessages(), QStringList());
     window->edtFind->setFocus();
     qbtest::typeText(window->edtFind, typed);
-    QTRY_COMPARE_WITH_TIMEOUT(window->edtFind->appliedText(), typed, 3000);
+    // The box composes what is typed, as the names are stored.
+    QTRY_COMPARE_WITH_TIMEOUT(window->edtFind->appliedText(), typed.normalized(QString::NormalizationForm_C),
+                              3000);
     QCOMPARE(window->ListQuery()->recordCount(), 1);
     QCOMPARE(window->ListQuery()->fieldByName("NAME").asString(), QStringLiteral("\u00C9cole du Caf\u00E9"));
 }

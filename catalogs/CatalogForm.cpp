@@ -2,8 +2,10 @@
 
 #include "dbaccess/error.h"
 #include "dbaccess/query.h"
+#include "dbaccess/text.h"
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
+#include "forms/characterlimit.h"
 #include "forms/csvexport.h"
 #include "forms/datasource.h"
 #include "forms/dbgrid.h"
@@ -341,7 +343,7 @@ void TCatalogForm::SetFindSource(const QString& AColumns, const QString& ATable,
                                  int ANameSize)
 {
     FNameSize = ANameSize;
-    edtFind->setMaxLength(ANameSize);
+    ui::setCharacterLimit(edtFind, ANameSize);
     // The beginnings come through the index on UPPER(name); the inner matches are a scan of the
     // table in any case, sorted rather than read along the name index, which would visit every row
     // in index order before a rare match.
@@ -364,7 +366,7 @@ void TCatalogForm::SetFindSource(const QString& AColumns, const QString& ATable,
 
 void TCatalogForm::FindRecords(const QString& AText)
 {
-    const QString text = FNameSize > 0 ? AText.left(FNameSize) : AText;
+    const QString text = FNameSize > 0 ? db::leftCharacters(AText, FNameSize) : AText;
     if (text.isEmpty())
         ui::requeryKeepingCurrent(FListQuery, FListSql);
     else

@@ -2,6 +2,7 @@
 
 #include "catalogs/CatalogForm.h"
 #include "catalogs/Customers.h"
+#include "forms/characterlimit.h"
 #include "forms/datasource.h"
 #include "forms/dbedit.h"
 #include "forms/dbmemo.h"
@@ -21,7 +22,7 @@ TEditCustomerForm::TEditCustomerForm(QWidget* AOwner) : ui::Form(AOwner)
     Label4 = ui::addLabel(this, QStringLiteral("Label4"), tr("Name"), QRect(16, 15, 27, 13));
     DBEdit3 = new ui::DBEdit(this, QStringLiteral("DBEdit3"));
     DBEdit3->setGeometry(16, 34, 339, 21);
-    DBEdit3->setMaxLength(60);
+    ui::setCharacterLimit(DBEdit3, 60);
     Label1 = ui::addLabel(this, QStringLiteral("Label1"), tr("Address"), QRect(16, 61, 39, 13));
     DBMemo1 = new ui::DBMemo(this, QStringLiteral("DBMemo1"));
     DBMemo1->setGeometry(16, 80, 339, 89);
@@ -29,11 +30,11 @@ TEditCustomerForm::TEditCustomerForm(QWidget* AOwner) : ui::Form(AOwner)
     Label3 = ui::addLabel(this, QStringLiteral("Label3"), tr("Zip code"), QRect(16, 183, 40, 13));
     DBEdit2 = new ui::DBEdit(this, QStringLiteral("DBEdit2"));
     DBEdit2->setGeometry(16, 200, 161, 21);
-    DBEdit2->setMaxLength(10);
+    ui::setCharacterLimit(DBEdit2, 10);
     Label2 = ui::addLabel(this, QStringLiteral("Label2"), tr("Phone"), QRect(194, 183, 30, 13));
     DBEdit1 = new ui::DBEdit(this, QStringLiteral("DBEdit1"));
     DBEdit1->setGeometry(194, 200, 161, 21);
-    DBEdit1->setMaxLength(13);
+    ui::setCharacterLimit(DBEdit1, 13);
 
     setTabOrder(BitBtn1, BitBtn2);
     setTabOrder(BitBtn2, DBEdit1);

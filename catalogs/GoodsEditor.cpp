@@ -2,6 +2,7 @@
 
 #include "catalogs/CatalogForm.h"
 #include "catalogs/Goods.h"
+#include "forms/characterlimit.h"
 #include "forms/datasource.h"
 #include "forms/dbedit.h"
 #include "forms/dbmemo.h"
@@ -21,7 +22,7 @@ TEditGoodsForm::TEditGoodsForm(QWidget* AOwner) : ui::Form(AOwner)
     Label1 = ui::addLabel(this, QStringLiteral("Label1"), tr("Name"), QRect(16, 13, 27, 13));
     DBEdit1 = new ui::DBEdit(this, QStringLiteral("DBEdit1"));
     DBEdit1->setGeometry(16, 32, 339, 21);
-    DBEdit1->setMaxLength(40);
+    ui::setCharacterLimit(DBEdit1, 40);
     Label2 = ui::addLabel(this, QStringLiteral("Label2"), tr("Cost"), QRect(16, 61, 22, 13));
     DBEdit2 = new ui::DBEdit(this, QStringLiteral("DBEdit2"));
     DBEdit2->setGeometry(16, 80, 339, 21);

@@ -3,6 +3,7 @@
 #include "error.h"
 #include "numbertext.h"
 #include "query.h"
+#include "text.h"
 
 #include <QCoreApplication>
 #include <QLocale>
@@ -155,6 +156,14 @@ void Field::setText(const QString& text)
         else
             setValue(integerOf(text, d));
         return;
+    case FieldType::String:
+    case FieldType::FixedChar:
+    case FieldType::Memo: {
+        const QString stored = storedText(text);
+        checkTextLength(d, stored);
+        setValue(stored);
+        return;
+    }
     default:
         setValue(text);
     }

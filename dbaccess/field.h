@@ -41,7 +41,8 @@ public:
     // From a box's text: for a number field an empty text gives null; other text must read as a
     // number in the user's locale (readNumber), otherwise db::Error("'%1' is not a valid floating
     // point value for field '%2'") with the text and the display label; a Float must lie within its
-    // field's range and decimals, otherwise the error names them.
+    // field's range and decimals, otherwise the error names them. A text is stored as db::storedText
+    // gives it, and one the server could not be sent is refused (db::checkTextLength).
     void setText(const QString& text);
 
 private:

@@ -8,6 +8,7 @@
 #include "datetime.h"
 #include "sqlvalue.h"
 #include "status.h"
+#include "text.h"
 
 #include <QCoreApplication>
 #include <cfloat>
@@ -61,9 +62,6 @@ SqlTimestamp timestampOf(const QVariant& v)
         return toSqlTimestamp(DateTime(v.toDouble()));
     }
 }
-
-// The longest text the server takes in a parameter (a VARCHAR's limit); its length travels in 16 bits.
-constexpr qsizetype MaxTextBytes = 32765;
 
 // Whether a (scaled) number fits an integer parameter of the type: it is refused, never wrapped.
 bool fitsInteger(double scaled, unsigned type)

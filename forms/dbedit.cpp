@@ -2,6 +2,7 @@
 
 #include "dbaccess/query.h"
 #include "forms/application.h"
+#include "forms/characterlimit.h"
 #include "forms/fieldlink.h"
 #include "forms/inputevents.h"
 
@@ -25,6 +26,7 @@ struct DBEdit::Link
 DBEdit::DBEdit(QWidget* parent, const QString& name) : QLineEdit(parent), m_link(std::make_unique<Link>(this))
 {
     setObjectName(name);
+    m_link->field.setOneLine(true);
     connect(this, &QLineEdit::textEdited, this, guard([this] { m_link->field.typed(); }));
 }
 
@@ -36,7 +38,7 @@ void DBEdit::bind(DataSource* source, const QString& fieldName)
     if (db::Query* query = m_link->field.query()) {
         const int index = m_link->field.fieldIndex();
         if (index >= 0 && query->fieldDef(index).size > 0)
-            setMaxLength(query->fieldDef(index).size);
+            setCharacterLimit(this, query->fieldDef(index).size);
     }
 }
 

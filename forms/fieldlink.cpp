@@ -1,5 +1,6 @@
 #include "forms/fieldlink.h"
 
+#include "dbaccess/text.h"
 #include "forms/application.h"
 #include "forms/datasource.h"
 
@@ -112,7 +113,10 @@ void FieldLink::write()
     const auto state = m_query->state();
     if (index < 0 || (state != db::Query::State::Edit && state != db::Query::State::Insert))
         return;
-    m_query->field(index).setText(m_text());
+    const QString text = m_text();
+    if (m_oneLine)
+        db::checkOneLineText(m_query->fieldDef(index), text);
+    m_query->field(index).setText(text);
     m_modified = false;
     showField();
 }

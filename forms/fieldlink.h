@@ -33,6 +33,8 @@ public:
     bool isModified() const { return m_modified; }
     void setModified(bool on) { m_modified = on; }
     void write(); // the typed text into the field; may throw
+    // A one-line box's text is refused with control and invisible characters (db::checkOneLineText).
+    void setOneLine(bool on) { m_oneLine = on; }
     // At post the post reports a refusal itself: one noted when the box was left is then dropped.
     void updateData() override
     {
@@ -56,6 +58,7 @@ private:
     bool m_modified = false;
     bool m_entering = false; // our own edit() call is running
     bool m_refusalPending = false;
+    bool m_oneLine = false;
     std::vector<QMetaObject::Connection> m_connections;
     QMetaObject::Connection m_sourceConnection;
 };

@@ -1,6 +1,7 @@
 #include "forms/findbox.h"
 
 #include "dbaccess/query.h"
+#include "dbaccess/text.h"
 #include "forms/application.h"
 
 #include <QEvent>
@@ -84,8 +85,9 @@ void FindBox::run()
     m_running = true;
     bool done = false;
     guarded([&] {
+        // Names are stored in normal form C; a text typed or pasted in another form finds them too.
         if (onFind)
-            onFind(wanted);
+            onFind(db::storedText(wanted));
         done = true;
     });
     m_running = false;

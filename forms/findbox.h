@@ -35,6 +35,7 @@ public:
     // Runs a pending filtering now.
     void applyNow();
 
+    // Gets the text in the normal form texts are stored in (db::storedText).
     std::function<void(const QString& text)> onFind; // guarded; throws: the filter is not applied
     std::function<void()> onDown;                    // guarded
     std::function<void()> onEnter;                   // guarded

@@ -3,8 +3,10 @@
 #include "dbaccess/command.h"
 #include "dbaccess/error.h"
 #include "dbaccess/query.h"
+#include "dbaccess/text.h"
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
+#include "forms/characterlimit.h"
 #include "forms/csvexport.h"
 #include "forms/datasource.h"
 #include "forms/dbgrid.h"
@@ -140,7 +142,7 @@ TInvoiceForm::TInvoiceForm(QWidget* owner) : ui::Form(owner)
     MasterGrid->addAction(actExport);
     MasterGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
     edtFind = new ui::FindBox(DetailToolBar);
-    edtFind->setMaxLength(60);
+    ui::setCharacterLimit(edtFind, 60);
     edtFind->placeOn(DetailToolBar, this);
     edtFind->onFind = [this](const QString& text) { FindInvoices(text); };
     edtFind->onDown = [this] { MasterGrid->setFocus(Qt::OtherFocusReason); };
@@ -612,7 +614,7 @@ bool TInvoiceForm::SaveRangePdf(const QString& fileName)
 
 void TInvoiceForm::FindInvoices(const QString& AText)
 {
-    const QString text = AText.left(60);
+    const QString text = db::leftCharacters(AText, 60);
     if (text.isEmpty()) {
         ui::requeryKeepingCurrent(qryInvoice, FInvoiceSql);
         return;

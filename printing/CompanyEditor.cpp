@@ -2,8 +2,10 @@
 
 #include "dbaccess/command.h"
 #include "dbaccess/error.h"
+#include "dbaccess/text.h"
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
+#include "forms/characterlimit.h"
 #include "forms/dialogparts.h"
 #include "forms/writetransaction.h"
 #include "startup/dMain.h"
@@ -13,6 +15,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
+#include <utility>
 
 namespace {
 
@@ -21,7 +24,7 @@ QLineEdit* addLineEdit(QWidget* parent, const QString& name, const QRect& place,
     auto* edit = new QLineEdit(parent);
     edit->setObjectName(name);
     edit->setGeometry(place);
-    edit->setMaxLength(maxLength);
+    ui::setCharacterLimit(edit, maxLength);
     return edit;
 }
 
@@ -37,10 +40,10 @@ QPlainTextEdit* addMemo(QWidget* parent, const QString& name, const QRect& place
 const QString CompanySql = QStringLiteral(
     "SELECT name, address, phone, email, tax_number, bank_details, footer FROM company WHERE company_id = 1");
 
-// An empty box is saved as no value.
+// An empty box is saved as no value, a text as the catalogs store theirs.
 QVariant valueOf(const QString& text)
 {
-    return text.trimmed().isEmpty() ? QVariant() : QVariant(text);
+    return text.trimmed().isEmpty() ? QVariant() : QVariant(db::storedText(text));
 }
 
 } // namespace
@@ -116,6 +119,14 @@ void TEditCompanyForm::FormCreate(QObject*)
     edtFooter->setText(row[6].toString());
 }
 
+void TEditCompanyForm::CheckOneLineBoxes() const
+{
+    for (const auto& [label, box] :
+         {std::pair{Label1, edtName}, std::pair{Label3, edtPhone}, std::pair{Label4, edtEMail},
+          std::pair{Label5, edtTaxNumber}, std::pair{Label7, edtFooter}})
+        db::checkOneLineText(label->text(), box->text());
+}
+
 void TEditCompanyForm::FormClose(QObject*, ui::CloseAction& Action)
 {
     // OK, Enter or Esc arriving while the save runs neither saves twice nor closes under it.
@@ -129,6 +140,7 @@ void TEditCompanyForm::FormClose(QObject*, ui::CloseAction& Action)
     }
     QScopedValueRollback busy(m_saving, true);
     const bool saved = ui::writeInTransaction(trWrite, this, [this] {
+        CheckOneLineBoxes();
         // Every column is written, so any change another user committed since the row was read would
         // be lost. trWrite is a snapshot: a commit after this check makes the save itself fail.
         if (db::selectRow(dmMain->FDConnection, trWrite, CompanySql) != FCompanyAsRead)

@@ -49,6 +49,8 @@ public:
     void FormClose(QObject* Sender, ui::CloseAction& Action);
 
 private:
+    // The one-line boxes take no control or invisible characters (db::checkOneLineText).
+    void CheckOneLineBoxes() const;
     bool m_saving = false;
     std::vector<QVariant> FCompanyAsRead; // empty: there was no row
 };

@@ -6,6 +6,7 @@
 #include "dbaccess/connection.h"
 #include "dbaccess/query.h"
 #include "dbaccess/transaction.h"
+#include "forms/characterlimit.h"
 #include "forms/dbedit.h"
 #include "forms/dbgrid.h"
 #include "forms/dbmemo.h"
@@ -330,10 +331,7 @@ void TestCatalogs::pastedTextTooLongIsRefused()
     qbtest::answerMessageBox(QMessageBox::Ok);
     qbtest::triggerAction(window.get(), "actAddRecord");
     QVERIFY(qbtest::waitForModalsDone());
-    QCOMPARE(
-        qbtest::shownMessages(),
-        QStringList{"The value for parameter new_address is too long: 65636 bytes, where a text can have "
-                    "at most 32765."});
+    QCOMPARE(qbtest::shownMessages(), QStringList{"The address may have at most 250 characters."});
     QCOMPARE(database().selectValue("SELECT COUNT(*) FROM customer").toInt(), 0);
     checkIdle(window.get());
 }
@@ -970,7 +968,7 @@ void TestCatalogs::editorTabOrder()
         for (const QString& limit : limits) {
             auto* box = dialog->findChild<QLineEdit*>(limit.section('=', 0, 0));
             QVERIFY(box);
-            QCOMPARE(box->maxLength(), limit.section('=', 1).toInt());
+            QCOMPARE(ui::characterLimit(box), limit.section('=', 1).toInt());
         }
         QTest::mouseClick(dialog->findChild<QAbstractButton*>("BitBtn2"), Qt::LeftButton);
     });

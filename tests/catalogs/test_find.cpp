@@ -5,6 +5,7 @@
 #include "dbaccess/query.h"
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
+#include "forms/characterlimit.h"
 #include "forms/csvexport.h"
 #include "forms/dbedit.h"
 #include "forms/dbgrid.h"
@@ -290,13 +291,13 @@ void TestFind::tooLongText()
 {
     seedGoods({"Anvil"}, 10.5);
     auto window = openCatalog("goods");
-    QCOMPARE(window->edtFind->maxLength(), 40);
+    QCOMPARE(ui::characterLimit(window->edtFind), 40);
     const QString typed(100, QLatin1Char('a'));
     window->FindRecords(typed);
     QCOMPARE(qbtest::shownMessages(), QStringList());
     QVERIFY(window->ListQuery()->isEmpty());
     auto customers = openCatalog("customers");
-    QCOMPARE(customers->edtFind->maxLength(), 60);
+    QCOMPARE(ui::characterLimit(customers->edtFind), 60);
 }
 
 void TestFind::pickFiltered_data()

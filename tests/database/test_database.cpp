@@ -58,6 +58,8 @@ private slots:
     void upgradeForListOrderAndNewInvoice();
     void upgradeForLegalInvoices();
     void upgradeForNumberRanges();
+    void upgradeComposesTexts_data();
+    void upgradeComposesTexts();
 
 private:
     void arrange();
@@ -879,10 +881,9 @@ void TestDatabaseContract::demoData()
 
 namespace {
 
-// Makes a database as the demo setup does: isql-fb through the embedded engine, SYSDBA without a
-// password, the scripts (paths in the source tree) run after the CREATE DATABASE. Empty when it
+// Runs a script with isql-fb through the embedded engine, as SYSDBA without a password. Empty when it
 // succeeded, else what went wrong.
-QString createEmbedded(const QString& path, const QStringList& scripts)
+QString runEmbedded(const QString& script)
 {
     QProcess isql;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -893,10 +894,6 @@ QString createEmbedded(const QString& path, const QStringList& scripts)
     isql.start("isql-fb", {"-q", "-bail"});
     if (!isql.waitForStarted())
         return "isql-fb did not start: " + isql.errorString();
-    QString script =
-        QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;\n").arg(path);
-    for (const QString& file : scripts)
-        script += QStringLiteral("INPUT '%1/%2';\n").arg(QStringLiteral(QB_SOURCE_DIR), file);
     isql.write((script + "COMMIT;\n").toUtf8());
     isql.closeWriteChannel();
     if (!isql.waitForFinished(-1))
@@ -910,7 +907,7 @@ QString createEmbedded(const QString& path, const QStringList& scripts)
 const QStringList EveryUpgrade = {"database/upgrade-company-details.sql", "database/upgrade-name-search.sql",
                                   "database/upgrade-save-token.sql",      "database/upgrade-list-order.sql",
                                   "database/upgrade-new-invoice.sql",     "database/upgrade-number-ranges.sql",
-                                  "database/upgrade-legal-invoices.sql"};
+                                  "database/upgrade-texts.sql",           "database/upgrade-legal-invoices.sql"};
 
 // The previous schema and every upgrade after it, each script named in `again` run once more right
 // after itself (an upgrade must change nothing the second time), then the scripts of `after`.
@@ -923,6 +920,23 @@ QStringList upgradedFromPrevious(const QStringList& again, const QStringList& af
             scripts << upgrade;
     }
     return scripts + after;
+}
+
+QString inputs(const QStringList& scripts)
+{
+    QString lines;
+    for (const QString& file : scripts)
+        lines += QStringLiteral("INPUT '%1/%2';\n").arg(QStringLiteral(QB_SOURCE_DIR), file);
+    return lines;
+}
+
+// Makes a database as the demo setup does: the scripts (paths in the source tree) run after the
+// CREATE DATABASE.
+QString createEmbedded(const QString& path, const QStringList& scripts)
+{
+    return runEmbedded(
+        QStringLiteral("CREATE DATABASE '%1' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;\n").arg(path) +
+        inputs(scripts));
 }
 
 // Opens it as the config.ini written for the demo says: Protocol=Local, SYSDBA without a password.
@@ -1211,6 +1225,54 @@ void TestDatabaseContract::upgradeForNumberRanges()
     transaction.rollback();
     upgraded.close();
     QVERIFY2(error.contains("CHK_PRODUCT_PRICE"), qPrintable(error));
+}
+
+void TestDatabaseContract::upgradeComposesTexts_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("composed");
+    QTest::newRow("accent") << QString("e\u0301cole") << QString("\u00E9cole");
+    QTest::newRow("two marks") << QString("Vie\u0323\u0302t") << QString("Vi\u1EC7t");
+    QTest::newRow("ring, umlaut") << QString("A\u030Angstro\u0308m") << QString("\u00C5ngstr\u00F6m");
+    QTest::newRow("composed already") << QString("\u00C5ngstr\u00F6m") << QString("\u00C5ngstr\u00F6m");
+    QTest::newRow("no letter composes")
+        << QString("Москва \U0001F600 x\u0301") << QString("Москва \U0001F600 x\u0301");
+}
+
+// A database of the schema before, holding texts stored decomposed by another program, brought up
+// with every upgrade: each text is in normal form C, whatever was composed stays, and the structure is
+// that of today's schema; running the texts' script a second time changes nothing.
+void TestDatabaseContract::upgradeComposesTexts()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, composed);
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("previous.fdb");
+    QString failure =
+        createEmbedded(path, {"tests/database/previous-schema.sql", "database/upgrade-company-details.sql",
+                              "database/upgrade-name-search.sql"});
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    const QString text = QStringLiteral("_UTF8 x'%1'").arg(QString::fromLatin1(stored.toUtf8().toHex()));
+    failure = runEmbedded(
+        QStringLiteral("CONNECT '%1' USER 'SYSDBA';\n"
+                       "INSERT INTO customer (customer_id, name, address, zipcode, phone) "
+                       "VALUES (1, %2, %2, 'x', %2);\n"
+                       "INSERT INTO product (name, price, description) VALUES (%2, 1, %2);\nCOMMIT;\n")
+            .arg(path, text) +
+        inputs(QStringList{"database/upgrade-texts.sql"} + EveryUpgrade.mid(2)));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+
+    db::Connection upgraded;
+    openEmbedded(upgraded, path);
+    const QString twice = composed + u' ' + composed;
+    QCOMPARE(rowTexts(&upgraded, "SELECT name, address FROM customer"), QStringList{twice});
+    QCOMPARE(rowTexts(&upgraded, "SELECT TRIM(zipcode), phone FROM customer"),
+             QStringList{QStringLiteral("x ") + composed});
+    QCOMPARE(rowTexts(&upgraded, "SELECT name, CAST(description AS VARCHAR(100)) FROM product"),
+             QStringList{twice});
+    QCOMPARE(structureOf(&upgraded), structureOf(m_user.get()));
+    upgraded.close();
 }
 
 QBTEST_MAIN(TestDatabaseContract)

@@ -5,6 +5,7 @@
 #include "dbaccess/querymodel.h"
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
+#include "forms/characterlimit.h"
 #include "forms/datasource.h"
 #include "forms/dbedit.h"
 #include "forms/dbgrid.h"
@@ -173,7 +174,7 @@ void TestDataControls::boxesFollowTheCurrentRow()
 {
     ProductWindow& w = *m_window;
     QCOMPARE(w.edtName->text(), QString("Anvil"));
-    QCOMPARE(w.edtName->maxLength(), 40);
+    QCOMPARE(ui::characterLimit(w.edtName), 40);
     QCOMPARE(w.edtPrice->text(), QString("10.50"));
     QCOMPARE(w.memo->toPlainText(), QString("heavy"));
     w.query->setRecNo(1);

@@ -2,6 +2,7 @@
 #include "catalogs/Customers.h"
 #include "dbaccess/query.h"
 #include "forms/application.h"
+#include "forms/dbedit.h"
 #include "forms/dbgrid.h"
 #include "invoices/Invoice.h"
 #include "mainwindow/Main.h"
@@ -14,6 +15,8 @@
 #include "support/testmain.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
@@ -65,6 +68,7 @@ private slots:
     void mainMenu();
     void catalogWindow();
     void errorBox();
+    void textRefusalNamesTheField();
     void numbersFollowTheLocale();
     void paidColumn();
     void everyTextHasAGermanTranslation();
@@ -206,6 +210,34 @@ void TestLanguage::errorBox()
                                         shown("Are you sure you want to delete the customer?",
                                               "Möchten Sie den Kunden wirklich löschen?"),
                                         shown("&Yes", "&Ja"), shown("&No", "&Nein")}));
+}
+
+// The refusal of a character names the field by its label as the user reads it, in the user's language.
+void TestLanguage::textRefusalNamesTheField()
+{
+    shownMessages().clear();
+    TMainForm form;
+    form.show();
+    form.miCustomers->trigger();
+    auto* window = form.findChild<TCustomerForm*>();
+    QVERIFY(window);
+    whenModal([](QWidget* w) {
+        auto* dialog = qobject_cast<TEditCustomerForm*>(w);
+        QVERIFY(dialog);
+        dialog->DBEdit3->setFocus();
+        QTest::keyClicks(dialog->DBEdit3, "Anna");
+        QApplication::clipboard()->setText(QStringLiteral("\t123"));
+        dialog->DBEdit2->setFocus();
+        QTest::keyClick(dialog->DBEdit2, Qt::Key_V, Qt::ControlModifier);
+        QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+        QTest::mouseClick(dialog->BitBtn2, Qt::LeftButton);
+    });
+    answerMessageBox(QMessageBox::Ok);
+    triggerAction(window, QStringLiteral("actAddRecord"));
+    QVERIFY(waitForModalsDone());
+    QCOMPARE(shownMessages(), QStringList{shown("The zip code may not contain the character U+0009.",
+                                                "Das Feld „Postleitzahl“ darf das Zeichen U+0009 nicht "
+                                                "enthalten.")});
 }
 
 void TestLanguage::numbersFollowTheLocale()

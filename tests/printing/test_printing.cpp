@@ -20,6 +20,8 @@
 #include "support/testmain.h"
 #include "support/window.h"
 
+#include <QApplication>
+#include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
 #include <QLineEdit>
@@ -870,6 +872,88 @@ private slots:
         });
         QCOMPARE(database().selectValue("SELECT COUNT(*) FROM company WHERE name = 'First seller'").toInt(),
                  1);
+    }
+
+    void companyTextsStoredAsShown_data()
+    {
+        const QString grin = QString::fromUcs4(U"\U0001F600");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("name decomposed")
+            << "edtName" << QStringLiteral("Cafe\u0301 Lyon") << "name" << QStringLiteral("Caf\u00E9 Lyon");
+        QTest::newRow("name of 100 emoji, 101 pasted")
+            << "edtName" << grin.repeated(101) << "name" << grin.repeated(100);
+        QTest::newRow("address with a lone surrogate")
+            << "edtAddress" << QStringLiteral("Mill ") + QChar(0xD800) << "address"
+            << QStringLiteral("Mill \uFFFD");
+    }
+
+    // The seller's details are stored as the boxes show them, in normal form C, and a box takes as many
+    // characters as its column holds.
+    void companyTextsStoredAsShown()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, pasted);
+        QFETCH(QString, column);
+        QFETCH(QString, stored);
+        database().exec("DELETE FROM company");
+        whenModal([&](QWidget* window) {
+            auto* edit = window->findChild<QWidget*>(box);
+            QVERIFY(edit);
+            QApplication::clipboard()->setText(pasted);
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            qbtest::clickButton(window, "BitBtn1");
+        });
+        auto form = std::make_unique<TEditCompanyForm>();
+        form->showModal();
+        QVERIFY(waitForModalsDone());
+        QCOMPARE(shownMessages(), QStringList());
+        QCOMPARE(database().selectValue("SELECT " + column + " FROM company").toString(), stored);
+    }
+
+    void companyOneLineRefusals_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("pasted");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("NUL in the name") << "edtName" << QStringLiteral("Ab") + QChar(0) + QStringLiteral("c")
+                                         << "The name may not contain the character U+0000.";
+        QTest::newRow("tab in the tax number")
+            << "edtTaxNumber" << QStringLiteral("\tDE123")
+            << "The tax or registration number may not contain the character "
+               "U+0009.";
+        QTest::newRow("override in the footer") << "edtFooter" << QStringLiteral("Thanks\u202Eevil")
+                                                << "The footer line may not contain the character U+202E.";
+    }
+
+    // A one-line box of the seller's details refuses control and invisible characters, naming the box;
+    // the dialog keeps what was pasted and nothing is stored.
+    void companyOneLineRefusals()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, pasted);
+        QFETCH(QString, message);
+        database().exec("DELETE FROM company");
+        whenModal([&](QWidget* window) {
+            auto* edit = window->findChild<QLineEdit*>(box);
+            QVERIFY(edit);
+            QApplication::clipboard()->setText(pasted);
+            edit->setFocus();
+            QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+            qbtest::answerMessageBox(QMessageBox::Ok);
+            qbtest::clickButton(window, "BitBtn1");
+            QVERIFY(window->isVisible());
+            QCOMPARE(edit->text(), pasted);
+            qbtest::clickButton(window, "BitBtn2");
+        });
+        auto form = std::make_unique<TEditCompanyForm>();
+        form->showModal();
+        QVERIFY(waitForModalsDone());
+        QCOMPARE(shownMessages(), QStringList{message});
+        QCOMPARE(database().selectValue("SELECT COUNT(*) FROM company").toInt(), 0);
     }
 
     // Another user saves the seller's details while the dialog is open: OK is refused, the dialog keeps

@@ -823,6 +823,8 @@
     <message>
         <source>&apos;%1&apos; does not fit field &apos;%2&apos;: it takes numbers from %3 to %4 with at most %5 decimals</source>
         <translation>&apos;%1&apos; passt nicht in das Feld &apos;%2&apos;: Es nimmt Zahlen von %3 bis %4 mit höchstens %5 Nachkommastellen auf</translation>
+    </message>
+    <message>
         <source>The %1 may not contain the character U+%2.</source>
         <translation>Das Feld „%1“ darf das Zeichen U+%2 nicht enthalten.</translation>
     </message>

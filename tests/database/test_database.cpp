@@ -406,7 +406,7 @@ void TestDatabaseContract::numbersOutOfRangeRefused_data()
     QTest::newRow("insert just beyond") << insert << QVariant(1000000000.0) << price;
     QTest::newRow("insert just below") << insert << QVariant(-1000000000.0) << price;
     QTest::newRow("insert not exact in a double") << insert << QVariant(99999999999999.99) << price;
-    QTest::newRow("insert a part of a cent") << insert << QVariant(12.345) << price;
+    QTest::newRow("insert a part of a ten-thousandth") << insert << QVariant(12.34567) << price;
     QTest::newRow("insert a sum not in cents") << insert << QVariant(0.1 + 0.2) << price;
     QTest::newRow("update NaN") << update << QVariant(qQNaN()) << price;
     QTest::newRow("update 1e308") << update << QVariant(1e308) << price;

@@ -78,8 +78,8 @@ RowWriter::Written RowWriter::write(Connection* connection, Transaction* transac
     // In a snapshot a row that another user deleted and committed is simply not found: without
     // this the save or delete would pass for done.
     if (kind != Query::RowStatus::Inserted && st.affectedRecords() == 0)
-        throw Error(QStringLiteral(
-            "The row was changed or deleted by another user. Refresh the list and try again."));
+        throw Error(QCoreApplication::translate(
+            "db", "The row was changed or deleted by another user. Refresh the list and try again."));
     for (int i = 0; i < int(out.size()); ++i) {
         const int f = fieldIndex(st.columnName(i));
         if (f >= 0)

@@ -132,7 +132,8 @@ bool exportCsv(QWidget* parent, const QString& fileName, db::Transaction* transa
         for (const CsvColumn& column : columns) {
             const int index = cursor.columnIndex(column.column);
             if (index < 0)
-                throw db::Error(QStringLiteral("Field '%1' not found").arg(column.column));
+                throw db::Error(
+                    QCoreApplication::translate("ui::exportCsv", "Field '%1' not found").arg(column.column));
             source.push_back(index);
             titles << csv::field(column.title);
         }

@@ -11,8 +11,12 @@
 #include "support/datamodule.h"
 #include "support/fixture.h"
 #include "support/modal.h"
+#include "support/otheruser.h"
+#include "support/seed.h"
 #include "support/testmain.h"
+#include "support/typing.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QDir>
 #include <QFile>
@@ -65,6 +69,8 @@ private slots:
     void mainMenu();
     void catalogWindow();
     void errorBox();
+    void databaseRefusals_data();
+    void databaseRefusals();
     void numbersFollowTheLocale();
     void paidColumn();
     void everyTextHasAGermanTranslation();
@@ -206,6 +212,106 @@ void TestLanguage::errorBox()
                                         shown("Are you sure you want to delete the customer?",
                                               "Möchten Sie den Kunden wirklich löschen?"),
                                         shown("&Yes", "&Ja"), shown("&No", "&Nein")}));
+}
+
+void TestLanguage::databaseRefusals_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("english"); // the start of what the box shows in English: the server's words
+    QTest::addColumn<QString>("germanText");
+    QTest::addColumn<QString>("server"); // a part of the server's message, under the details in German
+    QTest::newRow("customer with invoices")
+        << "customer with invoices" << "violation of FOREIGN KEY constraint \"FK_INVOICE_CUSTOMER\""
+        << "Der Kunde hat Rechnungen und kann nicht gelöscht werden."
+        << "violation of FOREIGN KEY constraint \"FK_INVOICE_CUSTOMER\"";
+    QTest::newRow("paid invoice") << "paid invoice"
+                                  << "Invoice 1001 is paid and can no longer be changed."
+                                  << "Rechnung 1001 ist bezahlt und kann nicht mehr geändert werden."
+                                  << "E_INVOICE_PAID";
+    QTest::newRow("no customer") << "no customer"
+                                 << "No customer is chosen." << "Kein Kunde ausgewählt." << "E_NO_CUSTOMER";
+    QTest::newRow("row another user is changing")
+        << "row locked" << "deadlock\n-update conflicts with concurrent update"
+        << "Ein anderer Benutzer ändert dieselben Daten gerade oder hat sie soeben geändert. Versuchen Sie "
+           "es gleich noch einmal."
+        << "concurrent transaction number is";
+    QTest::newRow("item without a name")
+        << "item without a name" << "validation error for column \"PRODUCT\".\"NAME\""
+        << "Die Ware muss einen Namen haben." << "\"PRODUCT\".\"NAME\"";
+}
+
+// In English the box shows the server's words as before; in German a sentence of its own, with the
+// server's words under the details.
+void TestLanguage::databaseRefusals()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, english);
+    QFETCH(QString, germanText);
+    QFETCH(QString, server);
+    seedCustomers({"Anna"}, "111");
+    addInvoice(1001, 1, "2015-10-01 10:00:00");
+    if (kind == "paid invoice")
+        payInvoice(1001);
+    std::unique_ptr<qbtest::OtherUserChange> other;
+    if (kind == "row locked")
+        other = std::make_unique<qbtest::OtherUserChange>("UPDATE customer SET phone = '999' WHERE customer_id = 1");
+
+    TMainForm form;
+    form.show();
+    QString text, details = "<no box>";
+    const auto keepBox = [&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        QVERIFY(box);
+        text = box->text();
+        details = box->detailedText();
+        box->button(QMessageBox::Ok)->click();
+    };
+    const auto okThenCancel = [](QWidget* w) {
+        QTest::mouseClick(w->findChild<QAbstractButton*>("BitBtn1"), Qt::LeftButton);
+        QTest::mouseClick(w->findChild<QAbstractButton*>("BitBtn2"), Qt::LeftButton);
+    };
+    if (kind == "customer with invoices" || kind == "row locked") {
+        form.miCustomers->trigger();
+        auto* window = form.findChild<TCustomerForm*>();
+        QVERIFY(window);
+        if (kind == "row locked") {
+            whenModal([&](QWidget* w) {
+                typeInto(w, "DBEdit1", "2");
+                okThenCancel(w);
+            });
+            whenModal(keepBox);
+            triggerAction(window, QStringLiteral("actEditRecord"));
+        } else {
+            answerMessageBox(QMessageBox::Yes);
+            whenModal(keepBox);
+            triggerAction(window, QStringLiteral("actDeleteRecord"));
+        }
+    } else if (kind == "item without a name") {
+        form.miGoods->trigger();
+        auto* window = form.findChild<TCatalogForm*>();
+        QVERIFY(window);
+        whenModal(okThenCancel);
+        whenModal(keepBox);
+        triggerAction(window, QStringLiteral("actAddRecord"));
+    } else {
+        form.miInvoice->trigger();
+        auto* window = form.findChild<TInvoiceForm*>();
+        QVERIFY(window);
+        whenModal(okThenCancel);
+        whenModal(keepBox);
+        triggerAction(window, kind == "no customer" ? "actAddInvoice" : "actEditInvoice");
+    }
+    QVERIFY(waitForModalsDone());
+    if (german()) {
+        QCOMPARE(text, germanText);
+        QVERIFY2(details.contains(server), qPrintable(details));
+    } else {
+        QVERIFY2(text.startsWith(english), qPrintable(text));
+        if (kind == "paid invoice" || kind == "no customer")
+            QVERIFY2(details.contains(server), qPrintable(details));
+        else
+            QCOMPARE(details, QString());
+    }
 }
 
 void TestLanguage::numbersFollowTheLocale()

@@ -15,6 +15,7 @@
 #include "support/catalog.h"
 #include "support/datamodule.h"
 #include "support/fixture.h"
+#include "support/fulldisk.h"
 #include "support/grid.h"
 #include "support/modal.h"
 #include "support/seed.h"
@@ -38,6 +39,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 using qbtest::addInvoice;
@@ -154,6 +157,7 @@ private slots:
     void exportRegister();
     void exportCancelled();
     void exportUnwritable();
+    void exportDiskFull();
     void serverError(); // last: it breaks the program's connection and makes a new one
 
 private:
@@ -623,6 +627,32 @@ void TestFind::exportUnwritable()
     QVERIFY2(qbtest::shownMessages().constFirst().startsWith("Cannot write the file " + file),
              qPrintable(qbtest::shownMessages().constFirst()));
     QVERIFY(!QFile::exists(file));
+}
+
+// A disk that fills up during the export: the system's own reason, the earlier file left as it was.
+void TestFind::exportDiskFull()
+{
+    database().exec("INSERT INTO product (name, price) SELECT FIRST 2000 'Item ' || a.rdb$type_name, a.rdb$type "
+                    "FROM rdb$types a CROSS JOIN rdb$types b");
+    auto window = openCatalog("goods");
+    const QString file = path("full.csv");
+    {
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("before\r\n");
+    }
+    qbtest::answerMessageBox(QMessageBox::Ok);
+    {
+        qbtest::FullDisk full;
+        QVERIFY(!window->ExportToFile(file));
+    }
+    QVERIFY(qbtest::waitForModalsDone());
+    QCOMPARE(qbtest::shownMessages(),
+             QStringList{ui::errorBoxText(QStringLiteral("Cannot write the file %1: %2")
+                                              .arg(file, QString::fromLocal8Bit(std::strerror(EFBIG))))});
+    QFile old(file);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("before\r\n"));
 }
 
 void TestFind::serverError()

@@ -848,6 +848,10 @@
         <source>Cannot re-read while changes are pending</source>
         <translation>Erneutes Lesen nicht möglich, solange Änderungen ausstehen</translation>
     </message>
+    <message>
+        <source>unknown error</source>
+        <translation>unbekannter Fehler</translation>
+    </message>
 </context>
 <context>
     <name>main</name>

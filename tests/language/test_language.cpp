@@ -19,17 +19,22 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QXmlStreamReader>
+#include <functional>
+#include <vector>
 
 using namespace qbtest;
 
@@ -44,6 +49,112 @@ bool german()
 QString shown(const char* english, const char* germanText)
 {
     return QString::fromUtf8(german() ? germanText : english);
+}
+
+// The position of the quote that closes the literal opening at i.
+qsizetype literalEnd(const QString& code, qsizetype i)
+{
+    const QChar quote = code[i];
+    for (++i; i < code.size() && code[i] != quote; ++i) {
+        if (code[i] == u'\\')
+            ++i;
+    }
+    return i;
+}
+
+bool opensLiteral(QChar c)
+{
+    return c == u'"' || c == u'\'';
+}
+
+// The source with its comments blanked out (line breaks kept), string and character literals untouched.
+QString withoutComments(const QString& source)
+{
+    QString out = source;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        if (opensLiteral(out[i])) {
+            i = literalEnd(out, i);
+        } else if (out[i] == u'/' && i + 1 < out.size() && (out[i + 1] == u'/' || out[i + 1] == u'*')) {
+            const bool line = out[i + 1] == u'/';
+            for (; i < out.size(); ++i) {
+                if (line ? out[i] == u'\n' : (out[i] == u'/' && out[i - 1] == u'*' && out[i - 2] != u'/')) {
+                    if (!line)
+                        out[i] = u' ';
+                    break;
+                }
+                if (out[i] != u'\n')
+                    out[i] = u' ';
+            }
+        }
+    }
+    return out;
+}
+
+// The position just past the bracket that closes the one at open.
+qsizetype closingBracket(const QString& code, qsizetype open)
+{
+    int depth = 0;
+    for (qsizetype i = open; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (opensLiteral(c))
+            i = literalEnd(code, i);
+        else if (c == u'(' || c == u'{' || c == u'[')
+            ++depth;
+        else if ((c == u')' || c == u'}' || c == u']') && --depth == 0)
+            return i + 1;
+    }
+    return code.size();
+}
+
+// The arguments of the call whose parenthesis opens at open, split at its own commas.
+QStringList argumentsAt(const QString& code, qsizetype open)
+{
+    const qsizetype end = closingBracket(code, open) - 1;
+    QStringList arguments;
+    qsizetype start = open + 1;
+    for (qsizetype i = start; i < end; ++i) {
+        const QChar c = code[i];
+        if (opensLiteral(c)) {
+            i = literalEnd(code, i);
+        } else if (c == u'(' || c == u'{' || c == u'[') {
+            i = closingBracket(code, i) - 1;
+        } else if (c == u',') {
+            arguments << code.mid(start, i - start);
+            start = i + 1;
+        }
+    }
+    arguments << code.mid(start, end - start);
+    return arguments;
+}
+
+// The literals of an expression that hold words and are not handed to the translation: what a
+// user would read in English whatever their language.
+QStringList untranslatedWords(QString expression)
+{
+    // What tr() receives is translated; what another call receives (fieldByName("NAME")) is not the
+    // shown text. Only the wrappers of a literal and arg() pass their texts on to the user.
+    static const QRegularExpression call(QStringLiteral("([A-Za-z_][A-Za-z0-9_]*)\\s*\\("));
+    static const QStringList passOn = {"QStringLiteral", "QLatin1String", "QLatin1StringView", "QString",
+                                       "fromUtf8", "fromLatin1", "fromLocal8Bit", "arg"};
+    for (qsizetype from = 0;;) {
+        const QRegularExpressionMatch m = call.match(expression, from);
+        if (!m.hasMatch())
+            break;
+        if (passOn.contains(m.captured(1))) {
+            from = m.capturedEnd();
+            continue;
+        }
+        expression.remove(m.capturedStart(), closingBracket(expression, m.capturedEnd() - 1) - m.capturedStart());
+        from = m.capturedStart();
+    }
+    static const QRegularExpression literal(QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""));
+    static const QRegularExpression words(QStringLiteral("[A-Za-z]{2}"));
+    QStringList found;
+    for (const QRegularExpressionMatch& m : literal.globalMatch(expression)) {
+        if (m.captured(1).contains(words))
+            found << m.captured(1);
+    }
+    return found;
 }
 
 QStringList menuTexts(const QMenu* menu)
@@ -74,6 +185,7 @@ private slots:
     void numbersFollowTheLocale();
     void paidColumn();
     void everyTextHasAGermanTranslation();
+    void shownTextsAreTranslatable();
 };
 
 void TestLanguage::initTestCase()
@@ -403,6 +515,80 @@ void TestLanguage::everyTextHasAGermanTranslation()
     QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("without a German translation (run "
                                                           "scripts/update-translations):\n") +
                                            missing.join(u'\n')));
+}
+
+// Every text handed to the error box, a message box, a label, a caption or an error goes through
+// tr() or translate(): the scan reads the calls that show a text and fails on a literal with words in
+// the argument that holds the text. (lupdate cannot see a literal that never reaches tr(), and driving
+// every error path in German would still miss the paths no test reaches.)
+void TestLanguage::shownTextsAreTranslatable()
+{
+    // The call, and which of its arguments is shown: -1 every one, or by the number of arguments
+    // where the same name takes the text at different places (Qt's addMenu(text) and our own
+    // addMenu(menu, objectName, text)).
+    struct Sink
+    {
+        const char* name;
+        std::function<bool(int index, int count)> shows;
+    };
+    const auto first = [](int index, int) { return index == 0; };
+    const auto every = [](int, int) { return true; };
+    const auto third = [](int index, int) { return index == 2; };
+    const auto lastOfThreeOrMore = [](int index, int count) { return count >= 3 ? index == 2 : index == 0; };
+    const std::vector<Sink> sinks = {
+        {"showError", every},          {"confirm", first},           {"confirmOkCancel", first},
+        {"setText", first},            {"setWindowTitle", first},    {"setLabelText", first},
+        {"setToolTip", first},         {"setStatusTip", first},      {"setPlaceholderText", first},
+        {"setCancelButtonText", first}, {"setDetailedText", first},  {"setInformativeText", first},
+        {"setTabText", [](int index, int) { return index == 1; }},   {"Error", first},
+        {"DatabaseError", first},      {"error", first},             {"runtime_error", first},
+        {"logic_error", first},        {"addLabel", third},          {"label", third},
+        {"addAction", lastOfThreeOrMore}, {"addMenu", lastOfThreeOrMore}, {"critical", every},
+        {"warning", every},            {"information", every},       {"question", every},
+    };
+    // Literals that are shown nowhere.
+    const QStringList notShown = {
+        QStringLiteral("EditInvoiceForm"),     // the form description's caption, replaced by every opener
+        QStringLiteral("EditInvoiceLineForm"), // the same
+    };
+
+    QStringList found;
+    const QStringList folders = {"app", "startup", "mainwindow", "catalogs", "invoices", "printing", "forms", "dbaccess"};
+    for (const QString& folder : folders) {
+        QDirIterator files(QStringLiteral(QB_SOURCE_DIR "/") + folder, {"*.cpp", "*.h"}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QString code = withoutComments(QString::fromUtf8(file.readAll()));
+            const auto report = [&](qsizetype at, const QStringList& literals) {
+                for (const QString& text : literals) {
+                    if (!notShown.contains(text))
+                        found << QStringLiteral("%1:%2: \"%3\"")
+                                     .arg(folder + u'/' + QFileInfo(path).fileName())
+                                     .arg(code.left(at).count(u'\n') + 1)
+                                     .arg(text);
+                }
+            };
+            for (const Sink& sink : sinks) {
+                const QRegularExpression call(QStringLiteral("(?<![A-Za-z0-9_])%1\\s*\\(").arg(sink.name));
+                for (const QRegularExpressionMatch& m : call.globalMatch(code)) {
+                    const QStringList arguments = argumentsAt(code, m.capturedEnd() - 1);
+                    for (int i = 0; i < arguments.size(); ++i) {
+                        if (sink.shows(i, int(arguments.size())))
+                            report(m.capturedStart(), untranslatedWords(arguments[i]));
+                    }
+                }
+            }
+            // The grids' column titles and the like, given in field lists.
+            static const QRegularExpression member(
+                QStringLiteral("\\.(displayLabel|caption|title|text)\\s*=\\s*([^,}]*)"));
+            for (const QRegularExpressionMatch& m : member.globalMatch(code))
+                report(m.capturedStart(), untranslatedWords(m.captured(2)));
+        }
+    }
+    QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("shown without tr():\n") + found.join(u'\n')));
 }
 
 QBTEST_MAIN(TestLanguage)

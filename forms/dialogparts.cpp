@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QStyle>
+#include <algorithm>
 
 namespace ui {
 
@@ -77,7 +78,11 @@ QLabel* addLabel(QWidget* parent, const QString& name, const QString& text, cons
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
-    label->setGeometry(place);
+    // The places were drawn for the English texts; a longer text (another language, or a font that
+    // measures wider) widens its label rather than being cut.
+    QRect fitted = place;
+    fitted.setWidth(std::max(place.width(), label->fontMetrics().horizontalAdvance(text)));
+    label->setGeometry(fitted);
     return label;
 }
 

@@ -1,10 +1,14 @@
 #include "catalogs/CustomerEditor.h"
 #include "catalogs/Customers.h"
+#include "catalogs/GoodsEditor.h"
 #include "dbaccess/query.h"
 #include "forms/application.h"
 #include "forms/dbgrid.h"
 #include "invoices/Invoice.h"
+#include "invoices/InvoiceEditor.h"
+#include "invoices/InvoiceLineEditor.h"
 #include "mainwindow/Main.h"
+#include "startup/ApplicationFont.h"
 #include "startup/LoginPrompt.h"
 #include "startup/Translations.h"
 #include "startup/dMain.h"
@@ -22,6 +26,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QLabel>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -33,6 +38,7 @@
 #include <QTest>
 #include <QToolBar>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -182,6 +188,8 @@ private slots:
     void errorBox();
     void databaseRefusals_data();
     void databaseRefusals();
+    void labelsFitTheirTexts_data();
+    void labelsFitTheirTexts();
     void numbersFollowTheLocale();
     void paidColumn();
     void everyTextHasAGermanTranslation();
@@ -190,6 +198,7 @@ private slots:
 
 void TestLanguage::initTestCase()
 {
+    UseTahomaFont();
     InstallTranslations();
     database();
     QVERIFY(createDataModule());
@@ -423,6 +432,68 @@ void TestLanguage::databaseRefusals()
             QVERIFY2(details.contains(server), qPrintable(details));
         else
             QCOMPARE(details, QString());
+    }
+}
+
+using Places = QMap<QString, QRect>;
+
+void TestLanguage::labelsFitTheirTexts_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<Places>("places"); // every label of the dialog, placed as its English text needs
+    QTest::newRow("customer") << "customer"
+                              << Places{{"Label4", {16, 15, 27, 13}},
+                                        {"Label1", {16, 61, 39, 13}},
+                                        {"Label3", {16, 183, 40, 13}},
+                                        {"Label2", {194, 183, 30, 13}}};
+    QTest::newRow("item") << "item"
+                          << Places{{"Label1", {16, 13, 27, 13}},
+                                    {"Label2", {16, 61, 22, 13}},
+                                    {"Label3", {16, 109, 50, 13}}};
+    QTest::newRow("invoice") << "invoice"
+                             << Places{{"Label1", {17, 13, 23, 13}},
+                                       {"Label2", {201, 13, 22, 13}},
+                                       {"Label3", {17, 61, 46, 13}}};
+    QTest::newRow("invoice line") << "invoice line"
+                                  << Places{{"Label1", {16, 13, 30, 13}},
+                                            {"Label2", {16, 59, 22, 13}},
+                                            {"Label3", {199, 59, 42, 13}}};
+}
+
+// A label is as wide as its text in every language, each in its place; in English as wide as drawn
+// wherever the text fits ("Name" measures 28 px in Tahoma here, a pixel more than drawn).
+void TestLanguage::labelsFitTheirTexts()
+{
+    QFETCH(QString, dialog);
+    QFETCH(Places, places);
+    std::unique_ptr<QWidget> window;
+    if (dialog == "customer")
+        window = std::make_unique<TEditCustomerForm>();
+    else if (dialog == "item")
+        window = std::make_unique<TEditGoodsForm>();
+    else if (dialog == "invoice")
+        window = std::make_unique<TEditInvoiceForm>();
+    else
+        window = std::make_unique<TEditInvoiceLineForm>();
+    window->show();
+    const QList<QLabel*> labels = window->findChildren<QLabel*>();
+    QCOMPARE(labels.size(), places.size());
+    for (const QLabel* label : labels) {
+        const QRect place = places.value(label->objectName());
+        QVERIFY2(place.isValid(), qPrintable(label->objectName()));
+        const int needed = label->fontMetrics().horizontalAdvance(label->text());
+        QVERIFY2(label->width() >= needed, qPrintable(QStringLiteral("%1 \"%2\": %3 px for %4 px of text")
+                                                          .arg(label->objectName(), label->text())
+                                                          .arg(label->width())
+                                                          .arg(needed)));
+        QCOMPARE(label->pos(), place.topLeft());
+        QCOMPARE(label->height(), place.height());
+        if (!german())
+            QCOMPARE(label->width(), std::max(place.width(), needed)); // as drawn wherever the text fits
+    }
+    for (const QLabel* label : labels) {
+        for (const QLabel* other : labels)
+            QVERIFY(label == other || !label->geometry().intersects(other->geometry()));
     }
 }
 

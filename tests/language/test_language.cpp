@@ -356,6 +356,11 @@ void TestLanguage::databaseRefusals_data()
         << "Ein anderer Benutzer ändert dieselben Daten gerade oder hat sie soeben geändert. Versuchen Sie "
            "es gleich noch einmal."
         << "concurrent transaction number is";
+    QTest::newRow("company details another user is saving")
+        << "company locked" << "deadlock\n-update conflicts with concurrent update"
+        << "Ein anderer Benutzer ändert dieselben Daten gerade oder hat sie soeben geändert. Versuchen Sie "
+           "es gleich noch einmal."
+        << "concurrent transaction number is";
     QTest::newRow("item without a name")
         << "item without a name" << "validation error for column \"PRODUCT\".\"NAME\""
         << "Die Ware muss einen Namen haben." << "\"PRODUCT\".\"NAME\"";
@@ -376,6 +381,10 @@ void TestLanguage::databaseRefusals()
     std::unique_ptr<qbtest::OtherUserChange> other;
     if (kind == "row locked")
         other = std::make_unique<qbtest::OtherUserChange>("UPDATE customer SET phone = '999' WHERE customer_id = 1");
+    if (kind == "company locked") {
+        database().exec(QStringLiteral("INSERT INTO company (company_id, name) VALUES (1, 'Seller')"));
+        other = std::make_unique<qbtest::OtherUserChange>("UPDATE company SET phone = '1' WHERE company_id = 1");
+    }
 
     TMainForm form;
     form.show();
@@ -407,6 +416,10 @@ void TestLanguage::databaseRefusals()
             whenModal(keepBox);
             triggerAction(window, QStringLiteral("actDeleteRecord"));
         }
+    } else if (kind == "company locked") {
+        whenModal(okThenCancel);
+        whenModal(keepBox);
+        form.miCompanyDetails->trigger();
     } else if (kind == "item without a name") {
         form.miGoods->trigger();
         auto* window = form.findChild<TCatalogForm*>();

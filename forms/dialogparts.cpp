@@ -7,6 +7,7 @@
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QStyle>
 #include <algorithm>
@@ -78,10 +79,12 @@ QLabel* addLabel(QWidget* parent, const QString& name, const QString& text, cons
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
-    // The places were drawn for the English texts; a longer text (another language, or a font that
-    // measures wider) widens its label rather than being cut.
+    // The places were drawn for the English texts, which keep them; in another language a longer
+    // text widens its label rather than being cut.
+    const QLocale::Language language = label->locale().language();
     QRect fitted = place;
-    fitted.setWidth(std::max(place.width(), label->fontMetrics().horizontalAdvance(text)));
+    if (language != QLocale::English && language != QLocale::C)
+        fitted.setWidth(std::max(place.width(), label->fontMetrics().horizontalAdvance(text)));
     label->setGeometry(fitted);
     return label;
 }

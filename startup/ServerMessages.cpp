@@ -17,7 +17,8 @@ struct Sentence
 
 // The exceptions of the database's schema, each with the words of its own message.
 constexpr Sentence Exceptions[] = {
-    {"E_QUANTITY_NOT_POSITIVE", QT_TRANSLATE_NOOP("ServerMessages", "The quantity must be greater than zero")},
+    {"E_QUANTITY_NOT_POSITIVE",
+     QT_TRANSLATE_NOOP("ServerMessages", "The quantity must be greater than zero")},
     {"E_INVOICE_PAID",
      QT_TRANSLATE_NOOP("ServerMessages", "Invoice %1 is paid and can no longer be changed")},
     {"E_INVOICE_ALREADY_PAID", QT_TRANSLATE_NOOP("ServerMessages", "Invoice %1 is already paid")},
@@ -51,9 +52,9 @@ constexpr Sentence Unique[] = {
     {"PK_PRODUCT", QT_TRANSLATE_NOOP("ServerMessages", "An item with this key exists already")},
     {"PK_INVOICE", QT_TRANSLATE_NOOP("ServerMessages", "An invoice with this number exists already")},
     {"PK_INVOICE_LINE", QT_TRANSLATE_NOOP("ServerMessages", "An invoice line with this key exists already")},
-    {"PK_COMPANY", QT_TRANSLATE_NOOP("ServerMessages",
-                                     "Another user has just saved the company details. Open them again "
-                                     "and make your change once more")},
+    {"PK_COMPANY",
+     QT_TRANSLATE_NOOP("ServerMessages", "Another user has just saved the company details. Open them again "
+                                         "and make your change once more")},
 };
 
 constexpr Sentence Checks[] = {

@@ -632,8 +632,9 @@ void TestFind::exportUnwritable()
 // A disk that fills up during the export: the system's own reason, the earlier file left as it was.
 void TestFind::exportDiskFull()
 {
-    database().exec("INSERT INTO product (name, price) SELECT FIRST 2000 'Item ' || a.rdb$type_name, a.rdb$type "
-                    "FROM rdb$types a CROSS JOIN rdb$types b");
+    database().exec(
+        "INSERT INTO product (name, price) SELECT FIRST 2000 'Item ' || a.rdb$type_name, a.rdb$type "
+        "FROM rdb$types a CROSS JOIN rdb$types b");
     auto window = openCatalog("goods");
     const QString file = path("full.csv");
     {

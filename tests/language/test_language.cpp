@@ -25,12 +25,12 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
-#include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -141,7 +141,7 @@ QStringList untranslatedWords(QString expression)
     // shown text. Only the wrappers of a literal and arg() pass their texts on to the user.
     static const QRegularExpression call(QStringLiteral("([A-Za-z_][A-Za-z0-9_]*)\\s*\\("));
     static const QStringList passOn = {"QStringLiteral", "QLatin1String", "QLatin1StringView", "QString",
-                                       "fromUtf8", "fromLatin1", "fromLocal8Bit", "arg"};
+                                       "fromUtf8",       "fromLatin1",    "fromLocal8Bit",     "arg"};
     for (qsizetype from = 0;;) {
         const QRegularExpressionMatch m = call.match(expression, from);
         if (!m.hasMatch())
@@ -150,7 +150,8 @@ QStringList untranslatedWords(QString expression)
             from = m.capturedEnd();
             continue;
         }
-        expression.remove(m.capturedStart(), closingBracket(expression, m.capturedEnd() - 1) - m.capturedStart());
+        expression.remove(m.capturedStart(),
+                          closingBracket(expression, m.capturedEnd() - 1) - m.capturedStart());
         from = m.capturedStart();
     }
     static const QRegularExpression literal(QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""));
@@ -341,29 +342,34 @@ void TestLanguage::databaseRefusals_data()
     QTest::addColumn<QString>("english"); // the start of what the box shows in English: the server's words
     QTest::addColumn<QString>("germanText");
     QTest::addColumn<QString>("server"); // a part of the server's message, under the details in German
-    QTest::newRow("customer with invoices")
-        << "customer with invoices" << "violation of FOREIGN KEY constraint \"FK_INVOICE_CUSTOMER\""
-        << "Der Kunde hat Rechnungen und kann nicht gelöscht werden."
-        << "violation of FOREIGN KEY constraint \"FK_INVOICE_CUSTOMER\"";
+    QTest::newRow("customer with invoices") << "customer with invoices"
+                                            << "violation of FOREIGN KEY constraint \"FK_INVOICE_CUSTOMER\""
+                                            << "Der Kunde hat Rechnungen und kann nicht gelöscht werden."
+                                            << "violation of FOREIGN KEY constraint \"FK_INVOICE_CUSTOMER\"";
     QTest::newRow("paid invoice") << "paid invoice"
                                   << "Invoice 1001 is paid and can no longer be changed."
                                   << "Rechnung 1001 ist bezahlt und kann nicht mehr geändert werden."
                                   << "E_INVOICE_PAID";
     QTest::newRow("no customer") << "no customer"
-                                 << "No customer is chosen." << "Kein Kunde ausgewählt." << "E_NO_CUSTOMER";
+                                 << "No customer is chosen."
+                                 << "Kein Kunde ausgewählt."
+                                 << "E_NO_CUSTOMER";
     QTest::newRow("row another user is changing")
-        << "row locked" << "deadlock\n-update conflicts with concurrent update"
+        << "row locked"
+        << "deadlock\n-update conflicts with concurrent update"
         << "Ein anderer Benutzer ändert dieselben Daten gerade oder hat sie soeben geändert. Versuchen Sie "
            "es gleich noch einmal."
         << "concurrent transaction number is";
     QTest::newRow("company details another user is saving")
-        << "company locked" << "deadlock\n-update conflicts with concurrent update"
+        << "company locked"
+        << "deadlock\n-update conflicts with concurrent update"
         << "Ein anderer Benutzer ändert dieselben Daten gerade oder hat sie soeben geändert. Versuchen Sie "
            "es gleich noch einmal."
         << "concurrent transaction number is";
-    QTest::newRow("item without a name")
-        << "item without a name" << "validation error for column \"PRODUCT\".\"NAME\""
-        << "Die Ware muss einen Namen haben." << "\"PRODUCT\".\"NAME\"";
+    QTest::newRow("item without a name") << "item without a name"
+                                         << "validation error for column \"PRODUCT\".\"NAME\""
+                                         << "Die Ware muss einen Namen haben."
+                                         << "\"PRODUCT\".\"NAME\"";
 }
 
 // In English the box shows the server's words as before; in German a sentence of its own, with the
@@ -380,10 +386,12 @@ void TestLanguage::databaseRefusals()
         payInvoice(1001);
     std::unique_ptr<qbtest::OtherUserChange> other;
     if (kind == "row locked")
-        other = std::make_unique<qbtest::OtherUserChange>("UPDATE customer SET phone = '999' WHERE customer_id = 1");
+        other = std::make_unique<qbtest::OtherUserChange>(
+            "UPDATE customer SET phone = '999' WHERE customer_id = 1");
     if (kind == "company locked") {
         database().exec(QStringLiteral("INSERT INTO company (company_id, name) VALUES (1, 'Seller')"));
-        other = std::make_unique<qbtest::OtherUserChange>("UPDATE company SET phone = '1' WHERE company_id = 1");
+        other =
+            std::make_unique<qbtest::OtherUserChange>("UPDATE company SET phone = '1' WHERE company_id = 1");
     }
 
     TMainForm form;
@@ -609,8 +617,8 @@ void TestLanguage::everyTextHasAGermanTranslation()
 // every error path in German would still miss the paths no test reaches.)
 void TestLanguage::shownTextsAreTranslatable()
 {
-    // The call, and which of its arguments is shown: -1 every one, or by the number of arguments
-    // where the same name takes the text at different places (Qt's addMenu(text) and our own
+    // The call, and which of its arguments is shown, told by the argument's place and, where one name
+    // takes the text at different places, by the number of arguments (Qt's addMenu(text) and our own
     // addMenu(menu, objectName, text)).
     struct Sink
     {
@@ -620,17 +628,36 @@ void TestLanguage::shownTextsAreTranslatable()
     const auto first = [](int index, int) { return index == 0; };
     const auto every = [](int, int) { return true; };
     const auto third = [](int index, int) { return index == 2; };
-    const auto lastOfThreeOrMore = [](int index, int count) { return count >= 3 ? index == 2 : index == 0; };
+    const auto thirdOfThreeElseFirst = [](int index, int count) {
+        return count >= 3 ? index == 2 : index == 0;
+    };
     const std::vector<Sink> sinks = {
-        {"showError", every},          {"confirm", first},           {"confirmOkCancel", first},
-        {"setText", first},            {"setWindowTitle", first},    {"setLabelText", first},
-        {"setToolTip", first},         {"setStatusTip", first},      {"setPlaceholderText", first},
-        {"setCancelButtonText", first}, {"setDetailedText", first},  {"setInformativeText", first},
-        {"setTabText", [](int index, int) { return index == 1; }},   {"Error", first},
-        {"DatabaseError", first},      {"error", first},             {"runtime_error", first},
-        {"logic_error", first},        {"addLabel", third},          {"label", third},
-        {"addAction", lastOfThreeOrMore}, {"addMenu", lastOfThreeOrMore}, {"critical", every},
-        {"warning", every},            {"information", every},       {"question", every},
+        {"showError", every},
+        {"confirm", first},
+        {"confirmOkCancel", first},
+        {"setText", first},
+        {"setWindowTitle", first},
+        {"setLabelText", first},
+        {"setToolTip", first},
+        {"setStatusTip", first},
+        {"setPlaceholderText", first},
+        {"setCancelButtonText", first},
+        {"setDetailedText", first},
+        {"setInformativeText", first},
+        {"setTabText", [](int index, int) { return index == 1; }},
+        {"Error", first},
+        {"DatabaseError", first},
+        {"error", first},
+        {"runtime_error", first},
+        {"logic_error", first},
+        {"addLabel", third},
+        {"label", third},
+        {"addAction", thirdOfThreeElseFirst},
+        {"addMenu", thirdOfThreeElseFirst},
+        {"critical", every},
+        {"warning", every},
+        {"information", every},
+        {"question", every},
     };
     // Literals that are shown nowhere.
     const QStringList notShown = {
@@ -639,7 +666,8 @@ void TestLanguage::shownTextsAreTranslatable()
     };
 
     QStringList found;
-    const QStringList folders = {"app", "startup", "mainwindow", "catalogs", "invoices", "printing", "forms", "dbaccess"};
+    const QStringList folders = {"app",      "startup",  "mainwindow", "catalogs",
+                                 "invoices", "printing", "forms",      "dbaccess"};
     for (const QString& folder : folders) {
         QDirIterator files(QStringLiteral(QB_SOURCE_DIR "/") + folder, {"*.cpp", "*.h"}, QDir::Files,
                            QDirIterator::Subdirectories);

@@ -658,6 +658,13 @@ void TestLanguage::shownTextsAreTranslatable()
         {"warning", every},
         {"information", every},
         {"question", every},
+        // Widgets made with their text, also as a variable: QMessageBox box(icon, title, text, ...).
+        {"QMessageBox", every},
+        {"QLabel", every},
+        {"QPushButton", every},
+        {"QCheckBox", every},
+        {"QGroupBox", every},
+        {"QAction", every},
     };
     // Literals that are shown nowhere.
     const QStringList notShown = {
@@ -686,7 +693,8 @@ void TestLanguage::shownTextsAreTranslatable()
                 }
             };
             for (const Sink& sink : sinks) {
-                const QRegularExpression call(QStringLiteral("(?<![A-Za-z0-9_])%1\\s*\\(").arg(sink.name));
+                const QRegularExpression call(
+                    QStringLiteral("(?<![A-Za-z0-9_])%1(\\s+[A-Za-z_]\\w*)?\\s*\\(").arg(sink.name));
                 for (const QRegularExpressionMatch& m : call.globalMatch(code)) {
                     const QStringList arguments = argumentsAt(code, m.capturedEnd() - 1);
                     for (int i = 0; i < arguments.size(); ++i) {

@@ -25,8 +25,8 @@ public:
     // administrator ended the attachment.
     bool isConnectionLost() const;
 
-    // The texts that the status vector gives with the first entry of an error code, in order (for
-    // isc_foreign_key the constraint's name, then the table's); empty when the code is not there.
+    // The texts and numbers that the status vector gives with the first entry of an error code, in
+    // order (for isc_foreign_key the constraint's name, then the table's); empty when it is not there.
     QStringList argumentsOf(long code) const;
     void addArguments(long code, const QStringList& texts);
 

@@ -41,7 +41,12 @@ std::vector<StatusEntry> entriesOf(const intptr_t* vector)
                 entries.back().texts << QString::fromUtf8(reinterpret_cast<const char*>(*p));
             ++p;
             break;
-        default: // a number or an operating system's code
+        case isc_arg_number:
+            if (!entries.empty())
+                entries.back().texts << QString::number(*p);
+            ++p;
+            break;
+        default: // an operating system's code
             ++p;
             break;
         }

@@ -69,6 +69,10 @@ constexpr Sentence Required[] = {
     {"CUSTOMER.NAME", QT_TRANSLATE_NOOP("ServerMessages", "The customer must have a name")},
 };
 
+// The database's limit for a text (characters in a UTF8 column), and the length of the text refused.
+const char* const TooLong = QT_TRANSLATE_NOOP(
+    "ServerMessages", "A text is longer than the database keeps: at most %1 characters, this one has %2");
+
 const char* const Conflict = QT_TRANSLATE_NOOP(
     "ServerMessages", "Another user is changing the same data or has just changed it. Try again in a moment");
 
@@ -136,6 +140,13 @@ QString ServerMessage(const db::DatabaseError& error)
         return translated(find(Checks, nameOf(error, isc_check_constraint)));
     if (has(error, isc_not_valid))
         return translated(find(Required, nameOf(error, isc_not_valid)));
+    if (has(error, isc_string_truncation)) {
+        const QStringList limits = error.argumentsOf(isc_trunc_limits);
+        const QString sentence = translated(TooLong);
+        if (limits.size() < 2 || sentence.isEmpty())
+            return {};
+        return sentence.arg(limits[0], limits[1]);
+    }
     if (has(error, isc_update_conflict) || has(error, isc_deadlock) || has(error, isc_lock_conflict))
         return translated(Conflict);
     return {};

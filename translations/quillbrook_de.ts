@@ -103,6 +103,10 @@
         <source>Another user is changing the same data or has just changed it. Try again in a moment</source>
         <translation>Ein anderer Benutzer ändert dieselben Daten gerade oder hat sie soeben geändert. Versuchen Sie es gleich noch einmal</translation>
     </message>
+    <message>
+        <source>A text is longer than the database keeps: at most %1 characters, this one has %2</source>
+        <translation>Ein Text ist länger, als die Datenbank ihn aufnimmt: höchstens %1 Zeichen, dieser hat %2</translation>
+    </message>
 </context>
 <context>
     <name>TCatalogForm</name>

@@ -31,6 +31,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -366,6 +367,11 @@ void TestLanguage::databaseRefusals_data()
         << "Ein anderer Benutzer ändert dieselben Daten gerade oder hat sie soeben geändert. Versuchen Sie "
            "es gleich noch einmal."
         << "concurrent transaction number is";
+    QTest::newRow("a text longer than the database keeps")
+        << "address too long"
+        << "Dynamic SQL Error\n-SQL error code = -303\n-arithmetic exception"
+        << "Ein Text ist länger, als die Datenbank ihn aufnimmt: höchstens 250 Zeichen, dieser hat 300."
+        << "string right truncation";
     QTest::newRow("item without a name") << "item without a name"
                                          << "validation error for column \"PRODUCT\".\"NAME\""
                                          << "Die Ware muss einen Namen haben."
@@ -424,6 +430,13 @@ void TestLanguage::databaseRefusals()
             whenModal(keepBox);
             triggerAction(window, QStringLiteral("actDeleteRecord"));
         }
+    } else if (kind == "address too long") {
+        whenModal([&](QWidget* w) {
+            w->findChild<QPlainTextEdit*>("edtAddress")->setPlainText(QString(300, u'x'));
+            okThenCancel(w);
+        });
+        whenModal(keepBox);
+        form.miCompanyDetails->trigger();
     } else if (kind == "company locked") {
         whenModal(okThenCancel);
         whenModal(keepBox);

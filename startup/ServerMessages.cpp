@@ -122,6 +122,8 @@ QString ServerMessage(const db::DatabaseError& error)
         if (!text)
             return {};
         QString sentence = translated(text);
+        if (sentence.isEmpty())
+            return {};
         for (const QString& parameter : error.exceptionParameters())
             sentence = sentence.arg(parameter);
         return sentence;
@@ -138,7 +140,8 @@ QString ServerMessage(const db::DatabaseError& error)
         return translated(find(Unique, nameOf(error, isc_unique_key_violation)));
     if (has(error, isc_check_constraint))
         return translated(find(Checks, nameOf(error, isc_check_constraint)));
-    if (has(error, isc_not_valid))
+    // The engine names the value it refused; a missing one reads "*** null ***".
+    if (has(error, isc_not_valid) && error.argumentsOf(isc_not_valid).value(1).contains(u"null"))
         return translated(find(Required, nameOf(error, isc_not_valid)));
     if (has(error, isc_string_truncation)) {
         const QStringList limits = error.argumentsOf(isc_trunc_limits);

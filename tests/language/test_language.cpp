@@ -8,8 +8,10 @@
 #include "invoices/InvoiceEditor.h"
 #include "invoices/InvoiceLineEditor.h"
 #include "mainwindow/Main.h"
+#include "printing/CompanyEditor.h"
 #include "startup/ApplicationFont.h"
 #include "startup/LoginPrompt.h"
+#include "startup/RangeDateEditor.h"
 #include "startup/Translations.h"
 #include "startup/dMain.h"
 #include "support/datamodule.h"
@@ -492,6 +494,10 @@ void TestLanguage::labelsFitTheirTexts_data()
                                   << Places{{"Label1", {16, 13, 30, 13}},
                                             {"Label2", {16, 59, 22, 13}},
                                             {"Label3", {199, 59, 42, 13}}};
+    // Dialogs whose labels have no drawn places to keep: they only have to fit their texts.
+    QTest::newRow("login") << "login" << Places{};
+    QTest::newRow("range of dates") << "range of dates" << Places{};
+    QTest::newRow("company details") << "company details" << Places{};
 }
 
 // In German a label is as wide as its text, each in its place and none on another; in English every
@@ -507,19 +513,29 @@ void TestLanguage::labelsFitTheirTexts()
         window = std::make_unique<TEditGoodsForm>();
     else if (dialog == "invoice")
         window = std::make_unique<TEditInvoiceForm>();
-    else
+    else if (dialog == "invoice line")
         window = std::make_unique<TEditInvoiceLineForm>();
+    else if (dialog == "login")
+        window = std::make_unique<TLoginPromptForm>();
+    else if (dialog == "range of dates")
+        window = std::make_unique<TDateRangeForm>();
+    else
+        window = std::make_unique<TEditCompanyForm>();
     window->show();
     const QList<QLabel*> labels = window->findChildren<QLabel*>();
-    QCOMPARE(labels.size(), places.size());
+    QVERIFY(!labels.isEmpty());
+    if (!places.isEmpty())
+        QCOMPARE(labels.size(), places.size());
     for (const QLabel* label : labels) {
-        const QRect place = places.value(label->objectName());
-        QVERIFY2(place.isValid(), qPrintable(label->objectName()));
-        QCOMPARE(label->pos(), place.topLeft());
-        QCOMPARE(label->height(), place.height());
-        if (!german()) {
-            QCOMPARE(label->geometry(), place);
-            continue;
+        if (!places.isEmpty()) {
+            const QRect place = places.value(label->objectName());
+            QVERIFY2(place.isValid(), qPrintable(label->objectName()));
+            QCOMPARE(label->pos(), place.topLeft());
+            QCOMPARE(label->height(), place.height());
+            if (!german()) {
+                QCOMPARE(label->geometry(), place);
+                continue;
+            }
         }
         const int needed = label->fontMetrics().horizontalAdvance(label->text());
         QVERIFY2(label->width() >= needed, qPrintable(QStringLiteral("%1 \"%2\": %3 px for %4 px of text")

@@ -697,7 +697,7 @@ void TestLanguage::shownTextsAreTranslatable()
     };
     // Literals that are shown nowhere.
     const QStringList notShown = {
-        QStringLiteral("EditInvoiceForm"),     // the form description's caption, replaced by every opener
+        QStringLiteral("EditInvoiceForm"),     // the caption it is built with, replaced by every opener
         QStringLiteral("EditInvoiceLineForm"), // the same
     };
 

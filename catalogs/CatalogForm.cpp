@@ -21,6 +21,7 @@
 #include <QFileDialog>
 #include <QKeyEvent>
 #include <QToolBar>
+#include <exception>
 #include <memory>
 
 namespace {
@@ -30,6 +31,14 @@ bool isPlainEnter(int key, Qt::KeyboardModifiers shift)
     // The keypad's Enter carries KeypadModifier, which is no key held down.
     return (key == Qt::Key_Return || key == Qt::Key_Enter) &&
            (shift & ~Qt::KeyboardModifiers(Qt::KeypadModifier)) == Qt::NoModifier;
+}
+
+// A row's refusal as the database raised it, so that the error box can tell its kind.
+[[noreturn]] void rethrowFailure(const std::exception_ptr& failure, const QString& message)
+{
+    if (failure)
+        std::rethrow_exception(failure);
+    throw db::Error(message);
 }
 
 } // namespace
@@ -244,7 +253,7 @@ void TCatalogForm::EditFormClose(ui::Form* Sender, ui::CloseAction& Action)
     }
     const bool saved = ui::writeInTransaction(trWrite, Sender, [this] {
         if (FListQuery->applyUpdates(-1) > 0)
-            throw db::Error(FListQuery->currentRowError());
+            rethrowFailure(FListQuery->currentRowFailure(), FListQuery->currentRowError());
     });
     if (!saved) {
         Action = ui::CloseAction::None;
@@ -274,7 +283,7 @@ void TCatalogForm::DeleteCurrentRecord()
     const bool deleted = ui::writeInTransaction(trWrite, [this] {
         FListQuery->deleteRecord();
         if (FListQuery->applyUpdates(-1) > 0)
-            throw db::Error(FListQuery->firstUpdateError());
+            rethrowFailure(FListQuery->firstUpdateFailure(), FListQuery->firstUpdateError());
     });
     ui::guarded([&] {
         if (deleted) {

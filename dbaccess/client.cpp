@@ -30,7 +30,8 @@ std::shared_ptr<Client> Client::load(const QString& path)
         const char* reason = dlerror();
         throw DatabaseError(
             QCoreApplication::translate("db", "Cannot load the Firebird client library \"%1\": %2")
-                .arg(path, QString::fromLocal8Bit(reason ? reason : "unknown error")));
+                .arg(path, reason ? QString::fromLocal8Bit(reason)
+                                  : QCoreApplication::translate("db", "unknown error")));
     }
     auto getMaster = reinterpret_cast<GetMaster>(dlsym(client->m_handle, "fb_get_master_interface"));
     if (!getMaster || !(client->m_master = getMaster())) {

@@ -7,6 +7,8 @@
 #include "statement.h"
 #include "transaction.h"
 
+#include <QCoreApplication>
+
 namespace db {
 
 Cursor::Cursor(Transaction* transaction, const QString& sql, const Params& params)
@@ -20,7 +22,7 @@ Cursor::Cursor(Transaction* transaction, const QString& sql, const Params& param
     }
     Connection* connection = transaction->connection();
     if (!connection || !connection->isOpen())
-        throw Error(QStringLiteral("Connection is not open"));
+        throw Error(QCoreApplication::translate("db", "Connection is not open"));
     m_statement = std::make_unique<Statement>(connection, transaction->handle(), parsed);
 }
 

@@ -21,10 +21,25 @@ bool DatabaseError::isConnectionLost() const
     });
 }
 
-void DatabaseError::setException(const QString& name, const QString& message)
+QStringList DatabaseError::argumentsOf(long code) const
+{
+    for (const auto& [entry, texts] : m_arguments) {
+        if (entry == code)
+            return texts;
+    }
+    return {};
+}
+
+void DatabaseError::addArguments(long code, const QStringList& texts)
+{
+    m_arguments.emplace_back(code, texts);
+}
+
+void DatabaseError::setException(const QString& name, const QString& message, const QStringList& parameters)
 {
     m_exceptionName = name;
     m_exceptionMessage = message;
+    m_exceptionParameters = parameters;
 }
 
 } // namespace db

@@ -3,6 +3,8 @@
 #include "error.h"
 
 #include <QString>
+#include <QStringList>
+#include <utility>
 #include <vector>
 
 namespace db {
@@ -23,11 +25,18 @@ public:
     // administrator ended the attachment.
     bool isConnectionLost() const;
 
+    // The texts and numbers that the status vector gives with the first entry of an error code, in
+    // order (for isc_foreign_key the constraint's name, then the table's); empty when it is not there.
+    QStringList argumentsOf(long code) const;
+    void addArguments(long code, const QStringList& texts);
+
     // For an exception of the database's own (CREATE EXCEPTION) raised by its code: its name and its
     // message as the database wrote it (parameters filled in); empty for every other error.
     QString exceptionName() const { return m_exceptionName; }
     QString exceptionMessage() const { return m_exceptionMessage; }
-    void setException(const QString& name, const QString& message);
+    // The values given to the exception's parameters (@1, @2, ...), in order.
+    QStringList exceptionParameters() const { return m_exceptionParameters; }
+    void setException(const QString& name, const QString& message, const QStringList& parameters = {});
 
 private:
     long m_code;
@@ -35,6 +44,8 @@ private:
     std::vector<long> m_codes;
     QString m_exceptionName;
     QString m_exceptionMessage;
+    QStringList m_exceptionParameters;
+    std::vector<std::pair<long, QStringList>> m_arguments;
 };
 
 } // namespace db

@@ -28,6 +28,7 @@ struct RowChange
     Query::RowStatus status = Query::RowStatus::Unchanged;
     bool unposted = false; // a new row being inserted, not posted yet
     QString error;
+    std::exception_ptr failure; // the error itself, while error is not empty
 };
 
 struct Row
@@ -959,6 +960,7 @@ int Query::applyUpdates(int maxErrors)
             change.error.clear();
         } catch (const Error& e) {
             change.error = e.message();
+            change.failure = std::current_exception();
             if (++failed, tooMany())
                 return failed;
         }
@@ -975,6 +977,7 @@ int Query::applyUpdates(int maxErrors)
             change.error.clear();
         } catch (const Error& e) {
             change.error = e.message();
+            change.failure = std::current_exception();
             ++failed;
         }
         emit rowChanged(int(i));
@@ -1056,6 +1059,37 @@ QString Query::firstUpdateError() const
     for (const Row& row : d->rows) {
         if (row.change && !row.change->error.isEmpty())
             return row.change->error;
+    }
+    return {};
+}
+
+namespace {
+
+std::exception_ptr failureOf(const RowChange* change)
+{
+    if (!change || change->error.isEmpty())
+        return {};
+    return change->failure ? change->failure : std::make_exception_ptr(Error(change->error));
+}
+
+} // namespace
+
+std::exception_ptr Query::currentRowFailure() const
+{
+    if (d->current < 0 || d->current >= int(d->rows.size()))
+        return {};
+    return failureOf(d->rows[size_t(d->current)].change.get());
+}
+
+std::exception_ptr Query::firstUpdateFailure() const
+{
+    for (const auto& entry : d->deleted) {
+        if (std::exception_ptr failure = failureOf(entry.second.change.get()))
+            return failure;
+    }
+    for (const Row& row : d->rows) {
+        if (std::exception_ptr failure = failureOf(row.change.get()))
+            return failure;
     }
     return {};
 }

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QVariantMap>
+#include <exception>
 #include <memory>
 #include <vector>
 
@@ -122,6 +123,9 @@ public:
     QString rowError(int row) const; // the error of a failed row of the last applyUpdates()
     QString currentRowError() const;
     QString firstUpdateError() const; // of the first failed row of the last applyUpdates(), deleted ones too
+    // The same errors as they were raised (a db::DatabaseError keeps its codes); null when none.
+    std::exception_ptr currentRowFailure() const;
+    std::exception_ptr firstUpdateFailure() const;
 
     void addDataLink(DataLink* link);
     void removeDataLink(DataLink* link);

@@ -41,7 +41,12 @@ std::vector<StatusEntry> entriesOf(const intptr_t* vector)
                 entries.back().texts << QString::fromUtf8(reinterpret_cast<const char*>(*p));
             ++p;
             break;
-        default: // a number or an operating system's code
+        case isc_arg_number:
+            if (!entries.empty())
+                entries.back().texts << QString::number(*p);
+            ++p;
+            break;
+        default: // an operating system's code
             ++p;
             break;
         }
@@ -50,16 +55,15 @@ std::vector<StatusEntry> entriesOf(const intptr_t* vector)
 }
 
 // An exception raised by the database's code arrives as "exception <number>", then its name, then
-// its message (formatted when it has parameters), then where it was raised.
-void takeException(DatabaseError& error, const intptr_t* vector)
+// its message (formatted when it has parameters, whose values follow it), then where it was raised.
+void takeException(DatabaseError& error, const std::vector<StatusEntry>& entries)
 {
-    const std::vector<StatusEntry> entries = entriesOf(vector);
     if (entries.size() < 3 || entries[0].code != isc_except || entries[1].code != isc_random ||
         entries[1].texts.isEmpty() ||
         (entries[2].code != isc_random && entries[2].code != isc_formatted_exception) ||
         entries[2].texts.isEmpty())
         return;
-    error.setException(entries[1].texts.first(), entries[2].texts.first());
+    error.setException(entries[1].texts.first(), entries[2].texts.first(), entries[2].texts.mid(1));
 }
 
 } // namespace
@@ -92,7 +96,10 @@ DatabaseError Status::error() const
         p += p[0] == isc_arg_cstring ? 3 : 2;
     }
     DatabaseError error(message, code, m_client->sqlState(vector));
-    takeException(error, vector);
+    const std::vector<StatusEntry> entries = entriesOf(vector);
+    for (const StatusEntry& entry : entries)
+        error.addArguments(long(entry.code), entry.texts);
+    takeException(error, entries);
     error.setCodes(codes);
     return error;
 }

@@ -17,6 +17,12 @@ QString& titleStorage()
     return title;
 }
 
+DatabaseErrorText& databaseErrorText()
+{
+    static DatabaseErrorText text;
+    return text;
+}
+
 QWidget* boxParent()
 {
     if (QWidget* modal = QApplication::activeModalWidget())
@@ -96,16 +102,27 @@ void showInnermost(const std::exception& e, bool& shown)
         return;
     shown = true;
     auto* error = dynamic_cast<const db::DatabaseError*>(&e);
-    if (error && !error->exceptionMessage().isEmpty())
-        showErrorBox(error->exceptionMessage(),
-                     error->sqlState().isEmpty()
-                         ? message
-                         : message + QStringLiteral("\nSQLSTATE ") + error->sqlState());
+    if (!error) {
+        showErrorBox(message, {});
+        return;
+    }
+    const QString server =
+        error->sqlState().isEmpty() ? message : message + QStringLiteral("\nSQLSTATE ") + error->sqlState();
+    const QString sentence = databaseErrorText() ? databaseErrorText()(*error) : QString();
+    if (!sentence.isEmpty())
+        showErrorBox(sentence, server);
+    else if (!error->exceptionMessage().isEmpty())
+        showErrorBox(error->exceptionMessage(), server);
     else
         showErrorBox(message, {});
 }
 
 } // namespace
+
+void setDatabaseErrorText(const DatabaseErrorText& text)
+{
+    databaseErrorText() = text;
+}
 
 void showError(const QString& message)
 {

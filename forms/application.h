@@ -5,6 +5,10 @@
 #include <exception>
 #include <functional>
 
+namespace db {
+class DatabaseError;
+}
+
 namespace ui {
 
 // The application object: title, the general error handler, the error box and the confirmation box.
@@ -31,6 +35,12 @@ QString innermostMessage(const std::exception& e); // of a std::nested_exception
 void showError(const QString& message);
 void showError(const QString& message, const QString& details); // details under "Show Details..."
 void showError(const std::exception& e);
+
+// The sentence in the user's language for a refusal of the database that the program knows (its own
+// exceptions, constraints and update conflicts), or empty to show the server's message. With a
+// sentence the error box shows it, and the server's message under "Show Details...".
+using DatabaseErrorText = std::function<QString(const db::DatabaseError&)>;
+void setDatabaseErrorText(const DatabaseErrorText& text);
 
 // The general handler: runs the call and shows whatever escapes it in the error box.
 // Every signal connection and event override that the program's handlers hang on goes through it,

@@ -24,6 +24,20 @@ int progressDelayMs = 500;
 constexpr int BlockRows = 500;
 std::function<void(long long)> blockWritten;
 
+// Qt takes a write the system cut short (the disk filled up in the middle of it) for done without a
+// reason; writing the rest again meets the system's error, and Qt keeps its text. Unbuffered, so that
+// every write reaches the system here and none is left to a flush that would lose the reason.
+bool writeAll(QSaveFile& file, const QByteArray& data)
+{
+    for (qint64 done = 0; done < data.size();) {
+        const qint64 written = file.write(data.constData() + done, data.size() - done);
+        if (written <= 0)
+            return false;
+        done += written;
+    }
+    return true;
+}
+
 } // namespace
 
 void setExportProgressDelay(int ms)
@@ -122,7 +136,7 @@ bool exportCsv(QWidget* parent, const QString& fileName, db::Connection* connect
                const db::Params& params, const std::vector<CsvColumn>& columns)
 {
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly)) {
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         showError(QCoreApplication::translate("ui::exportCsv", "Cannot write the file %1: %2")
                       .arg(fileName, file.errorString()));
         return false;
@@ -159,7 +173,8 @@ bool exportCsv(QWidget* parent, const QString& fileName, db::Connection* connect
         for (const CsvColumn& column : columns) {
             const int index = cursor.columnIndex(column.column);
             if (index < 0)
-                throw db::Error(QStringLiteral("Field '%1' not found").arg(column.column));
+                throw db::Error(
+                    QCoreApplication::translate("ui::exportCsv", "Field '%1' not found").arg(column.column));
             source.push_back(index);
             titles << csv::field(column.title);
         }
@@ -174,7 +189,7 @@ bool exportCsv(QWidget* parent, const QString& fileName, db::Connection* connect
                 out += csv::line(cells).toUtf8();
             }
             written += cursor.rowCount();
-            if (file.write(out) != out.size())
+            if (!writeAll(file, out))
                 throw db::Error(QCoreApplication::translate("ui::exportCsv", "Cannot write the file %1: %2")
                                     .arg(fileName, file.errorString()));
             out.clear();
@@ -196,7 +211,7 @@ bool exportCsv(QWidget* parent, const QString& fileName, db::Connection* connect
                 }
             }
         }
-        if (!cancelled && file.write(out) != out.size())
+        if (!cancelled && !writeAll(file, out))
             throw db::Error(QCoreApplication::translate("ui::exportCsv", "Cannot write the file %1: %2")
                                 .arg(fileName, file.errorString()));
         cursor.close();

@@ -7,8 +7,10 @@
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
 #include <QStyle>
+#include <algorithm>
 
 namespace ui {
 
@@ -77,7 +79,13 @@ QLabel* addLabel(QWidget* parent, const QString& name, const QString& text, cons
 {
     auto* label = new QLabel(text, parent);
     label->setObjectName(name);
-    label->setGeometry(place);
+    // The places were drawn for the English texts, which keep them; in another language a longer
+    // text widens its label rather than being cut.
+    const QLocale::Language language = label->locale().language();
+    QRect fitted = place;
+    if (language != QLocale::English && language != QLocale::C)
+        fitted.setWidth(std::max(place.width(), label->fontMetrics().horizontalAdvance(text)));
+    label->setGeometry(fitted);
     return label;
 }
 

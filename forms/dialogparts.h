@@ -20,7 +20,8 @@ void setProgramFont(QWidget* widget);
 // A dialog frame of a fixed client size, without minimise and maximise buttons.
 void makeFixedDialog(QWidget* dialog, int clientWidth, int clientHeight);
 
-// A label at a fixed place, as the dialogs were drawn.
+// A label at a fixed place, as the dialogs were drawn; in a language other than English at least as
+// wide as its text.
 QLabel* addLabel(QWidget* parent, const QString& name, const QString& text, const QRect& place);
 
 // The strip "Panel1" along the dialog's bottom edge, 41 pixels high and the dialog's full width,

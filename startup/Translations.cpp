@@ -1,5 +1,7 @@
 #include "Translations.h"
 
+#include "ServerMessages.h"
+
 #include <QCoreApplication>
 #include <QLibraryInfo>
 #include <QLocale>
@@ -29,4 +31,5 @@ void InstallTranslations()
             {QCoreApplication::applicationDirPath() + QStringLiteral("/../share/quillbrook/translations"),
              QStringLiteral(":/i18n")});
     install(QStringLiteral("qtbase"), {QLibraryInfo::path(QLibraryInfo::TranslationsPath)});
+    InstallServerMessages();
 }

@@ -2,6 +2,113 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>ServerMessages</name>
+    <message>
+        <source>The quantity must be greater than zero</source>
+        <translation>Die Menge muss größer als null sein</translation>
+    </message>
+    <message>
+        <source>Invoice %1 is paid and can no longer be changed</source>
+        <translation>Rechnung %1 ist bezahlt und kann nicht mehr geändert werden</translation>
+    </message>
+    <message>
+        <source>Invoice %1 is already paid</source>
+        <translation>Rechnung %1 ist bereits bezahlt</translation>
+    </message>
+    <message>
+        <source>No invoice is chosen</source>
+        <translation>Keine Rechnung ausgewählt</translation>
+    </message>
+    <message>
+        <source>Invoice %1 does not exist</source>
+        <translation>Rechnung %1 existiert nicht</translation>
+    </message>
+    <message>
+        <source>No invoice line is chosen</source>
+        <translation>Keine Rechnungsposition ausgewählt</translation>
+    </message>
+    <message>
+        <source>Invoice line %1 does not exist</source>
+        <translation>Rechnungsposition %1 existiert nicht</translation>
+    </message>
+    <message>
+        <source>No customer is chosen</source>
+        <translation>Kein Kunde ausgewählt</translation>
+    </message>
+    <message>
+        <source>Customer %1 does not exist</source>
+        <translation>Kunde %1 existiert nicht</translation>
+    </message>
+    <message>
+        <source>No product is chosen</source>
+        <translation>Keine Ware ausgewählt</translation>
+    </message>
+    <message>
+        <source>Product %1 does not exist</source>
+        <translation>Ware %1 existiert nicht</translation>
+    </message>
+    <message>
+        <source>The customer has invoices and cannot be deleted</source>
+        <translation>Der Kunde hat Rechnungen und kann nicht gelöscht werden</translation>
+    </message>
+    <message>
+        <source>The item is on invoices and cannot be deleted</source>
+        <translation>Die Ware steht auf Rechnungen und kann nicht gelöscht werden</translation>
+    </message>
+    <message>
+        <source>The customer no longer exists</source>
+        <translation>Den Kunden gibt es nicht mehr</translation>
+    </message>
+    <message>
+        <source>The item no longer exists</source>
+        <translation>Die Ware gibt es nicht mehr</translation>
+    </message>
+    <message>
+        <source>The invoice no longer exists</source>
+        <translation>Die Rechnung gibt es nicht mehr</translation>
+    </message>
+    <message>
+        <source>A customer with this key exists already</source>
+        <translation>Einen Kunden mit diesem Schlüssel gibt es bereits</translation>
+    </message>
+    <message>
+        <source>An item with this key exists already</source>
+        <translation>Eine Ware mit diesem Schlüssel gibt es bereits</translation>
+    </message>
+    <message>
+        <source>An invoice with this number exists already</source>
+        <translation>Eine Rechnung mit dieser Nummer gibt es bereits</translation>
+    </message>
+    <message>
+        <source>An invoice line with this key exists already</source>
+        <translation>Eine Rechnungsposition mit diesem Schlüssel gibt es bereits</translation>
+    </message>
+    <message>
+        <source>Another user has just saved the company details. Open them again and make your change once more</source>
+        <translation>Ein anderer Benutzer hat die Firmendaten soeben gespeichert. Öffnen Sie sie erneut und nehmen Sie Ihre Änderung noch einmal vor</translation>
+    </message>
+    <message>
+        <source>The item must have a name</source>
+        <translation>Die Ware muss einen Namen haben</translation>
+    </message>
+    <message>
+        <source>The item must have a price</source>
+        <translation>Die Ware muss einen Preis haben</translation>
+    </message>
+    <message>
+        <source>The customer must have a name</source>
+        <translation>Der Kunde muss einen Namen haben</translation>
+    </message>
+    <message>
+        <source>Another user is changing the same data or has just changed it. Try again in a moment</source>
+        <translation>Ein anderer Benutzer ändert dieselben Daten gerade oder hat sie soeben geändert. Versuchen Sie es gleich noch einmal</translation>
+    </message>
+    <message>
+        <source>A text is longer than the database keeps: at most %1 characters, this one has %2</source>
+        <translation>Ein Text ist länger, als die Datenbank ihn aufnimmt: höchstens %1 Zeichen, dieser hat %2</translation>
+    </message>
+</context>
+<context>
     <name>TCatalogForm</name>
     <message>
         <source>Add</source>
@@ -832,6 +939,10 @@
         <source>The %1 may have at most %2 characters.</source>
         <translation>Das Feld „%1“ darf höchstens %2 Zeichen haben.</translation>
     </message>
+    <message>
+        <source>unknown error</source>
+        <translation>unbekannter Fehler</translation>
+    </message>
 </context>
 <context>
     <name>main</name>
@@ -911,6 +1022,10 @@
     <message>
         <source>Exporting… rows written: %1</source>
         <translation>Exportieren… geschriebene Zeilen: %1</translation>
+    </message>
+    <message>
+        <source>Field &apos;%1&apos; not found</source>
+        <translation>Feld &apos;%1&apos; nicht gefunden</translation>
     </message>
 </context>
 </TS>

@@ -17,6 +17,7 @@
 #include "support/catalog.h"
 #include "support/datamodule.h"
 #include "support/fixture.h"
+#include "support/fulldisk.h"
 #include "support/grid.h"
 #include "support/modal.h"
 #include "support/seed.h"
@@ -41,6 +42,8 @@
 #include <QTest>
 #include <QToolBar>
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 using qbtest::addInvoice;
@@ -160,6 +163,7 @@ private slots:
     void exportUnwritable();
     void exportNeutralisesFormulas();
     void exportIsOneMoment();
+    void exportDiskFull();
     void serverError(); // last: it breaks the program's connection and makes a new one
 
 private:
@@ -694,6 +698,33 @@ void TestFind::exportIsOneMoment()
         names << row.value(0);
     QCOMPARE(names, before);
     QCOMPARE(qbtest::shownMessages(), QStringList());
+}
+
+// A disk that fills up during the export: the system's own reason, the earlier file left as it was.
+void TestFind::exportDiskFull()
+{
+    database().exec(
+        "INSERT INTO product (name, price) SELECT FIRST 2000 'Item ' || a.rdb$type_name, a.rdb$type "
+        "FROM rdb$types a CROSS JOIN rdb$types b");
+    auto window = openCatalog("goods");
+    const QString file = path("full.csv");
+    {
+        QFile old(file);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("before\r\n");
+    }
+    qbtest::answerMessageBox(QMessageBox::Ok);
+    {
+        qbtest::FullDisk full;
+        QVERIFY(!window->ExportToFile(file));
+    }
+    QVERIFY(qbtest::waitForModalsDone());
+    QCOMPARE(qbtest::shownMessages(),
+             QStringList{ui::errorBoxText(QStringLiteral("Cannot write the file %1: %2")
+                                              .arg(file, QString::fromLocal8Bit(std::strerror(EFBIG))))});
+    QFile old(file);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("before\r\n"));
 }
 
 void TestFind::serverError()

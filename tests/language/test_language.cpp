@@ -1,34 +1,52 @@
 #include "catalogs/CustomerEditor.h"
 #include "catalogs/Customers.h"
+#include "catalogs/GoodsEditor.h"
 #include "dbaccess/query.h"
 #include "forms/application.h"
 #include "forms/dbedit.h"
 #include "forms/dbgrid.h"
 #include "invoices/Invoice.h"
+#include "invoices/InvoiceEditor.h"
+#include "invoices/InvoiceLineEditor.h"
 #include "mainwindow/Main.h"
+#include "printing/CompanyEditor.h"
+#include "startup/ApplicationFont.h"
 #include "startup/LoginPrompt.h"
+#include "startup/RangeDateEditor.h"
 #include "startup/Translations.h"
 #include "startup/dMain.h"
 #include "support/datamodule.h"
 #include "support/fixture.h"
 #include "support/modal.h"
+#include "support/otheruser.h"
+#include "support/seed.h"
 #include "support/testmain.h"
+#include "support/typing.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
+#include <QMap>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QToolBar>
 #include <QXmlStreamReader>
+#include <algorithm>
+#include <functional>
+#include <vector>
 
 using namespace qbtest;
 
@@ -43,6 +61,113 @@ bool german()
 QString shown(const char* english, const char* germanText)
 {
     return QString::fromUtf8(german() ? germanText : english);
+}
+
+// The position of the quote that closes the literal opening at i.
+qsizetype literalEnd(const QString& code, qsizetype i)
+{
+    const QChar quote = code[i];
+    for (++i; i < code.size() && code[i] != quote; ++i) {
+        if (code[i] == u'\\')
+            ++i;
+    }
+    return i;
+}
+
+bool opensLiteral(QChar c)
+{
+    return c == u'"' || c == u'\'';
+}
+
+// The source with its comments blanked out (line breaks kept), string and character literals untouched.
+QString withoutComments(const QString& source)
+{
+    QString out = source;
+    for (qsizetype i = 0; i < out.size(); ++i) {
+        if (opensLiteral(out[i])) {
+            i = literalEnd(out, i);
+        } else if (out[i] == u'/' && i + 1 < out.size() && (out[i + 1] == u'/' || out[i + 1] == u'*')) {
+            const bool line = out[i + 1] == u'/';
+            for (; i < out.size(); ++i) {
+                if (line ? out[i] == u'\n' : (out[i] == u'/' && out[i - 1] == u'*' && out[i - 2] != u'/')) {
+                    if (!line)
+                        out[i] = u' ';
+                    break;
+                }
+                if (out[i] != u'\n')
+                    out[i] = u' ';
+            }
+        }
+    }
+    return out;
+}
+
+// The position just past the bracket that closes the one at open.
+qsizetype closingBracket(const QString& code, qsizetype open)
+{
+    int depth = 0;
+    for (qsizetype i = open; i < code.size(); ++i) {
+        const QChar c = code[i];
+        if (opensLiteral(c))
+            i = literalEnd(code, i);
+        else if (c == u'(' || c == u'{' || c == u'[')
+            ++depth;
+        else if ((c == u')' || c == u'}' || c == u']') && --depth == 0)
+            return i + 1;
+    }
+    return code.size();
+}
+
+// The arguments of the call whose parenthesis opens at open, split at its own commas.
+QStringList argumentsAt(const QString& code, qsizetype open)
+{
+    const qsizetype end = closingBracket(code, open) - 1;
+    QStringList arguments;
+    qsizetype start = open + 1;
+    for (qsizetype i = start; i < end; ++i) {
+        const QChar c = code[i];
+        if (opensLiteral(c)) {
+            i = literalEnd(code, i);
+        } else if (c == u'(' || c == u'{' || c == u'[') {
+            i = closingBracket(code, i) - 1;
+        } else if (c == u',') {
+            arguments << code.mid(start, i - start);
+            start = i + 1;
+        }
+    }
+    arguments << code.mid(start, end - start);
+    return arguments;
+}
+
+// The literals of an expression that hold words and are not handed to the translation: what a
+// user would read in English whatever their language.
+QStringList untranslatedWords(QString expression)
+{
+    // What tr() receives is translated; what another call receives (fieldByName("NAME")) is not the
+    // shown text. Only the wrappers of a literal and arg() pass their texts on to the user.
+    static const QRegularExpression call(QStringLiteral("([A-Za-z_][A-Za-z0-9_]*)\\s*\\("));
+    static const QStringList passOn = {"QStringLiteral", "QLatin1String", "QLatin1StringView", "QString",
+                                       "fromUtf8",       "fromLatin1",    "fromLocal8Bit",     "arg"};
+    for (qsizetype from = 0;;) {
+        const QRegularExpressionMatch m = call.match(expression, from);
+        if (!m.hasMatch())
+            break;
+        if (passOn.contains(m.captured(1))) {
+            from = m.capturedEnd();
+            continue;
+        }
+        expression.remove(m.capturedStart(),
+                          closingBracket(expression, m.capturedEnd() - 1) - m.capturedStart());
+        from = m.capturedStart();
+    }
+    static const QRegularExpression literal(QStringLiteral("\"((?:[^\"\\\\]|\\\\.)*)\""));
+    static const QRegularExpression words(QStringLiteral("[A-Za-z]{2}"));
+    QStringList found;
+    for (const QRegularExpressionMatch& m : literal.globalMatch(expression)) {
+        if (m.captured(1).contains(words))
+            found << m.captured(1);
+    }
+    return found;
 }
 
 QStringList menuTexts(const QMenu* menu)
@@ -69,13 +194,19 @@ private slots:
     void catalogWindow();
     void errorBox();
     void textRefusalNamesTheField();
+    void databaseRefusals_data();
+    void databaseRefusals();
+    void labelsFitTheirTexts_data();
+    void labelsFitTheirTexts();
     void numbersFollowTheLocale();
     void paidColumn();
     void everyTextHasAGermanTranslation();
+    void shownTextsAreTranslatable();
 };
 
 void TestLanguage::initTestCase()
 {
+    UseTahomaFont();
     InstallTranslations();
     database();
     QVERIFY(createDataModule());
@@ -240,6 +371,216 @@ void TestLanguage::textRefusalNamesTheField()
                                                 "enthalten.")});
 }
 
+void TestLanguage::databaseRefusals_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("english"); // the start of what the box shows in English: the server's words
+    QTest::addColumn<QString>("germanText");
+    QTest::addColumn<QString>("server"); // a part of the server's message, under the details in German
+    QTest::newRow("customer with invoices") << "customer with invoices"
+                                            << "violation of FOREIGN KEY constraint \"FK_INVOICE_CUSTOMER\""
+                                            << "Der Kunde hat Rechnungen und kann nicht gelöscht werden."
+                                            << "violation of FOREIGN KEY constraint \"FK_INVOICE_CUSTOMER\"";
+    QTest::newRow("paid invoice") << "paid invoice"
+                                  << "Invoice 1001 is paid and can no longer be changed."
+                                  << "Rechnung 1001 ist bezahlt und kann nicht mehr geändert werden."
+                                  << "E_INVOICE_PAID";
+    QTest::newRow("no customer") << "no customer"
+                                 << "No customer is chosen."
+                                 << "Kein Kunde ausgewählt."
+                                 << "E_NO_CUSTOMER";
+    QTest::newRow("row another user is changing")
+        << "row locked"
+        << "deadlock\n-update conflicts with concurrent update"
+        << "Ein anderer Benutzer ändert dieselben Daten gerade oder hat sie soeben geändert. Versuchen Sie "
+           "es gleich noch einmal."
+        << "concurrent transaction number is";
+    QTest::newRow("company details another user is saving")
+        << "company locked"
+        << "deadlock\n-update conflicts with concurrent update"
+        << "Ein anderer Benutzer ändert dieselben Daten gerade oder hat sie soeben geändert. Versuchen Sie "
+           "es gleich noch einmal."
+        << "concurrent transaction number is";
+    QTest::newRow("a text longer than the database keeps")
+        << "address too long"
+        << "Dynamic SQL Error\n-SQL error code = -303\n-arithmetic exception"
+        << "Ein Text ist länger, als die Datenbank ihn aufnimmt: höchstens 250 Zeichen, dieser hat 300."
+        << "string right truncation";
+    QTest::newRow("item without a name") << "item without a name"
+                                         << "validation error for column \"PRODUCT\".\"NAME\""
+                                         << "Die Ware muss einen Namen haben."
+                                         << "\"PRODUCT\".\"NAME\"";
+}
+
+// In English the box shows the server's words as before; in German a sentence of its own, with the
+// server's words under the details.
+void TestLanguage::databaseRefusals()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, english);
+    QFETCH(QString, germanText);
+    QFETCH(QString, server);
+    seedCustomers({"Anna"}, "111");
+    addInvoice(1001, 1, "2015-10-01 10:00:00");
+    if (kind == "paid invoice")
+        payInvoice(1001);
+    std::unique_ptr<qbtest::OtherUserChange> other;
+    if (kind == "row locked")
+        other = std::make_unique<qbtest::OtherUserChange>(
+            "UPDATE customer SET phone = '999' WHERE customer_id = 1");
+    if (kind == "company locked") {
+        database().exec(QStringLiteral("INSERT INTO company (company_id, name) VALUES (1, 'Seller')"));
+        other =
+            std::make_unique<qbtest::OtherUserChange>("UPDATE company SET phone = '1' WHERE company_id = 1");
+    }
+
+    TMainForm form;
+    form.show();
+    QString text, details = "<no box>";
+    const auto keepBox = [&](QWidget* w) {
+        auto* box = qobject_cast<QMessageBox*>(w);
+        QVERIFY(box);
+        text = box->text();
+        details = box->detailedText();
+        box->button(QMessageBox::Ok)->click();
+    };
+    const auto okThenCancel = [](QWidget* w) {
+        QTest::mouseClick(w->findChild<QAbstractButton*>("BitBtn1"), Qt::LeftButton);
+        QTest::mouseClick(w->findChild<QAbstractButton*>("BitBtn2"), Qt::LeftButton);
+    };
+    if (kind == "customer with invoices" || kind == "row locked") {
+        form.miCustomers->trigger();
+        auto* window = form.findChild<TCustomerForm*>();
+        QVERIFY(window);
+        if (kind == "row locked") {
+            whenModal([&](QWidget* w) {
+                typeInto(w, "DBEdit1", "2");
+                okThenCancel(w);
+            });
+            whenModal(keepBox);
+            triggerAction(window, QStringLiteral("actEditRecord"));
+        } else {
+            answerMessageBox(QMessageBox::Yes);
+            whenModal(keepBox);
+            triggerAction(window, QStringLiteral("actDeleteRecord"));
+        }
+    } else if (kind == "address too long") {
+        whenModal([&](QWidget* w) {
+            w->findChild<QPlainTextEdit*>("edtAddress")->setPlainText(QString(300, u'x'));
+            okThenCancel(w);
+        });
+        whenModal(keepBox);
+        form.miCompanyDetails->trigger();
+    } else if (kind == "company locked") {
+        whenModal(okThenCancel);
+        whenModal(keepBox);
+        form.miCompanyDetails->trigger();
+    } else if (kind == "item without a name") {
+        form.miGoods->trigger();
+        auto* window = form.findChild<TCatalogForm*>();
+        QVERIFY(window);
+        whenModal(okThenCancel);
+        whenModal(keepBox);
+        triggerAction(window, QStringLiteral("actAddRecord"));
+    } else {
+        form.miInvoice->trigger();
+        auto* window = form.findChild<TInvoiceForm*>();
+        QVERIFY(window);
+        whenModal(okThenCancel);
+        whenModal(keepBox);
+        triggerAction(window, kind == "no customer" ? "actAddInvoice" : "actEditInvoice");
+    }
+    QVERIFY(waitForModalsDone());
+    if (german()) {
+        QCOMPARE(text, germanText);
+        QVERIFY2(details.contains(server), qPrintable(details));
+    } else {
+        QVERIFY2(text.startsWith(english), qPrintable(text));
+        if (kind == "paid invoice" || kind == "no customer")
+            QVERIFY2(details.contains(server), qPrintable(details));
+        else
+            QCOMPARE(details, QString());
+    }
+}
+
+using Places = QMap<QString, QRect>;
+
+void TestLanguage::labelsFitTheirTexts_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::addColumn<Places>("places"); // every label of the dialog, placed as its English text needs
+    QTest::newRow("customer") << "customer"
+                              << Places{{"Label4", {16, 15, 27, 13}},
+                                        {"Label1", {16, 61, 39, 13}},
+                                        {"Label3", {16, 183, 40, 13}},
+                                        {"Label2", {194, 183, 30, 13}}};
+    QTest::newRow("item") << "item"
+                          << Places{{"Label1", {16, 13, 27, 13}},
+                                    {"Label2", {16, 61, 22, 13}},
+                                    {"Label3", {16, 109, 50, 13}}};
+    QTest::newRow("invoice") << "invoice"
+                             << Places{{"Label1", {17, 13, 23, 13}},
+                                       {"Label2", {201, 13, 22, 13}},
+                                       {"Label3", {17, 61, 46, 13}}};
+    QTest::newRow("invoice line") << "invoice line"
+                                  << Places{{"Label1", {16, 13, 30, 13}},
+                                            {"Label2", {16, 59, 22, 13}},
+                                            {"Label3", {199, 59, 42, 13}}};
+    // Dialogs whose labels have no drawn places to keep: they only have to fit their texts.
+    QTest::newRow("login") << "login" << Places{};
+    QTest::newRow("range of dates") << "range of dates" << Places{};
+    QTest::newRow("company details") << "company details" << Places{};
+}
+
+// In German a label is as wide as its text, each in its place and none on another; in English every
+// label is where and as wide as it was drawn.
+void TestLanguage::labelsFitTheirTexts()
+{
+    QFETCH(QString, dialog);
+    QFETCH(Places, places);
+    std::unique_ptr<QWidget> window;
+    if (dialog == "customer")
+        window = std::make_unique<TEditCustomerForm>();
+    else if (dialog == "item")
+        window = std::make_unique<TEditGoodsForm>();
+    else if (dialog == "invoice")
+        window = std::make_unique<TEditInvoiceForm>();
+    else if (dialog == "invoice line")
+        window = std::make_unique<TEditInvoiceLineForm>();
+    else if (dialog == "login")
+        window = std::make_unique<TLoginPromptForm>();
+    else if (dialog == "range of dates")
+        window = std::make_unique<TDateRangeForm>();
+    else
+        window = std::make_unique<TEditCompanyForm>();
+    window->show();
+    const QList<QLabel*> labels = window->findChildren<QLabel*>();
+    QVERIFY(!labels.isEmpty());
+    if (!places.isEmpty())
+        QCOMPARE(labels.size(), places.size());
+    for (const QLabel* label : labels) {
+        if (!places.isEmpty()) {
+            const QRect place = places.value(label->objectName());
+            QVERIFY2(place.isValid(), qPrintable(label->objectName()));
+            QCOMPARE(label->pos(), place.topLeft());
+            QCOMPARE(label->height(), place.height());
+            if (!german()) {
+                QCOMPARE(label->geometry(), place);
+                continue;
+            }
+        }
+        const int needed = label->fontMetrics().horizontalAdvance(label->text());
+        QVERIFY2(label->width() >= needed, qPrintable(QStringLiteral("%1 \"%2\": %3 px for %4 px of text")
+                                                          .arg(label->objectName(), label->text())
+                                                          .arg(label->width())
+                                                          .arg(needed)));
+    }
+    for (const QLabel* label : labels) {
+        for (const QLabel* other : labels)
+            QVERIFY(label == other || !label->geometry().intersects(other->geometry()));
+    }
+}
+
 void TestLanguage::numbersFollowTheLocale()
 {
     database().exec(
@@ -330,6 +671,108 @@ void TestLanguage::everyTextHasAGermanTranslation()
     QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("without a German translation (run "
                                                           "scripts/update-translations):\n") +
                                            missing.join(u'\n')));
+}
+
+// Every text handed to the error box, a message box, a label, a caption or an error goes through
+// tr() or translate(): the scan reads the calls that show a text and fails on a literal with words in
+// the argument that holds the text. (lupdate cannot see a literal that never reaches tr(), and driving
+// every error path in German would still miss the paths no test reaches.)
+void TestLanguage::shownTextsAreTranslatable()
+{
+    // The call, and which of its arguments is shown, told by the argument's place and, where one name
+    // takes the text at different places, by the number of arguments (Qt's addMenu(text) and our own
+    // addMenu(menu, objectName, text)).
+    struct Sink
+    {
+        const char* name;
+        std::function<bool(int index, int count)> shows;
+    };
+    const auto first = [](int index, int) { return index == 0; };
+    const auto every = [](int, int) { return true; };
+    const auto third = [](int index, int) { return index == 2; };
+    const auto thirdOfThreeElseFirst = [](int index, int count) {
+        return count >= 3 ? index == 2 : index == 0;
+    };
+    const std::vector<Sink> sinks = {
+        {"showError", every},
+        {"confirm", first},
+        {"confirmOkCancel", first},
+        {"setText", first},
+        {"setWindowTitle", first},
+        {"setLabelText", first},
+        {"setToolTip", first},
+        {"setStatusTip", first},
+        {"setPlaceholderText", first},
+        {"setCancelButtonText", first},
+        {"setDetailedText", first},
+        {"setInformativeText", first},
+        {"setTabText", [](int index, int) { return index == 1; }},
+        {"Error", first},
+        {"DatabaseError", first},
+        {"error", first},
+        {"runtime_error", first},
+        {"logic_error", first},
+        {"addLabel", third},
+        {"label", third},
+        {"addAction", thirdOfThreeElseFirst},
+        {"addMenu", thirdOfThreeElseFirst},
+        {"critical", every},
+        {"warning", every},
+        {"information", every},
+        {"question", every},
+        // Widgets made with their text, also as a variable: QMessageBox box(icon, title, text, ...).
+        {"QMessageBox", every},
+        {"QLabel", every},
+        {"QPushButton", every},
+        {"QCheckBox", every},
+        {"QGroupBox", every},
+        {"QAction", every},
+    };
+    // Literals that are shown nowhere.
+    const QStringList notShown = {
+        QStringLiteral("EditInvoiceForm"),     // the caption it is built with, replaced by every opener
+        QStringLiteral("EditInvoiceLineForm"), // the same
+    };
+
+    QStringList found;
+    const QStringList folders = {"app",      "startup",  "mainwindow", "catalogs",
+                                 "invoices", "printing", "forms",      "dbaccess"};
+    for (const QString& folder : folders) {
+        QDirIterator files(QStringLiteral(QB_SOURCE_DIR "/") + folder, {"*.cpp", "*.h"}, QDir::Files,
+                           QDirIterator::Subdirectories);
+        while (files.hasNext()) {
+            const QString path = files.next();
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::ReadOnly));
+            const QString code = withoutComments(QString::fromUtf8(file.readAll()));
+            const auto report = [&](qsizetype at, const QStringList& literals) {
+                for (const QString& text : literals) {
+                    if (!notShown.contains(text))
+                        found << QStringLiteral("%1:%2: \"%3\"")
+                                     .arg(folder + u'/' + QFileInfo(path).fileName())
+                                     .arg(code.left(at).count(u'\n') + 1)
+                                     .arg(text);
+                }
+            };
+            for (const Sink& sink : sinks) {
+                const QRegularExpression call(
+                    QStringLiteral("(?<![A-Za-z0-9_])%1(\\s+[A-Za-z_]\\w*)?\\s*\\(").arg(sink.name));
+                for (const QRegularExpressionMatch& m : call.globalMatch(code)) {
+                    const QStringList arguments = argumentsAt(code, m.capturedEnd() - 1);
+                    for (int i = 0; i < arguments.size(); ++i) {
+                        if (sink.shows(i, int(arguments.size())))
+                            report(m.capturedStart(), untranslatedWords(arguments[i]));
+                    }
+                }
+            }
+            // The grids' column titles and the like, given in field lists.
+            static const QRegularExpression member(
+                QStringLiteral("\\.(displayLabel|caption|title|text)\\s*=\\s*([^,}]*)"));
+            for (const QRegularExpressionMatch& m : member.globalMatch(code))
+                report(m.capturedStart(), untranslatedWords(m.captured(2)));
+        }
+    }
+    QVERIFY2(found.isEmpty(), qPrintable(QStringLiteral("shown without tr():\n") + found.join(u'\n')));
 }
 
 QBTEST_MAIN(TestLanguage)

@@ -15,6 +15,7 @@
 #include "support/datamodule.h"
 #include "support/fixture.h"
 #include "support/grid.h"
+#include "support/fulldisk.h"
 #include "support/modal.h"
 #include "support/seed.h"
 #include "support/testmain.h"
@@ -186,28 +187,7 @@ QString unwritableFolder(QTemporaryDir& dir)
     return folder;
 }
 
-// Lets no file of this process grow past a few kilobytes, as a full disk would, for as long as it lives.
-class FullDisk
-{
-public:
-    FullDisk()
-    {
-        getrlimit(RLIMIT_FSIZE, &m_saved);
-        m_handler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit small = m_saved;
-        small.rlim_cur = 4096;
-        setrlimit(RLIMIT_FSIZE, &small);
-    }
-    ~FullDisk()
-    {
-        setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_handler);
-    }
-
-private:
-    rlimit m_saved{};
-    void (*m_handler)(int) = nullptr;
-};
+using qbtest::FullDisk;
 
 } // namespace
 

@@ -86,7 +86,7 @@ void removeStaleDatabases(const QString& program)
 }
 
 // Runs isql-fb as SYSDBA with the script on its standard input, so no secret shows in a process list.
-void runIsql(const QStringList& arguments, const QString& script, const char* what,
+void runIsql(const QStringList& arguments, const QByteArray& script, const char* what,
              const QStringList& secrets = {})
 {
     QProcess isql;
@@ -100,7 +100,7 @@ void runIsql(const QStringList& arguments, const QString& script, const char* wh
     if (!isql.waitForStarted())
         qFatal("qbtest: cannot start isql-fb (%s): is firebird3.0-utils installed?",
                qPrintable(isql.errorString()));
-    isql.write(script.toUtf8());
+    isql.write(script);
     isql.closeWriteChannel();
     isql.waitForFinished(-1);
     QString output = QString::fromUtf8(isql.readAll());
@@ -108,6 +108,12 @@ void runIsql(const QStringList& arguments, const QString& script, const char* wh
         output.replace(secret, QStringLiteral("***"));
     if (isql.exitStatus() != QProcess::NormalExit || isql.exitCode() != 0)
         qFatal("qbtest: %s failed:\n%s", what, qPrintable(output));
+}
+
+void runIsql(const QStringList& arguments, const QString& script, const char* what,
+             const QStringList& secrets = {})
+{
+    runIsql(arguments, script.toUtf8(), what, secrets);
 }
 
 QStringList paramsFor(const QString& path, const QString& user, const QString& password, const QString& role)
@@ -356,6 +362,21 @@ QList<QVariantList> TestDatabase::selectRows(const QString& sql) const
     return rows;
 }
 
+void TestDatabase::createUser(const QString& name, const QByteArray& password) const
+{
+    QByteArray quoted = password;
+    quoted.replace('\'', "''");
+    const QByteArray script = "CREATE OR ALTER USER " + name.toUtf8() + " PASSWORD '" + quoted + "';\nGRANT " +
+                              role.toUtf8() + " TO USER " + name.toUtf8() + ";\nCOMMIT;\n";
+    runIsql({QStringLiteral("inet://localhost/") + path}, script, "creating a user");
+}
+
+void TestDatabase::dropUser(const QString& name) const
+{
+    runIsql({QStringLiteral("inet://localhost/") + path},
+            QStringLiteral("DROP USER %1;\nCOMMIT;\n").arg(name), "dropping a user");
+}
+
 void TestDatabase::reset() const
 {
     auto connection = sysdbaConnection(*this);
@@ -367,7 +388,7 @@ void TestDatabase::loadDemoData() const
 {
     runIsql({QStringLiteral("-i"), QStringLiteral(QB_SOURCE_DIR "/database/demo.sql"),
              QStringLiteral("inet://localhost/") + path},
-            {}, "loading the demo data");
+            QByteArray(), "loading the demo data");
 }
 
 void execute(db::Connection* connection, const QString& sql, const QVariantMap& values)

@@ -25,6 +25,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
@@ -438,6 +439,7 @@ void TestStartup::passwordStaysOutOfCoreFilesAndMemory()
         database().createUser(user, plain);
         plain.fill('\0');
     }
+    const auto dropUser = qScopeGuard([&] { database().dropUser(user); });
     writeConnection(paramsWith({}, {QStringLiteral("User_Name"), QStringLiteral("Password")}));
     whenModal([&](QWidget* window) {
         auto* dialog = qobject_cast<TLoginPromptForm*>(window);
@@ -461,8 +463,6 @@ void TestStartup::passwordStaysOutOfCoreFilesAndMemory()
     dm->Reconnect();
     QVERIFY(dm->FDConnection->isOpen());
     QVERIFY(!password.foundInMemoryAsUtf16());
-    dm.reset();
-    database().dropUser(user);
 }
 
 void TestStartup::previousUserNameIsSentAgain()

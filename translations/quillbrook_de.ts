@@ -745,6 +745,10 @@
         <source>Cannot re-read while changes are pending</source>
         <translation>Erneutes Lesen nicht möglich, solange Änderungen ausstehen</translation>
     </message>
+    <message>
+        <source>The connection parameter ConnectTimeout must be a number of seconds from 0 to 3600</source>
+        <translation>Der Verbindungsparameter ConnectTimeout muss eine Zahl von Sekunden von 0 bis 3600 sein</translation>
+    </message>
 </context>
 <context>
     <name>main</name>

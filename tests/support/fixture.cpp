@@ -15,6 +15,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTextStream>
 
@@ -24,6 +25,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <grp.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -65,11 +67,36 @@ QString sysdbaPassword()
     return {};
 }
 
+// As scripts/test does, for a root who runs the test programs without it: the first of several
+// programs started side by side to link its file in place wins, the others read that one.
+void makeTestPassword()
+{
+    const QFileInfo info(TestPasswordFile);
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    if (mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
+        qFatal("qbtest: cannot create %s: %s", folder.constData(), strerror(errno));
+    const QByteArray alphabet("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    QByteArray password; // 24 characters: the login box takes 31
+    for (int i = 0; i < 24; ++i)
+        password += alphabet[int(QRandomGenerator::system()->bounded(alphabet.size()))];
+    const QByteArray target = QFile::encodeName(TestPasswordFile);
+    const QByteArray draft = target + '.' + QByteArray::number(getpid());
+    const int fd = ::open(draft.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0 || ::write(fd, password.constData(), size_t(password.size())) != password.size())
+        qFatal("qbtest: cannot write %s: %s", draft.constData(), strerror(errno));
+    ::close(fd);
+    if (link(draft.constData(), target.constData()) != 0 && errno != EEXIST)
+        qFatal("qbtest: cannot create %s: %s", target.constData(), strerror(errno));
+    unlink(draft.constData());
+}
+
 QString testPassword()
 {
     const QString fromEnvironment = qEnvironmentVariable("QB_TEST_PASSWORD");
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
+    if (geteuid() == 0 && !QFileInfo::exists(TestPasswordFile))
+        makeTestPassword();
     QFile file(TestPasswordFile);
     if (!file.open(QIODevice::ReadOnly))
         qFatal("qbtest: cannot read %s: run scripts/test once, or set QB_TEST_PASSWORD",

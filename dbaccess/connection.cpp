@@ -136,9 +136,9 @@ void waitForServer(Client* client, const QString& server, const QString& port, i
         return;
     // The message the client library gives when the operating system's own wait ends.
     Status status(client);
-    const intptr_t vector[] = {isc_arg_gds,  isc_network_error,   isc_arg_string,
-                               intptr_t(host.constData()), isc_arg_gds, isc_net_connect_err,
-                               isc_arg_unix, ETIMEDOUT,          isc_arg_end};
+    const intptr_t vector[] = {isc_arg_gds, isc_network_error,   isc_arg_string, intptr_t(host.constData()),
+                               isc_arg_gds, isc_net_connect_err, isc_arg_unix,   ETIMEDOUT,
+                               isc_arg_end};
     status.setErrors(vector);
     Status::checkException(&status);
 }
@@ -275,7 +275,8 @@ void Connection::open()
     if (target.startsWith(QLatin1String("inet://")))
         waitForServer(m_client.get(), server, param(QStringLiteral("Port")).trimmed(), timeout);
     QByteArray file = target.toUtf8();
-    m_attachment.reset(m_client->provider()->attachDatabase(&status, file.constData(), dpb.size(), dpb.data()));
+    m_attachment.reset(
+        m_client->provider()->attachDatabase(&status, file.constData(), dpb.size(), dpb.data()));
     m_lost = false;
 }
 

@@ -198,8 +198,9 @@ public:
                     }
                 }
                 // Overlap by the needle's length so a copy across two chunks is seen.
-                at += std::size_t(got) > std::size_t(needle.size()) ? std::size_t(got) - std::size_t(needle.size())
-                                                                      : std::size_t(got);
+                at += std::size_t(got) > std::size_t(needle.size())
+                          ? std::size_t(got) - std::size_t(needle.size())
+                          : std::size_t(got);
             }
         }
         ::close(mem);

@@ -126,8 +126,8 @@ void prepareTestDirectory()
     if (info.st_uid != geteuid() && geteuid() != 0)
         qFatal("qbtest: %s belongs to another user", path.constData());
     if (chown(path.constData(), uid_t(-1), server->gr_gid) != 0 || chmod(path.constData(), wanted) != 0)
-        qFatal("qbtest: cannot give %s to the group firebird (scripts/test prepares it): %s", path.constData(),
-               strerror(errno));
+        qFatal("qbtest: cannot give %s to the group firebird (scripts/test prepares it): %s",
+               path.constData(), strerror(errno));
 }
 
 QString programName()
@@ -481,8 +481,8 @@ void TestDatabase::createUser(const QString& name, const QByteArray& password) c
 {
     QByteArray quoted = password;
     quoted.replace('\'', "''");
-    const QByteArray script = "CREATE OR ALTER USER " + name.toUtf8() + " PASSWORD '" + quoted + "';\nGRANT " +
-                              role.toUtf8() + " TO USER " + name.toUtf8() + ";\nCOMMIT;\n";
+    const QByteArray script = "CREATE OR ALTER USER " + name.toUtf8() + " PASSWORD '" + quoted +
+                              "';\nGRANT " + role.toUtf8() + " TO USER " + name.toUtf8() + ";\nCOMMIT;\n";
     runIsql({QStringLiteral("inet://localhost/") + path}, script, "creating a user");
 }
 

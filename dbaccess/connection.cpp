@@ -60,7 +60,12 @@ int connectTimeoutOf(const QString& text)
 class ParameterBlock
 {
 public:
-    ParameterBlock() : m_bytes{isc_dpb_version1} {}
+    // Room for every item at its longest, so the bytes are never moved and leave no copy behind.
+    ParameterBlock()
+    {
+        m_bytes.reserve(4096);
+        m_bytes.push_back(isc_dpb_version1);
+    }
     ~ParameterBlock() { wipe(m_bytes.data(), m_bytes.size()); }
     ParameterBlock(const ParameterBlock&) = delete;
     ParameterBlock& operator=(const ParameterBlock&) = delete;
@@ -72,7 +77,6 @@ public:
             throw DatabaseError(QCoreApplication::translate(
                                     "db", "The connection parameter %1 is too long: at most 255 bytes")
                                     .arg(key));
-        m_bytes.reserve(m_bytes.size() + 2 + std::size_t(bytes.size()));
         m_bytes.push_back(tag);
         m_bytes.push_back(static_cast<unsigned char>(bytes.size()));
         m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());

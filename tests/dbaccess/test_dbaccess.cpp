@@ -844,6 +844,28 @@ private slots:
         QCOMPARE(calls.last(), false);
     }
 
+    // A test program drops its database on the server when it ends, so none pile up.
+    void testDatabaseGoesWithItsProgram()
+    {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {"busyHandlerAroundExecuteAndFetch"});
+        QVERIFY(child.waitForStarted());
+        const qint64 pid = child.processId();
+        QVERIFY(child.waitForFinished(120000));
+        const QByteArray output = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+        const QString file =
+            QFileInfo(qbtest::database().path)
+                .dir()
+                .filePath(QStringLiteral("%1-%2.fdb")
+                              .arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName())
+                              .arg(pid));
+        QVERIFY2(output.contains("PASS   : TestDbAccess::busyHandlerAroundExecuteAndFetch()"),
+                 output.constData());
+        QVERIFY2(!QFileInfo::exists(file), qPrintable(file));
+    }
+
     // A server whose packets are dropped: a loopback listener whose one place in the queue is taken
     // and which never accepts, so the kernel drops every further connection request.
     void serverThatDoesNotAnswer_data()

@@ -7,7 +7,15 @@
 #include "transaction.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <fcntl.h>
+#include <netdb.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace db {
 
@@ -25,6 +33,118 @@ qsizetype lineOf(const QStringList& lines, const QString& key)
             return i;
     }
     return -1;
+}
+
+bool isPasswordKey(const QString& key)
+{
+    return key.compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0;
+}
+
+// The seconds a login waits for the server to answer when none are set.
+constexpr int DefaultConnectTimeout = 15;
+
+int connectTimeoutOf(const QString& text)
+{
+    if (text.trimmed().isEmpty())
+        return DefaultConnectTimeout;
+    bool ok = false;
+    const int seconds = text.trimmed().toInt(&ok);
+    if (!ok || seconds < 0 || seconds > 3600)
+        throw DatabaseError(QCoreApplication::translate(
+            "db", "The connection parameter ConnectTimeout must be a number of seconds from 0 to 3600"));
+    return seconds;
+}
+
+// The database parameter block, built here rather than by the client library's builder, so that the
+// password in it can be overwritten once the server has it.
+class ParameterBlock
+{
+public:
+    // Room for every item at its longest, so the bytes are never moved and leave no copy behind.
+    ParameterBlock()
+    {
+        m_bytes.reserve(4096);
+        m_bytes.push_back(isc_dpb_version1);
+    }
+    ~ParameterBlock() { wipe(m_bytes.data(), m_bytes.size()); }
+    ParameterBlock(const ParameterBlock&) = delete;
+    ParameterBlock& operator=(const ParameterBlock&) = delete;
+
+    // A block keeps a text's length in one byte: a longer text is refused, never cut.
+    void addText(unsigned char tag, const QString& key, const QByteArray& bytes)
+    {
+        if (bytes.size() > 255)
+            throw DatabaseError(QCoreApplication::translate(
+                                    "db", "The connection parameter %1 is too long: at most 255 bytes")
+                                    .arg(key));
+        m_bytes.push_back(tag);
+        m_bytes.push_back(static_cast<unsigned char>(bytes.size()));
+        m_bytes.insert(m_bytes.end(), bytes.begin(), bytes.end());
+    }
+    void addNumber(unsigned char tag, quint32 value)
+    {
+        m_bytes.push_back(tag);
+        m_bytes.push_back(4);
+        for (int shift = 0; shift < 32; shift += 8) // little-endian, as the client library reads it
+            m_bytes.push_back(static_cast<unsigned char>(value >> shift));
+    }
+    const unsigned char* data() const { return m_bytes.data(); }
+    unsigned size() const { return unsigned(m_bytes.size()); }
+
+private:
+    std::vector<unsigned char> m_bytes;
+};
+
+// The client library's connect waits as long as the operating system does (about two minutes) for a
+// server whose packets are dropped. So the server is knocked on first, each of its addresses in
+// turn, for at most the timeout in all; a refusal is left to the client library to report.
+void waitForServer(Client* client, const QString& server, const QString& port, int seconds)
+{
+    if (seconds == 0)
+        return;
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    addrinfo* addresses = nullptr;
+    const QByteArray host = server.toUtf8();
+    const QByteArray service = port.isEmpty() ? QByteArray("3050") : port.toUtf8();
+    if (getaddrinfo(host.constData(), service.constData(), &hints, &addresses) != 0)
+        return;
+    const QDeadlineTimer deadline{std::chrono::seconds(seconds)};
+    bool timedOut = false;
+    for (addrinfo* a = addresses; a && !deadline.hasExpired(); a = a->ai_next) {
+        const int fd = socket(a->ai_family, a->ai_socktype | SOCK_NONBLOCK | SOCK_CLOEXEC, a->ai_protocol);
+        if (fd < 0)
+            continue;
+        bool answered = ::connect(fd, a->ai_addr, a->ai_addrlen) == 0;
+        if (!answered && errno == EINPROGRESS) {
+            pollfd waiting{fd, POLLOUT, 0};
+            int ready = 0;
+            do
+                ready = poll(&waiting, 1, int(qMin<qint64>(deadline.remainingTime(), 1000)));
+            while ((ready == 0 && !deadline.hasExpired()) || (ready < 0 && errno == EINTR));
+            int error = 0;
+            socklen_t length = sizeof error;
+            if (ready > 0 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0)
+                answered = error == 0;
+            timedOut = ready == 0;
+        }
+        ::close(fd);
+        if (answered) {
+            freeaddrinfo(addresses);
+            return;
+        }
+    }
+    freeaddrinfo(addresses);
+    if (!timedOut)
+        return;
+    // The message the client library gives when the operating system's own wait ends.
+    Status status(client);
+    const intptr_t vector[] = {isc_arg_gds, isc_network_error,   isc_arg_string, intptr_t(host.constData()),
+                               isc_arg_gds, isc_net_connect_err, isc_arg_unix,   ETIMEDOUT,
+                               isc_arg_end};
+    status.setErrors(vector);
+    Status::checkException(&status);
 }
 } // namespace
 
@@ -45,13 +165,32 @@ void Connection::setClientLibrary(const QString& path)
     m_clientLibrary = path;
 }
 
+QStringList Connection::params() const
+{
+    QStringList lines = m_params;
+    const qsizetype i = lineOf(lines, QStringLiteral("Password"));
+    if (i >= 0)
+        lines[i] += m_password.text();
+    return lines;
+}
+
 void Connection::setParams(const QStringList& lines)
 {
     m_params = lines;
+    m_password.clear();
+    const qsizetype i = lineOf(m_params, QStringLiteral("Password"));
+    if (i >= 0) {
+        const qsizetype eq = m_params[i].indexOf(u'=');
+        if (eq >= 0)
+            m_password.set(QStringView(m_params[i]).mid(eq + 1).toString());
+        m_params[i] = keyOf(m_params[i]) + u'=';
+    }
 }
 
 QString Connection::param(const QString& key) const
 {
+    if (isPasswordKey(key))
+        return m_password.text();
     qsizetype i = lineOf(m_params, key);
     if (i < 0)
         return {};
@@ -61,6 +200,12 @@ QString Connection::param(const QString& key) const
 
 void Connection::setParam(const QString& key, const QString& value)
 {
+    if (isPasswordKey(key)) {
+        m_password.set(value);
+        if (lineOf(m_params, key) < 0)
+            m_params.append(key + u'=');
+        return;
+    }
     qsizetype i = lineOf(m_params, key);
     if (i < 0)
         m_params.append(key + u'=' + value);
@@ -102,37 +247,40 @@ void Connection::open()
     if (param(QStringLiteral("Database")).trimmed().isEmpty())
         throw DatabaseError(QCoreApplication::translate("db", "The connection parameters give no Database"));
 
+    const int timeout = connectTimeoutOf(param(QStringLiteral("ConnectTimeout")));
+
     m_client = Client::load(m_clientLibrary.isEmpty() ? QStringLiteral("libfbclient.so.2") : m_clientLibrary);
     BusyScope busy;
     Status status(m_client.get());
-    Handle<Firebird::IXpbBuilder> dpb(
-        m_client->util()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0));
-    // A parameter block keeps a text's length in one byte: a longer text is refused, never cut.
-    auto add = [&](unsigned char tag, const QString& key, const QString& value) {
-        QByteArray bytes = value.toUtf8();
-        if (bytes.size() > 255)
-            throw DatabaseError(QCoreApplication::translate(
-                                    "db", "The connection parameter %1 is too long: at most 255 bytes")
-                                    .arg(key));
-        dpb->insertString(&status, tag, bytes.constData());
-    };
+    ParameterBlock dpb;
     // Every text of the layer travels as UTF-8, so that is the default character set.
     QString charset = param(QStringLiteral("CharacterSet")).trimmed();
-    add(isc_dpb_lc_ctype, QStringLiteral("CharacterSet"),
-        charset.isEmpty() ? QStringLiteral("UTF8") : charset);
+    dpb.addText(isc_dpb_lc_ctype, QStringLiteral("CharacterSet"),
+                (charset.isEmpty() ? QStringLiteral("UTF8") : charset).toUtf8());
     QString user = param(QStringLiteral("User_Name"));
     if (!user.isEmpty())
-        add(isc_dpb_user_name, QStringLiteral("User_Name"), user);
-    QString password = param(QStringLiteral("Password"));
-    if (!password.isEmpty())
-        add(isc_dpb_password, QStringLiteral("Password"), password);
+        dpb.addText(isc_dpb_user_name, QStringLiteral("User_Name"), user.toUtf8());
+    if (!m_password.isEmpty()) {
+        QByteArray password = m_password.utf8();
+        try {
+            dpb.addText(isc_dpb_password, QStringLiteral("Password"), password);
+        } catch (...) {
+            wipe(password);
+            throw;
+        }
+        wipe(password);
+    }
     QString role = param(QStringLiteral("RoleName")).trimmed();
     if (!role.isEmpty())
-        add(isc_dpb_sql_role_name, QStringLiteral("RoleName"), role);
+        dpb.addText(isc_dpb_sql_role_name, QStringLiteral("RoleName"), role.toUtf8());
+    if (timeout > 0)
+        dpb.addNumber(isc_dpb_connect_timeout, quint32(timeout));
+    const QString server = param(QStringLiteral("Server")).trimmed();
+    if (target.startsWith(QLatin1String("inet://")))
+        waitForServer(m_client.get(), server, param(QStringLiteral("Port")).trimmed(), timeout);
     QByteArray file = target.toUtf8();
-    const unsigned length = dpb->getBufferLength(&status);
-    const unsigned char* buffer = dpb->getBuffer(&status);
-    m_attachment.reset(m_client->provider()->attachDatabase(&status, file.constData(), length, buffer));
+    m_attachment.reset(
+        m_client->provider()->attachDatabase(&status, file.constData(), dpb.size(), dpb.data()));
     m_lost = false;
 }
 

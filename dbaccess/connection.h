@@ -1,6 +1,7 @@
 #pragma once
 
 #include "handle.h"
+#include "secret.h"
 
 #include <QObject>
 #include <QStringList>
@@ -14,7 +15,9 @@ class Transaction;
 
 // One attachment to a database, described by an ordered list of key=value parameters:
 // DriverID (must be "FB"), Protocol ("TCPIP" or "Local"), Server, Port, Database, CharacterSet,
-// User_Name, Password, OSAuthent. Keys compare without regard to case.
+// User_Name, Password, RoleName, ConnectTimeout, OSAuthent. Keys compare without regard to case.
+// ConnectTimeout is the seconds a login waits for a server that does not answer (default 15; 0 waits
+// as long as the operating system does). The password is kept apart from the other lines, masked.
 // Protocol TCPIP with a Server gives inet://server[:port]/database; Local or no Server opens the
 // database file with the embedded engine.
 class Connection : public QObject
@@ -27,7 +30,7 @@ public:
     void setClientLibrary(const QString& path); // the file loaded at the next open()
     QString clientLibrary() const { return m_clientLibrary; }
 
-    QStringList params() const { return m_params; }
+    QStringList params() const; // with the password in plain: the caller holds a copy of it
     void setParams(const QStringList& lines);
     QString param(const QString& key) const;                 // empty when absent
     void setParam(const QString& key, const QString& value); // replaces the key's line or appends one
@@ -62,6 +65,7 @@ private:
     QStringList m_params;
     std::shared_ptr<Client> m_client;
     Handle<Firebird::IAttachment> m_attachment;
+    Secret m_password;
     std::vector<Transaction*> m_transactions;
     bool m_lost = false;
 };

@@ -1,5 +1,6 @@
 #include "LoginPrompt.h"
 
+#include "dbaccess/secret.h"
 #include "forms/dialogparts.h"
 
 #include <QFrame>
@@ -81,6 +82,14 @@ void TLoginPromptForm::setUserName(const QString& value)
 QString TLoginPromptForm::Password() const
 {
     return edtPassword->text();
+}
+
+void TLoginPromptForm::clearPassword()
+{
+    // The copy shares the box's characters: overwriting it overwrites them.
+    QString typed = edtPassword->text();
+    db::wipe(typed);
+    edtPassword->clear();
 }
 
 void TLoginPromptForm::resizeEvent(QResizeEvent* event)

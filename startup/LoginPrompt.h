@@ -17,6 +17,8 @@ public:
     QString UserName() const;
     void setUserName(const QString& value);
     QString Password() const;
+    // Overwrites the typed password where the box keeps it and empties the box.
+    void clearPassword();
 
     QFrame* Panel1;
     QPushButton* BitBtn1;

@@ -1,9 +1,11 @@
 #include "dMain.h"
 
 #include "ConnectionSettings.h"
+#include "CoreDumps.h"
 #include "LoginPrompt.h"
 #include "SettingsLocation.h"
 #include "dbaccess/connection.h"
+#include "dbaccess/secret.h"
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
 #include "forms/imagelist.h"
@@ -72,7 +74,14 @@ void TdmMain::DataModuleCreate()
         FDPhysFBDriverLink->VendorLib = QStringLiteral("libfbclient.so.2");
     FDConnection->setClientLibrary(FDPhysFBDriverLink->VendorLib);
 
-    FDConnection->setParams(ReadIniSection(SettingsFileToRead(), QStringLiteral("connection")));
+    // From here on a password may be in memory: config.ini's, then the one typed at login.
+    KeepMemoryOutOfCoreFiles();
+    QStringList settings = ReadIniSection(SettingsFileToRead(), QStringLiteral("connection"));
+    FDConnection->setParams(settings);
+    for (QString& line : settings) {
+        if (line.section(u'=', 0, 0).trimmed().compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0)
+            db::wipe(line);
+    }
 
     Login();
     if (!FDConnection->isOpen()) {
@@ -87,7 +96,7 @@ void TdmMain::DataModuleCreate()
 void TdmMain::Reconnect()
 {
     FDConnection->drop();
-    // The password of the login is still among the parameters, as it has been since the login.
+    // The connection still holds the password of the login, as it has since the login.
     FDConnection->open();
     trRead->start();
     emit ConnectionRestored();
@@ -105,6 +114,7 @@ void TdmMain::Login()
                 if (!dialog->Password().isEmpty())
                     FDConnection->setParam(QStringLiteral("Password"), dialog->Password());
                 FDConnection->open();
+                dialog->clearPassword();
             } else {
                 attempts = 3;
             }
@@ -113,6 +123,8 @@ void TdmMain::Login()
             ui::showError(e);
         }
     }
+    // A refused password stays in the box for the next attempt; it goes with the dialog.
+    dialog->clearPassword();
 }
 
 void TdmMain::DataModuleDestroy()

@@ -943,6 +943,10 @@
         <source>unknown error</source>
         <translation>unbekannter Fehler</translation>
     </message>
+    <message>
+        <source>The connection parameter ConnectTimeout must be a number of seconds from 0 to 3600</source>
+        <translation>Der Verbindungsparameter ConnectTimeout muss eine Zahl von Sekunden von 0 bis 3600 sein</translation>
+    </message>
 </context>
 <context>
     <name>main</name>

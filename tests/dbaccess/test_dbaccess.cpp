@@ -14,6 +14,11 @@
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>
 #include <QtTest>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 using namespace db;
 
@@ -950,6 +955,81 @@ private slots:
         QCOMPARE(calls.last(), false);
     }
 
+    // A test program drops its database on the server when it ends, so none pile up.
+    void testDatabaseGoesWithItsProgram()
+    {
+        QProcess child;
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {"busyHandlerAroundExecuteAndFetch"});
+        QVERIFY(child.waitForStarted());
+        const qint64 pid = child.processId();
+        QVERIFY(child.waitForFinished(120000));
+        const QByteArray output = child.readAll();
+        QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+        const QString file =
+            QFileInfo(qbtest::database().path)
+                .dir()
+                .filePath(QStringLiteral("%1-%2.fdb")
+                              .arg(QFileInfo(QCoreApplication::applicationFilePath()).fileName())
+                              .arg(pid));
+        QVERIFY2(output.contains("PASS   : TestDbAccess::busyHandlerAroundExecuteAndFetch()"),
+                 output.constData());
+        QVERIFY2(!QFileInfo::exists(file), qPrintable(file));
+    }
+
+    // A server whose packets are dropped: a loopback listener whose one place in the queue is taken
+    // and which never accepts, so the kernel drops every further connection request.
+    void serverThatDoesNotAnswer_data()
+    {
+        QTest::addColumn<QString>("timeout");
+        QTest::addColumn<int>("boundSeconds");
+        QTest::newRow("ConnectTimeout=1") << "1" << 10;
+        QTest::newRow("the default") << QString() << 40;
+    }
+
+    void serverThatDoesNotAnswer()
+    {
+        QFETCH(QString, timeout);
+        QFETCH(int, boundSeconds);
+        const int listener = socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        QVERIFY(listener >= 0);
+        const auto closeAll = qScopeGuard([&] { ::close(listener); });
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        socklen_t length = sizeof address;
+        QCOMPARE(bind(listener, reinterpret_cast<sockaddr*>(&address), length), 0);
+        QCOMPARE(listen(listener, 0), 0);
+        QCOMPARE(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+        const int queued = socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+        const auto closeQueued = qScopeGuard([&] { ::close(queued); });
+        ::connect(queued, reinterpret_cast<sockaddr*>(&address), length);
+        pollfd done{queued, POLLOUT, 0};
+        QCOMPARE(poll(&done, 1, 5000), 1);
+
+        QStringList params = qbtest::database().connectionParams();
+        params.replaceInStrings(QRegularExpression("^Server=.*$"), "Server=127.0.0.1");
+        params << QStringLiteral("Port=%1").arg(ntohs(address.sin_port));
+        if (!timeout.isNull())
+            params << "ConnectTimeout=" + timeout;
+        Connection c;
+        c.setClientLibrary(qbtest::clientLibraryPath());
+        c.setParams(params);
+        QElapsedTimer clock;
+        clock.start();
+        try {
+            c.open();
+            QFAIL("opened");
+        } catch (const DatabaseError& e) {
+            // The operating system alone would wait about two minutes.
+            QVERIFY2(clock.elapsed() < boundSeconds * 1000, qPrintable(QString::number(clock.elapsed())));
+            QVERIFY2(e.message().startsWith("Unable to complete network request to host \"127.0.0.1\""),
+                     qPrintable(e.message()));
+            QVERIFY(e.isConnectionLost());
+        }
+        QVERIFY(!c.isOpen());
+    }
+
     void connectionFailures_data()
     {
         QTest::addColumn<QStringList>("params");
@@ -978,6 +1058,9 @@ private slots:
         longRole.replaceInStrings(QRegularExpression("^RoleName=.*$"), "RoleName=" + QString(256, 'R'));
         QTest::newRow("role name longer than a parameter block takes")
             << longRole << QString() << "The connection parameter RoleName is too long: at most 255 bytes";
+        QTest::newRow("connect timeout that is no number of seconds")
+            << good + QStringList{"ConnectTimeout=soon"} << QString()
+            << "The connection parameter ConnectTimeout must be a number of seconds from 0 to 3600";
     }
 
     void connectionFailures()

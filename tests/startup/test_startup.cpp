@@ -24,12 +24,19 @@
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 #include <algorithm>
+#include <cstring>
+#include <fcntl.h>
 #include <memory>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace qbtest;
 
@@ -127,6 +134,84 @@ public:
     }
 };
 
+// A password that this process never holds in plain text: each character is unmasked only to be
+// typed. Its UTF-16 form, which only the program under test can make, is looked for in memory.
+class MaskedPassword
+{
+public:
+    MaskedPassword()
+    {
+        const QByteArray alphabet("abcdefghijkmnopqrstuvwxyzACDEFGHJKLMNPQRSTUVWXYZ23456789");
+        for (int i = 0; i < 20; ++i)
+            m_masked += char(alphabet[int(QRandomGenerator::global()->bounded(alphabet.size()))] ^ Mask);
+    }
+    QByteArray plain() const
+    {
+        QByteArray bytes = m_masked;
+        for (char& c : bytes)
+            c = char(c ^ Mask);
+        return bytes;
+    }
+    void type(QWidget* edit) const
+    {
+        for (char c : m_masked)
+            QTest::keyClick(edit, char(c ^ Mask));
+    }
+    // Whether any writable memory of this process holds the password as UTF-16 text. Only the tail
+    // after the first character is kept as a needle, behind a guard that is no character of it, so
+    // the needle itself never matches.
+    bool foundInMemoryAsUtf16() const
+    {
+        QByteArray needle("\x01\x00", 2);
+        for (qsizetype i = 1; i < m_masked.size(); ++i)
+            needle += QByteArray(1, char(m_masked[i] ^ Mask)) + QByteArray(1, '\0');
+        const char first = char(m_masked[0] ^ Mask);
+        const QByteArray tail = needle.mid(2);
+        QFile maps(QStringLiteral("/proc/self/maps"));
+        if (!maps.open(QIODevice::ReadOnly))
+            qFatal("cannot read /proc/self/maps");
+        const QList<QByteArray> regions = maps.readAll().split('\n');
+        const int mem = ::open("/proc/self/mem", O_RDONLY);
+        if (mem < 0)
+            qFatal("cannot open /proc/self/mem");
+        std::vector<char> chunk(1 << 20);
+        bool found = false;
+        for (const QByteArray& region : regions) {
+            const QList<QByteArray> fields = region.simplified().split(' ');
+            if (fields.size() < 2 || !fields[1].startsWith("rw"))
+                continue;
+            const QList<QByteArray> range = fields[0].split('-');
+            const quint64 begin = range.value(0).toULongLong(nullptr, 16);
+            const quint64 end = range.value(1).toULongLong(nullptr, 16);
+            if (end - begin > (quint64(1) << 30)) // a sanitizer's shadow, not the program's heap
+                continue;
+            for (quint64 at = begin; at < end && !found;) {
+                const std::size_t want = std::size_t(qMin<quint64>(chunk.size(), end - at));
+                const ssize_t got = pread(mem, chunk.data(), want, off_t(at));
+                if (got <= 0)
+                    break;
+                const QByteArrayView view(chunk.data(), got);
+                for (qsizetype i = view.indexOf(tail); i >= 0; i = view.indexOf(tail, i + 1)) {
+                    if (i >= 2 && view[i - 2] == first && view[i - 1] == '\0') {
+                        found = true;
+                        break;
+                    }
+                }
+                // Overlap by the needle's length so a copy across two chunks is seen.
+                at += std::size_t(got) > std::size_t(needle.size())
+                          ? std::size_t(got) - std::size_t(needle.size())
+                          : std::size_t(got);
+            }
+        }
+        ::close(mem);
+        return found;
+    }
+
+private:
+    static constexpr char Mask = 0x5a;
+    QByteArray m_masked;
+};
+
 } // namespace
 
 class TestStartup : public QObject
@@ -146,6 +231,7 @@ private slots:
     void threeFailuresWithoutSettingsFile();
     void twoFailuresThenSuccess();
     void emptyFieldsKeepTheFileCredentials();
+    void passwordStaysOutOfCoreFilesAndMemory();
     void previousUserNameIsSentAgain();
     void badInputGivesOneBox_data();
     void badInputGivesOneBox();
@@ -343,6 +429,41 @@ void TestStartup::emptyFieldsKeepTheFileCredentials()
     QVERIFY(dm->trRead->isActive());
     QCOMPARE(dm->FDConnection->param(QStringLiteral("User_Name")), database().user);
     QVERIFY(shownMessages().isEmpty());
+}
+
+void TestStartup::passwordStaysOutOfCoreFilesAndMemory()
+{
+    const QString user = QStringLiteral("QBSECRET%1").arg(QCoreApplication::applicationPid());
+    const MaskedPassword password;
+    {
+        QByteArray plain = password.plain();
+        database().createUser(user, plain);
+        plain.fill('\0');
+    }
+    const auto dropUser = qScopeGuard([&] { database().dropUser(user); });
+    writeConnection(paramsWith({}, {QStringLiteral("User_Name"), QStringLiteral("Password")}));
+    whenModal([&](QWidget* window) {
+        auto* dialog = qobject_cast<TLoginPromptForm*>(window);
+        QVERIFY(dialog);
+        QTest::keyClicks(dialog->edtUser, user);
+        password.type(dialog->edtPassword);
+        clickButton(dialog, QStringLiteral("BitBtn1"));
+    });
+    auto dm = std::make_unique<TdmMain>(nullptr);
+    QVERIFY(waitForModalsDone());
+    QVERIFY(dm->FDConnection->isOpen());
+
+    // While the password is held no core file is written and the memory is not dumpable.
+    QCOMPARE(prctl(PR_GET_DUMPABLE, 0, 0, 0, 0), 0);
+    rlimit core{};
+    QCOMPARE(getrlimit(RLIMIT_CORE, &core), 0);
+    QCOMPARE(core.rlim_cur, rlim_t(0));
+    // Neither the login dialog nor the connection left the password as text in memory ...
+    QVERIFY(!password.foundInMemoryAsUtf16());
+    // ... and a reconnection logs in again with it.
+    dm->Reconnect();
+    QVERIFY(dm->FDConnection->isOpen());
+    QVERIFY(!password.foundInMemoryAsUtf16());
 }
 
 void TestStartup::previousUserNameIsSentAgain()

@@ -15,6 +15,7 @@
 #include <QLockFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTextStream>
 
@@ -23,6 +24,11 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <grp.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace qbtest {
@@ -31,6 +37,8 @@ namespace {
 
 const QString TestDirectory = QStringLiteral("/tmp/quillbrook-tests");
 const QString SysdbaPasswordFile = QStringLiteral("/etc/firebird/3.0/SYSDBA.password");
+// The test account's password, made once per machine by scripts/test and readable by root only.
+const QString TestPasswordFile = QStringLiteral("/var/lib/quillbrook-tests/test-user.password");
 
 QString sysdbaPassword()
 {
@@ -57,6 +65,69 @@ QString sysdbaPassword()
     }
     qFatal("qbtest: no ISC_PASSWORD line in %s", qPrintable(SysdbaPasswordFile));
     return {};
+}
+
+// As scripts/test does, for a root who runs the test programs without it: the first of several
+// programs started side by side to link its file in place wins, the others read that one.
+void makeTestPassword()
+{
+    const QFileInfo info(TestPasswordFile);
+    const QByteArray folder = QFile::encodeName(info.absolutePath());
+    if (mkdir(folder.constData(), 0700) != 0 && errno != EEXIST)
+        qFatal("qbtest: cannot create %s: %s", folder.constData(), strerror(errno));
+    const QByteArray alphabet("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789");
+    QByteArray password; // 24 characters: the login box takes 31
+    for (int i = 0; i < 24; ++i)
+        password += alphabet[int(QRandomGenerator::system()->bounded(alphabet.size()))];
+    const QByteArray target = QFile::encodeName(TestPasswordFile);
+    const QByteArray draft = target + '.' + QByteArray::number(getpid());
+    const int fd = ::open(draft.constData(), O_WRONLY | O_CREAT | O_EXCL, 0600);
+    if (fd < 0 || ::write(fd, password.constData(), size_t(password.size())) != password.size())
+        qFatal("qbtest: cannot write %s: %s", draft.constData(), strerror(errno));
+    ::close(fd);
+    if (link(draft.constData(), target.constData()) != 0 && errno != EEXIST)
+        qFatal("qbtest: cannot create %s: %s", target.constData(), strerror(errno));
+    unlink(draft.constData());
+}
+
+QString testPassword()
+{
+    const QString fromEnvironment = qEnvironmentVariable("QB_TEST_PASSWORD");
+    if (!fromEnvironment.isEmpty())
+        return fromEnvironment;
+    if (geteuid() == 0 && !QFileInfo::exists(TestPasswordFile))
+        makeTestPassword();
+    QFile file(TestPasswordFile);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("qbtest: cannot read %s: run scripts/test once, or set QB_TEST_PASSWORD",
+               qPrintable(TestPasswordFile));
+    const QString password = QString::fromUtf8(file.readAll()).trimmed();
+    if (password.isEmpty())
+        qFatal("qbtest: %s is empty", qPrintable(TestPasswordFile));
+    return password;
+}
+
+// The databases lie in a folder of their own that only its owner and the server's group may enter;
+// the server creates the files there as its own user.
+void prepareTestDirectory()
+{
+    if (!QDir().mkpath(TestDirectory))
+        qFatal("qbtest: cannot create %s", qPrintable(TestDirectory));
+    const QByteArray path = QFile::encodeName(TestDirectory);
+    struct stat info = {};
+    if (lstat(path.constData(), &info) != 0 || !S_ISDIR(info.st_mode))
+        qFatal("qbtest: %s is no folder", path.constData());
+    const group* server = getgrnam("firebird");
+    if (!server)
+        qFatal("qbtest: the server's group firebird does not exist: is firebird3.0-server installed?");
+    const mode_t wanted = S_ISGID | S_IRWXU | S_IRWXG;
+    if (info.st_gid == server->gr_gid && (info.st_mode & 07777) == wanted)
+        return;
+    if (info.st_uid != geteuid() && geteuid() != 0)
+        qFatal("qbtest: %s belongs to another user", path.constData());
+    if (chown(path.constData(), uid_t(-1), server->gr_gid) != 0 || chmod(path.constData(), wanted) != 0)
+        qFatal("qbtest: cannot give %s to the group firebird (scripts/test prepares it): %s",
+               path.constData(), strerror(errno));
 }
 
 QString programName()
@@ -86,7 +157,7 @@ void removeStaleDatabases(const QString& program)
 }
 
 // Runs isql-fb as SYSDBA with the script on its standard input, so no secret shows in a process list.
-void runIsql(const QStringList& arguments, const QString& script, const char* what,
+void runIsql(const QStringList& arguments, const QByteArray& script, const char* what,
              const QStringList& secrets = {})
 {
     QProcess isql;
@@ -100,7 +171,7 @@ void runIsql(const QStringList& arguments, const QString& script, const char* wh
     if (!isql.waitForStarted())
         qFatal("qbtest: cannot start isql-fb (%s): is firebird3.0-utils installed?",
                qPrintable(isql.errorString()));
-    isql.write(script.toUtf8());
+    isql.write(script);
     isql.closeWriteChannel();
     isql.waitForFinished(-1);
     QString output = QString::fromUtf8(isql.readAll());
@@ -108,6 +179,12 @@ void runIsql(const QStringList& arguments, const QString& script, const char* wh
         output.replace(secret, QStringLiteral("***"));
     if (isql.exitStatus() != QProcess::NormalExit || isql.exitCode() != 0)
         qFatal("qbtest: %s failed:\n%s", what, qPrintable(output));
+}
+
+void runIsql(const QStringList& arguments, const QString& script, const char* what,
+             const QStringList& secrets = {})
+{
+    runIsql(arguments, script.toUtf8(), what, secrets);
 }
 
 QStringList paramsFor(const QString& path, const QString& user, const QString& password, const QString& role)
@@ -279,17 +356,33 @@ private:
     db::Handle<Firebird::IMessageMetadata> m_metadata;
 };
 
+// Through isql-fb, so that the program's own first use of the client library stays its first.
+bool canLogIn(const TestDatabase& database)
+{
+    QProcess isql;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("ISC_USER"), database.user);
+    env.insert(QStringLiteral("ISC_PASSWORD"), database.password);
+    isql.setProcessEnvironment(env);
+    isql.setProcessChannelMode(QProcess::MergedChannels);
+    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-bail"),
+                                           QStringLiteral("inet://localhost/") + database.path});
+    if (!isql.waitForStarted())
+        qFatal("qbtest: cannot start isql-fb (%s)", qPrintable(isql.errorString()));
+    isql.write("SELECT 1 FROM rdb$database;\n");
+    isql.closeWriteChannel();
+    isql.waitForFinished(-1);
+    return isql.exitStatus() == QProcess::NormalExit && isql.exitCode() == 0;
+}
+
 TestDatabase createDatabase()
 {
     TestDatabase database;
     database.user = qEnvironmentVariable("QB_TEST_USER", QStringLiteral("QBTEST")).toUpper();
-    database.password = qEnvironmentVariable("QB_TEST_PASSWORD", QStringLiteral("qb-test-only"));
+    database.password = testPassword();
     database.role = QStringLiteral("QUILLBROOK");
 
-    if (!QDir().mkpath(TestDirectory))
-        qFatal("qbtest: cannot create %s", qPrintable(TestDirectory));
-    // The server runs as its own user and must be able to write its files here.
-    QFile::setPermissions(TestDirectory, QFileDevice::Permissions(0x7777));
+    prepareTestDirectory();
     const QString program = programName();
     removeStaleDatabases(program);
     database.path = QStringLiteral("%1/%2-%3.fdb").arg(TestDirectory, program).arg(getpid());
@@ -305,15 +398,43 @@ TestDatabase createDatabase()
                 .arg(sqlLiteral(url), sqlLiteral(schema), database.role, database.user),
             "creating the test database (is the Firebird server running?)");
 
-    // Test programs start side by side; the server's user list takes one change at a time.
-    QLockFile lock(TestDirectory + QStringLiteral("/test-user.lock"));
-    if (!lock.lock())
-        qFatal("qbtest: cannot lock %s/test-user.lock", qPrintable(TestDirectory));
-    runIsql({url},
-            QStringLiteral("CREATE OR ALTER USER %1 PASSWORD %2;\nCOMMIT;\n")
-                .arg(database.user, sqlLiteral(database.password)),
-            "creating the test user", {database.password});
+    // The account is server-wide and shared by every run on the machine: it is created, or its
+    // password set, only when a login with the password fails, one program at a time.
+    if (!canLogIn(database)) {
+        QLockFile lock(TestDirectory + QStringLiteral("/test-user.lock"));
+        if (!lock.lock())
+            qFatal("qbtest: cannot lock %s/test-user.lock", qPrintable(TestDirectory));
+        if (!canLogIn(database))
+            runIsql({url},
+                    QStringLiteral("CREATE OR ALTER USER %1 PASSWORD %2;\nCOMMIT;\n")
+                        .arg(database.user, sqlLiteral(database.password)),
+                    "creating the test user", {database.password});
+    }
     return database;
+}
+
+// The client library of the running program, noted while the application object is whole.
+QString g_clientLibrary;
+
+// Drops the program's database on the server when the program ends (after failed tests as well).
+// An attachment still open keeps it: the next run of the program removes it then.
+void dropDatabase()
+{
+    const TestDatabase& database = qbtest::database();
+    try {
+        std::shared_ptr<db::Client> client = db::Client::load(g_clientLibrary);
+        db::Status status(client.get());
+        db::Handle<Firebird::IXpbBuilder> dpb(
+            client->util()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0));
+        dpb->insertString(&status, isc_dpb_user_name, "SYSDBA");
+        dpb->insertString(&status, isc_dpb_password, sysdbaPassword().toUtf8().constData());
+        const QByteArray url = (QStringLiteral("inet://localhost/") + database.path).toUtf8();
+        db::Handle<Firebird::IAttachment> attachment(client->provider()->attachDatabase(
+            &status, url.constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status)));
+        attachment.end([&](Firebird::IAttachment* a) { a->dropDatabase(&status); });
+    } catch (const std::exception& e) {
+        qWarning("qbtest: the test database %s stays: %s", qPrintable(database.path), e.what());
+    }
 }
 
 } // namespace
@@ -356,6 +477,21 @@ QList<QVariantList> TestDatabase::selectRows(const QString& sql) const
     return rows;
 }
 
+void TestDatabase::createUser(const QString& name, const QByteArray& password) const
+{
+    QByteArray quoted = password;
+    quoted.replace('\'', "''");
+    const QByteArray script = "CREATE OR ALTER USER " + name.toUtf8() + " PASSWORD '" + quoted +
+                              "';\nGRANT " + role.toUtf8() + " TO USER " + name.toUtf8() + ";\nCOMMIT;\n";
+    runIsql({QStringLiteral("inet://localhost/") + path}, script, "creating a user");
+}
+
+void TestDatabase::dropUser(const QString& name) const
+{
+    runIsql({QStringLiteral("inet://localhost/") + path},
+            QStringLiteral("DROP USER %1;\nCOMMIT;\n").arg(name), "dropping a user");
+}
+
 void TestDatabase::reset() const
 {
     auto connection = sysdbaConnection(*this);
@@ -367,7 +503,7 @@ void TestDatabase::loadDemoData() const
 {
     runIsql({QStringLiteral("-i"), QStringLiteral(QB_SOURCE_DIR "/database/demo.sql"),
              QStringLiteral("inet://localhost/") + path},
-            {}, "loading the demo data");
+            QByteArray(), "loading the demo data");
 }
 
 void execute(db::Connection* connection, const QString& sql, const QVariantMap& values)
@@ -387,7 +523,12 @@ void execute(db::Connection* connection, const QString& sql, const QVariantMap& 
 
 TestDatabase& database()
 {
-    static TestDatabase instance = createDatabase();
+    static TestDatabase instance = [] {
+        TestDatabase made = createDatabase();
+        g_clientLibrary = clientLibraryPath();
+        qAddPostRoutine(dropDatabase);
+        return made;
+    }();
     return instance;
 }
 

@@ -36,6 +36,10 @@ struct TestDatabase
     // (text, fixed-length text without trailing blanks, text blobs), QDateTime in Qt::UTC (TIMESTAMP),
     // QDate, QTime, bool; null as QVariant().
     QList<QVariantList> selectRows(const QString& sql) const;
+    // A server account of its own (created, or its password set) holding the role in this database,
+    // and its removal. The password travels only as bytes, never as a QString of this process.
+    void createUser(const QString& name, const QByteArray& password) const;
+    void dropUser(const QString& name) const;
     void reset() const;        // deletes every row of the tables
     void loadDemoData() const; // runs database/demo.sql
 };

@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QStyleFactory>
+#include <QStyleOption>
 #include <QWidget>
 
 namespace ui {
@@ -13,16 +14,15 @@ ProgramStyle::ProgramStyle(const QString& baseStyleName) : QProxyStyle(QStyleFac
 QIcon ProgramStyle::standardIcon(StandardPixmap picture, const QStyleOption* option,
                                  const QWidget* widget) const
 {
-    // An option may ask for a picture of its own state: made each time, as the style makes it.
-    if (option)
-        return QProxyStyle::standardIcon(picture, option, widget);
-    const Qt::LayoutDirection direction =
-        widget ? widget->layoutDirection() : QGuiApplication::layoutDirection();
-    auto found = m_icons.find({picture, direction});
+    // Of an option or a widget, a standard picture depends only on the direction of the text (an
+    // arrow may be mirrored): its states are the icon's modes, drawn as it is painted.
+    const Qt::LayoutDirection direction = option   ? option->direction
+                                          : widget ? widget->layoutDirection()
+                                                   : QGuiApplication::layoutDirection();
+    const auto key = std::pair{picture, direction};
+    auto found = m_icons.find(key);
     if (found == m_icons.end())
-        found =
-            m_icons.emplace(std::pair{picture, direction}, QProxyStyle::standardIcon(picture, option, widget))
-                .first;
+        found = m_icons.emplace(key, QProxyStyle::standardIcon(picture, option, widget)).first;
     return found->second;
 }
 

@@ -8,9 +8,10 @@
 namespace ui {
 
 // The application's style: the platform's own, except that each of its standard pictures (the
-// dialogs' OK and Cancel, the message boxes' signs, the file dialog's buttons and file icons) is made
-// once for the whole run. The style caches what it paints of an icon under the icon's pixmaps, so a
-// picture made anew for every dialog would leave its copies in that cache each time a dialog is shown.
+// dialogs' OK and Cancel, the message boxes' signs, the file dialog's buttons, the search box's clear
+// button) is made once for the whole run. The style caches what it paints of an icon under the icon's
+// pixmaps, so a picture made anew for every window would leave its copies in that cache each time one
+// is shown.
 class ProgramStyle : public QProxyStyle
 {
     Q_OBJECT

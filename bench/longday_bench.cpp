@@ -31,6 +31,7 @@
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPixmapCache>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
@@ -38,7 +39,6 @@
 #include <deque>
 #include <functional>
 #include <malloc.h>
-#include <map>
 #include <memory>
 
 namespace {
@@ -49,7 +49,7 @@ using namespace bench;
 int roundsToRun()
 {
     const int asked = qEnvironmentVariableIntValue("QB_LONGDAY_ROUNDS");
-    return asked >= 4 ? asked : 400;
+    return asked >= 8 ? asked : 400;
 }
 const int Rounds = roundsToRun();
 const int MeasureFrom = Rounds / 4;
@@ -202,24 +202,24 @@ ui::Form* currentWindow()
 }
 
 // The steps of the day, each run from the event loop once every modal window of the one before has
-// been answered and closed. With QB_LONGDAY_STEPS set, the heap each kind of step keeps from the
-// measured rounds on is printed at the end.
+// been answered and closed; a step that fails ends the run with its name.
 class Script : public QObject
 {
 public:
-    Script() : QObject(qApp), m_traced(qEnvironmentVariableIsSet("QB_LONGDAY_STEPS"))
+    Script() : QObject(qApp)
     {
         m_next.setInterval(1);
         connect(&m_next, &QTimer::timeout, this, [this] { step(); });
     }
     void add(const QString& name, std::function<void()> step) { m_steps.push_back({name, std::move(step)}); }
-    void startTracing() { m_tracing = m_traced; }
-    void run()
+    // Runs the rounds, each one's steps added by addRound(round) when the one before is done: steps
+    // made up front would give their memory back round after round and hide as much growth.
+    void run(int rounds, std::function<void(int round)> addRound)
     {
+        m_rounds = rounds;
+        m_addRound = std::move(addRound);
         m_next.start();
         QApplication::exec();
-        for (const auto& [name, bytes] : m_kept)
-            std::printf("  %-40s %+9.2f KiB\n", qPrintable(name), double(bytes) / 1024);
     }
 
 private:
@@ -233,8 +233,8 @@ private:
     {
         if (!answers->idle())
             return;
-        if (m_tracing && !m_last.isEmpty())
-            m_kept[m_last] += heapNow() - m_heapBefore;
+        if (m_steps.empty() && m_round < m_rounds)
+            m_addRound(m_round++);
         if (m_steps.empty()) {
             m_next.stop();
             QApplication::quit();
@@ -242,8 +242,6 @@ private:
         }
         Step current = std::move(m_steps.front());
         m_steps.pop_front();
-        m_last = current.name;
-        m_heapBefore = heapNow();
         try {
             current.call();
         } catch (const std::exception& e) {
@@ -252,12 +250,10 @@ private:
     }
 
     QTimer m_next;
+    int m_rounds = 0;
+    int m_round = 0;
+    std::function<void(int)> m_addRound;
     std::deque<Step> m_steps;
-    const bool m_traced;
-    bool m_tracing = false;
-    QString m_last;
-    long long m_heapBefore = 0;
-    std::map<QString, long long> m_kept;
 };
 
 struct Figures
@@ -440,17 +436,20 @@ int main(int argc, char** argv)
     const bool verbose = qEnvironmentVariableIsSet("QB_LONGDAY_VERBOSE");
     Figures figures;
     Script script;
-    for (int round = 0; round <= Rounds; ++round) {
+    // The last "round" only measures.
+    script.run(Rounds + 1, [&](int round) {
         if (round == 0)
             script.add(QStringLiteral("measure"), [&figures] { figures.atStart = memoryTrimmed(); });
+        // Qt trims its pixmap cache of pictures unused for a while: what the first rounds alone painted
+        // would leave it during the measured rounds and hide as much growth. Emptied a round before,
+        // it holds only what the rounds themselves paint again.
+        if (round == MeasureFrom - 1)
+            script.add(QStringLiteral("measure"), [] { QPixmapCache::clear(); });
         if (round == MeasureFrom)
-            script.add(QStringLiteral("measure"), [&figures, &script] {
-                figures.atMeasure = memoryTrimmed();
-                script.startTracing();
-            });
+            script.add(QStringLiteral("measure"), [&figures] { figures.atMeasure = memoryTrimmed(); });
         if (round == Rounds) {
             script.add(QStringLiteral("measure"), [&figures] { figures.atEnd = memoryTrimmed(); });
-            break;
+            return;
         }
         addCatalogSteps(script, MainForm->miGoods, files + QStringLiteral("/goods.csv"),
                         round == MeasureFrom ? &figures : nullptr);
@@ -466,8 +465,7 @@ int main(int argc, char** argv)
                 std::fflush(stdout);
             });
         }
-    }
-    script.run();
+    });
 
     const int tabs = MainForm->mdiChildrenTabs->count();
     administrator.reset();

@@ -2,6 +2,7 @@
 
 #include "dbaccess/databaseerror.h"
 #include "dbaccess/error.h"
+#include "forms/programstyle.h"
 #include "forms/reconnection.h"
 
 #include <QAbstractButton>
@@ -32,7 +33,11 @@ QWidget* boxParent()
 
 } // namespace
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv)
+{
+    // The style chosen for this run (the platform's, or -style's), keeping its pictures.
+    setStyle(new ProgramStyle(style()->name()));
+}
 
 void Application::setTitle(const QString& title)
 {

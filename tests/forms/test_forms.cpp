@@ -4,6 +4,7 @@
 #include "forms/buttonedit.h"
 #include "forms/dbedit.h"
 #include "forms/dbmemo.h"
+#include "forms/dialogparts.h"
 #include "forms/digitsedit.h"
 #include "forms/form.h"
 #include "forms/imagelist.h"
@@ -12,12 +13,15 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QMainWindow>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTest>
+#include <QToolButton>
 #include <QVBoxLayout>
+#include <functional>
 #include <stdexcept>
 
 using namespace qbtest;
@@ -100,6 +104,8 @@ private slots:
     void memoKeysInsideDialog();
     void buttonEdit();
     void imageList();
+    void dialogsShareTheStylesPictures_data();
+    void dialogsShareTheStylesPictures();
 };
 
 void TestForms::errorBoxText_data()
@@ -617,6 +623,48 @@ void TestForms::imageList()
         QCOMPARE(second.icon(0).pixmap(QSize(24, 24), 1.0).cacheKey(),
                  first.icon(0).pixmap(QSize(24, 24), 1.0).cacheKey());
     }
+}
+
+// The pixmaps a dialog shows of its pictures, as painting asks for them.
+using PicturesShown = std::function<QList<qint64>()>;
+Q_DECLARE_METATYPE(PicturesShown)
+
+void TestForms::dialogsShareTheStylesPictures_data()
+{
+    QTest::addColumn<PicturesShown>("pictures");
+    const auto boxSign = [](QMessageBox::Icon sign) {
+        return [sign] {
+            QMessageBox box(sign, "Quillbrook", "text", QMessageBox::Ok);
+            return QList<qint64>{box.iconPixmap().cacheKey()};
+        };
+    };
+    QTest::newRow("error box") << PicturesShown(boxSign(QMessageBox::Critical));
+    QTest::newRow("confirmation box") << PicturesShown(boxSign(QMessageBox::Question));
+    QTest::newRow("OK and Cancel") << PicturesShown([] {
+        ui::Form dialog;
+        const ui::ButtonPanel buttons = ui::addButtonPanel(&dialog, 184, 280);
+        return QList<qint64>{buttons.ok->icon().pixmap(QSize(16, 16)).cacheKey(),
+                             buttons.cancel->icon().pixmap(QSize(16, 16)).cacheKey()};
+    });
+    QTest::newRow("file dialog") << PicturesShown([] {
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        QList<qint64> keys;
+        for (const QToolButton* button : dialog.findChildren<QToolButton*>())
+            keys << button->icon().pixmap(QSize(16, 16)).cacheKey();
+        return keys;
+    });
+}
+
+void TestForms::dialogsShareTheStylesPictures()
+{
+    // The style caches what it paints of an icon under the icon's pixmaps: pictures made anew for
+    // every dialog would leave their copies there each time one is shown, all day long.
+    QFETCH(PicturesShown, pictures);
+    const QList<qint64> first = pictures();
+    QVERIFY(!first.isEmpty());
+    QVERIFY(!first.contains(0));
+    QCOMPARE(pictures(), first);
 }
 
 QBTEST_MAIN(TestForms)

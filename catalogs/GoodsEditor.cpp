@@ -43,10 +43,10 @@ TEditGoodsForm::TEditGoodsForm(QWidget* AOwner) : ui::Form(AOwner)
     setTabOrder(DBEdit2, DBMemo1);
 
     // Below the described boxes, the dialog a little taller for them, the buttons where they were.
-    lblVatRate = ui::addLabel(this, QStringLiteral("lblVatRate"), tr("VAT rate"), QRect(16, 264, 40, 13));
+    lblVatRate = ui::addLabel(this, QStringLiteral("lblVatRate"), tr("VAT rate"), QRect(16, 264, 220, 13));
     cbVatRate = new ui::DBComboBox(this, QStringLiteral("cbVatRate"));
     cbVatRate->setGeometry(16, 281, 220, 21);
-    lblUnit = ui::addLabel(this, QStringLiteral("lblUnit"), tr("Unit"), QRect(252, 264, 40, 13));
+    lblUnit = ui::addLabel(this, QStringLiteral("lblUnit"), tr("Unit"), QRect(252, 264, 103, 13));
     cbUnit = new ui::DBComboBox(this, QStringLiteral("cbUnit"));
     cbUnit->setGeometry(252, 281, 103, 21);
     resize(376, 375);

@@ -46,6 +46,9 @@ const QString CompanySql = QStringLiteral(
     "vat_id, legal_registration, contact_name, iban, bic, currency, payment_days, payment_terms, "
     "electronic_address FROM company WHERE company_id = 1");
 
+// The database's default, and the program's when the box is left empty.
+const QString DefaultCurrency = QStringLiteral("EUR");
+
 QString withoutBlanks(const QString& text)
 {
     QString compact = text;
@@ -134,7 +137,7 @@ TEditCompanyForm::TEditCompanyForm(QWidget* AOwner) : ui::Form(AOwner)
     edtBic = addLineEdit(this, QStringLiteral("edtBic"), QRect(692, 259, 116, 21), 11);
     lblCurrency = label(QStringLiteral("lblCurrency"), tr("Currency"), 420, 288, 60);
     edtCurrency = addLineEdit(this, QStringLiteral("edtCurrency"), QRect(420, 305, 60, 21), 3);
-    edtCurrency->setText(QStringLiteral("EUR"));
+    edtCurrency->setText(DefaultCurrency);
     lblPaymentDays = label(QStringLiteral("lblPaymentDays"), tr("Payment days"), 496, 288, 80);
     edtPaymentDays = new QSpinBox(this);
     edtPaymentDays->setObjectName(QStringLiteral("edtPaymentDays"));
@@ -298,7 +301,7 @@ void TEditCompanyForm::FormClose(QObject*, ui::CloseAction& Action)
         qrySaveCompany->setParam(QStringLiteral("BIC"), valueOf(withoutBlanks(edtBic->text())));
         const QString currency = edtCurrency->text().trimmed().toUpper();
         qrySaveCompany->setParam(QStringLiteral("CURRENCY"),
-                                 currency.isEmpty() ? QStringLiteral("EUR") : currency);
+                                 currency.isEmpty() ? DefaultCurrency : currency);
         qrySaveCompany->setParam(QStringLiteral("PAYMENT_DAYS"), edtPaymentDays->value());
         qrySaveCompany->setParam(QStringLiteral("PAYMENT_TERMS"), valueOf(edtPaymentTerms->text()));
         qrySaveCompany->setParam(QStringLiteral("ELECTRONIC_ADDRESS"), valueOf(edtElectronicAddress->text()));

@@ -3,11 +3,11 @@
 #include "catalogs/CatalogForm.h"
 #include "catalogs/Customers.h"
 #include "dbaccess/query.h"
+#include "forms/application.h"
 #include "forms/characterlimit.h"
 #include "forms/datasource.h"
 #include "forms/dbcombobox.h"
 #include "forms/dbedit.h"
-#include "forms/application.h"
 #include "forms/dbmemo.h"
 #include "forms/dialogparts.h"
 
@@ -55,13 +55,14 @@ TEditCustomerForm::TEditCustomerForm(QWidget* AOwner) : ui::Form(AOwner)
         edit->setGeometry(left, top + 17, width, 21);
         ui::setCharacterLimit(edit, limit);
     };
-    addEdit(lblCity, edtCity, QStringLiteral("lblCity"), tr("City"), QStringLiteral("edtCity"), 16, 229, 161, 60);
+    addEdit(lblCity, edtCity, QStringLiteral("lblCity"), tr("City"), QStringLiteral("edtCity"), 16, 229, 161,
+            60);
     addEdit(lblCountryCode, edtCountryCode, QStringLiteral("lblCountryCode"), tr("Country code"),
             QStringLiteral("edtCountryCode"), 194, 229, 161, 2);
     addEdit(lblVatId, edtVatId, QStringLiteral("lblVatId"), tr("VAT ID"), QStringLiteral("edtVatId"), 16, 275,
             161, 20);
-    addEdit(lblEMail, edtEMail, QStringLiteral("lblEMail"), tr("E-mail"), QStringLiteral("edtEMail"), 194, 275,
-            161, 100);
+    addEdit(lblEMail, edtEMail, QStringLiteral("lblEMail"), tr("E-mail"), QStringLiteral("edtEMail"), 194,
+            275, 161, 100);
     addEdit(lblBuyerReference, edtBuyerReference, QStringLiteral("lblBuyerReference"),
             tr("Buyer reference (Leitweg-ID)"), QStringLiteral("edtBuyerReference"), 16, 321, 161, 60);
     lblTaxTreatment =
@@ -76,10 +77,11 @@ TEditCustomerForm::TEditCustomerForm(QWidget* AOwner) : ui::Form(AOwner)
     // Country codes are two capital letters (ISO 3166 alpha-2).
     edtCountryCode->setValidator(
         new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z]{0,2}")), edtCountryCode));
-    connect(edtCountryCode, &QLineEdit::textEdited, edtCountryCode, [box = edtCountryCode](const QString& text) {
-        if (text != text.toUpper())
-            box->setText(text.toUpper());
-    });
+    connect(edtCountryCode, &QLineEdit::textEdited, edtCountryCode,
+            [box = edtCountryCode](const QString& text) {
+                if (text != text.toUpper())
+                    box->setText(text.toUpper());
+            });
 
     setTabOrder(DBEdit3, edtCity);
     setTabOrder(edtCity, edtCountryCode);

@@ -44,7 +44,7 @@ TCustomerForm::TCustomerForm(QWidget* AOwner)
         QStringLiteral("        :new_vat_id,"),
         QStringLiteral("        :new_email,"),
         QStringLiteral("        :new_buyer_reference,"),
-        QStringLiteral("        COALESCE(:new_tax_treatment, 'DOMESTIC'))"),
+        QStringLiteral("        COALESCE(CAST(:new_tax_treatment AS VARCHAR(20)), 'DOMESTIC'))"),
     };
     FDUpdateCustomer->ModifySQL = {
         QStringLiteral("UPDATE customer"),
@@ -57,7 +57,7 @@ TCustomerForm::TCustomerForm(QWidget* AOwner)
         QStringLiteral("    vat_id = :new_vat_id,"),
         QStringLiteral("    email = :new_email,"),
         QStringLiteral("    buyer_reference = :new_buyer_reference,"),
-        QStringLiteral("    tax_treatment = COALESCE(:new_tax_treatment, 'DOMESTIC')"),
+        QStringLiteral("    tax_treatment = COALESCE(CAST(:new_tax_treatment AS VARCHAR(20)), 'DOMESTIC')"),
         QStringLiteral("WHERE (customer_id = :old_customer_id)"),
     };
     FDUpdateCustomer->DeleteSQL = {
@@ -174,8 +174,8 @@ TCustomerForm::TCustomerForm(QWidget* AOwner)
     qryCustomer->setGenerator(QStringLiteral("CUSTOMER_ID"), QStringLiteral("GEN_CUSTOMER_ID"));
     qryCustomer->setCheckRequired(true);
     SetFindSource(QStringLiteral("customer_id, name, address, zipcode, phone, city, country_code, vat_id, "
-                                 "email, buyer_reference, tax_treatment"), QStringLiteral("customer"),
-                  QStringLiteral("customer_id"), 60);
+                                 "email, buyer_reference, tax_treatment"),
+                  QStringLiteral("customer"), QStringLiteral("customer_id"), 60);
 
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);

@@ -114,8 +114,8 @@ TGoodsForm::TGoodsForm(QWidget* AOwner)
 #pragma GCC diagnostic pop
     // The database assigns the key and decides about missing values.
     qryGoods->setCheckRequired(false);
-    SetFindSource(QStringLiteral("product_id, name, price, description, vat_rate_id, unit_code"), QStringLiteral("product"),
-                  QStringLiteral("product_id"), 40);
+    SetFindSource(QStringLiteral("product_id, name, price, description, vat_rate_id, unit_code"),
+                  QStringLiteral("product"), QStringLiteral("product_id"), 40);
 
     DBMemo1 = new ui::DBMemo(this, QStringLiteral("DBMemo1"));
     DBMemo1->setReadOnly(true);

@@ -4,12 +4,12 @@
 #include "catalogs/Goods.h"
 #include "catalogs/VatRates.h"
 #include "dbaccess/query.h"
+#include "forms/application.h"
 #include "forms/characterlimit.h"
-#include "forms/dbcombobox.h"
 #include "forms/datasource.h"
+#include "forms/dbcombobox.h"
 #include "forms/dbedit.h"
 #include "forms/dbmemo.h"
-#include "forms/application.h"
 #include "forms/dialogparts.h"
 
 #include <QPushButton>
@@ -72,8 +72,8 @@ void TEditGoodsForm::setGoodsForm(TGoodsForm* AForm)
         const char* code;
         const char* name;
     } units[] = {
-        {"C62", QT_TR_NOOP("one")},     {"H87", QT_TR_NOOP("piece")}, {"KGM", QT_TR_NOOP("kilogram")},
-        {"LTR", QT_TR_NOOP("litre")},   {"MTR", QT_TR_NOOP("metre")}, {"HUR", QT_TR_NOOP("hour")},
+        {"C62", QT_TR_NOOP("one")},   {"H87", QT_TR_NOOP("piece")}, {"KGM", QT_TR_NOOP("kilogram")},
+        {"LTR", QT_TR_NOOP("litre")}, {"MTR", QT_TR_NOOP("metre")}, {"HUR", QT_TR_NOOP("hour")},
         {"DAY", QT_TR_NOOP("day")},
     };
     for (const auto& unit : units)

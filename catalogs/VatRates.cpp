@@ -27,7 +27,8 @@
 
 namespace {
 
-const QString RateColumns = QStringLiteral("vat_rate_id, category, rate, name, exemption_reason, is_standard");
+const QString RateColumns =
+    QStringLiteral("vat_rate_id, category, rate, name, exemption_reason, is_standard");
 
 TVatRate rateOf(const std::vector<QVariant>& row)
 {
@@ -127,9 +128,9 @@ TEditVatRateForm::TEditVatRateForm(QWidget* AOwner) : ui::Form(AOwner)
     cbCategory->setObjectName(QStringLiteral("cbCategory"));
     cbCategory->setGeometry(16, 29, 340, 21);
     for (billing::VatCategory category : billing::allCategories())
-        cbCategory->addItem(
-            QStringLiteral("%1 \u2013 %2").arg(billing::categoryCode(category), billing::categoryName(category)),
-            billing::categoryCode(category));
+        cbCategory->addItem(QStringLiteral("%1 \u2013 %2")
+                                .arg(billing::categoryCode(category), billing::categoryName(category)),
+                            billing::categoryCode(category));
     lblRate = ui::addLabel(this, QStringLiteral("lblRate"), tr("Rate in %"), QRect(16, 58, 100, 13));
     edtRate = new QLineEdit(this);
     edtRate->setObjectName(QStringLiteral("edtRate"));
@@ -172,10 +173,10 @@ void TEditVatRateForm::SetRate(const TVatRate& ARate)
     FDefaultReason.clear();
     cbCategory->setCurrentIndex(std::max(cbCategory->findData(ARate.Category), 0));
     CategoryChanged();
-    edtRate->setText(billing::categoryCarriesRate(categoryOf(ARate))
-                         ? billing::formatRate(billing::Rate::fromHundredthsOfPercent(ARate.Rate), QLocale())
-                               .chopped(2)
-                         : QString());
+    edtRate->setText(
+        billing::categoryCarriesRate(categoryOf(ARate))
+            ? billing::formatRate(billing::Rate::fromHundredthsOfPercent(ARate.Rate), QLocale()).chopped(2)
+            : QString());
     edtName->setText(ARate.Name);
     edtExemptionReason->setText(ARate.ExemptionReason);
     chkStandard->setChecked(ARate.Standard);
@@ -183,8 +184,8 @@ void TEditVatRateForm::SetRate(const TVatRate& ARate)
 
 void TEditVatRateForm::CategoryChanged()
 {
-    const auto category =
-        billing::categoryFromCode(cbCategory->currentData().toString()).value_or(billing::VatCategory::Standard);
+    const auto category = billing::categoryFromCode(cbCategory->currentData().toString())
+                              .value_or(billing::VatCategory::Standard);
     const bool carriesRate = billing::categoryCarriesRate(category);
     edtRate->setEnabled(carriesRate);
     if (!carriesRate)
@@ -222,8 +223,9 @@ TVatRate TEditVatRateForm::EnteredRate() const
     rate.Name = db::storedText(edtName->text().trimmed());
     if (rate.Name.isEmpty())
         rate.Name = VatRateText(rate);
-    rate.ExemptionReason =
-        billing::categoryNeedsExemptionReason(category) ? db::storedText(edtExemptionReason->text().trimmed()) : QString();
+    rate.ExemptionReason = billing::categoryNeedsExemptionReason(category)
+                               ? db::storedText(edtExemptionReason->text().trimmed())
+                               : QString();
     rate.Standard = chkStandard->isChecked() && billing::categoryCarriesRate(category);
     return rate;
 }
@@ -240,7 +242,8 @@ TVatRatesForm::TVatRatesForm(QWidget* AOwner) : ui::Form(AOwner)
     lvVatRates->setGeometry(8, 8, 584, 244);
     lvVatRates->setRootIsDecorated(false);
     lvVatRates->setAllColumnsShowFocus(true);
-    lvVatRates->setHeaderLabels({tr("Category"), tr("Rate"), tr("Name"), tr("Exemption reason"), tr("Standard")});
+    lvVatRates->setHeaderLabels(
+        {tr("Category"), tr("Rate"), tr("Name"), tr("Exemption reason"), tr("Standard")});
     lvVatRates->header()->resizeSection(0, 150);
     lvVatRates->header()->resizeSection(1, 60);
     lvVatRates->header()->resizeSection(2, 130);
@@ -322,11 +325,10 @@ void TVatRatesForm::OpenEditor(const TVatRate* ARate)
         editor->SetRate(*ARate);
     else
         // The first standard-rated rate becomes the standard.
-        editor->chkStandard->setChecked(std::none_of(FRates.begin(), FRates.end(),
-                                                     [](const TVatRate& r) { return r.Standard; }));
-    editor->setCloseHandler([this, form = editor.get()](ui::Form*, ui::CloseAction& action) {
-        EditorClose(form, action);
-    });
+        editor->chkStandard->setChecked(
+            std::none_of(FRates.begin(), FRates.end(), [](const TVatRate& r) { return r.Standard; }));
+    editor->setCloseHandler(
+        [this, form = editor.get()](ui::Form*, ui::CloseAction& action) { EditorClose(form, action); });
     editor->showModal();
     editor.reset();
     ShowRates();
@@ -344,33 +346,36 @@ void TVatRatesForm::EditorClose(TEditVatRateForm* AEditor, ui::CloseAction& Acti
             throw db::Error(tr("This is the standard rate of new products: mark another rate as the standard "
                                "rate first"));
         if (entered.Id != 0) {
-            const std::vector<QVariant> now =
-                db::selectRow(dmMain->FDConnection, trWrite,
-                              QStringLiteral("SELECT %1 FROM vat_rate WHERE vat_rate_id = ?").arg(RateColumns),
-                              {entered.Id});
+            const std::vector<QVariant> now = db::selectRow(
+                dmMain->FDConnection, trWrite,
+                QStringLiteral("SELECT %1 FROM vat_rate WHERE vat_rate_id = ?").arg(RateColumns),
+                {entered.Id});
             if (now.empty() || !sameRate(rateOf(now), FEditedAsRead))
                 throw db::rowChangedError();
         }
         // One standard rate: the one marked now takes the mark from the other in the same transaction.
         if (entered.Standard) {
-            db::Command* clear = writeCommand(AEditor, QStringLiteral("qryClearStandard"), trWrite,
-                                              {QStringLiteral("UPDATE vat_rate SET is_standard = 0"),
-                                               QStringLiteral("WHERE is_standard = 1 AND vat_rate_id <> :id")});
+            db::Command* clear =
+                writeCommand(AEditor, QStringLiteral("qryClearStandard"), trWrite,
+                             {QStringLiteral("UPDATE vat_rate SET is_standard = 0"),
+                              QStringLiteral("WHERE is_standard = 1 AND vat_rate_id <> :id")});
             clear->setParam(QStringLiteral("ID"), entered.Id);
             clear->execute();
         }
         db::Command* save =
             entered.Id == 0
-                ? writeCommand(AEditor, QStringLiteral("qryInsertRate"), trWrite,
-                               {QStringLiteral("INSERT INTO vat_rate (category, rate, name, exemption_reason, "
-                                               "is_standard)"),
-                                QStringLiteral("VALUES (:category, :rate, :name, :exemption_reason, :is_standard)")})
-                : writeCommand(AEditor, QStringLiteral("qryUpdateRate"), trWrite,
-                               {QStringLiteral("UPDATE vat_rate SET category = :category, rate = :rate, name = "
-                                               ":name,"),
-                                QStringLiteral("  exemption_reason = :exemption_reason, is_standard = "
-                                               ":is_standard"),
-                                QStringLiteral("WHERE vat_rate_id = :id")});
+                ? writeCommand(
+                      AEditor, QStringLiteral("qryInsertRate"), trWrite,
+                      {QStringLiteral("INSERT INTO vat_rate (category, rate, name, exemption_reason, "
+                                      "is_standard)"),
+                       QStringLiteral("VALUES (:category, :rate, :name, :exemption_reason, :is_standard)")})
+                : writeCommand(
+                      AEditor, QStringLiteral("qryUpdateRate"), trWrite,
+                      {QStringLiteral("UPDATE vat_rate SET category = :category, rate = :rate, name = "
+                                      ":name,"),
+                       QStringLiteral("  exemption_reason = :exemption_reason, is_standard = "
+                                      ":is_standard"),
+                       QStringLiteral("WHERE vat_rate_id = :id")});
         if (entered.Id != 0)
             save->setParam(QStringLiteral("ID"), entered.Id);
         save->setParam(QStringLiteral("CATEGORY"), entered.Category);

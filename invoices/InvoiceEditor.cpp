@@ -3,16 +3,16 @@
 #include "catalogs/Customers.h"
 #include "dbaccess/command.h"
 #include "dbaccess/error.h"
-#include "dbaccess/text.h"
-#include "forms/characterlimit.h"
-#include "startup/dMain.h"
 #include "dbaccess/query.h"
+#include "dbaccess/text.h"
 #include "forms/application.h"
 #include "forms/buttonedit.h"
+#include "forms/characterlimit.h"
 #include "forms/dialogparts.h"
 #include "forms/imagelist.h"
 #include "invoices/Invoice.h"
 #include "invoices/SaveOnClose.h"
+#include "startup/dMain.h"
 
 #include <QCheckBox>
 #include <QDateEdit>
@@ -225,9 +225,9 @@ QString TEditInvoiceForm::CustomerBuyerReference(int ACustomerId) const
 {
     if (ACustomerId == 0)
         return {};
-    const std::vector<QVariant> row =
-        db::selectRow(dmMain->FDConnection, dmMain->trRead,
-                      QStringLiteral("SELECT buyer_reference FROM customer WHERE customer_id = ?"), {ACustomerId});
+    const std::vector<QVariant> row = db::selectRow(
+        dmMain->FDConnection, dmMain->trRead,
+        QStringLiteral("SELECT buyer_reference FROM customer WHERE customer_id = ?"), {ACustomerId});
     return row.empty() ? QString() : row[0].toString();
 }
 
@@ -235,7 +235,8 @@ std::vector<QVariant> TEditInvoiceForm::StoredTerms(db::Transaction* ATransactio
 {
     return db::selectRow(
         dmMain->FDConnection, ATransaction,
-        QStringLiteral("SELECT due_date, delivery_date, period_end, buyer_reference FROM invoice WHERE invoice_id = ?"),
+        QStringLiteral(
+            "SELECT due_date, delivery_date, period_end, buyer_reference FROM invoice WHERE invoice_id = ?"),
         {FInvoiceId});
 }
 
@@ -255,8 +256,10 @@ void TEditInvoiceForm::WriteTerms(int AInvoiceId)
     qrySetInvoiceTerms->setParam(QStringLiteral("INVOICE_ID"), AInvoiceId);
     qrySetInvoiceTerms->setParam(QStringLiteral("DUE_DATE"), due);
     qrySetInvoiceTerms->setParam(QStringLiteral("DELIVERY_DATE"), delivery);
-    qrySetInvoiceTerms->setParam(QStringLiteral("PERIOD_END"), period ? QVariant(edtPeriodEnd->date()) : QVariant());
-    qrySetInvoiceTerms->setParam(QStringLiteral("BUYER_REFERENCE"), reference.isEmpty() ? QVariant() : QVariant(reference));
+    qrySetInvoiceTerms->setParam(QStringLiteral("PERIOD_END"),
+                                 period ? QVariant(edtPeriodEnd->date()) : QVariant());
+    qrySetInvoiceTerms->setParam(QStringLiteral("BUYER_REFERENCE"),
+                                 reference.isEmpty() ? QVariant() : QVariant(reference));
     qrySetInvoiceTerms->execute();
 }
 

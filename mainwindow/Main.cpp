@@ -2,12 +2,12 @@
 
 #include "catalogs/Customers.h"
 #include "catalogs/Goods.h"
+#include "catalogs/VatRates.h"
 #include "dbaccess/datetime.h"
 #include "forms/application.h"
 #include "forms/dialogparts.h"
 #include "forms/form.h"
 #include "invoices/Invoice.h"
-#include "catalogs/VatRates.h"
 #include "printing/CompanyEditor.h"
 #include "startup/RangeDateEditor.h"
 #include "startup/dMain.h"

@@ -12,9 +12,9 @@
 
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPlainTextEdit>
 #include <QPushButton>
-#include <QLocale>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QSpinBox>
@@ -42,7 +42,8 @@ QPlainTextEdit* addMemo(QWidget* parent, const QString& name, const QRect& place
 }
 
 const QString CompanySql = QStringLiteral(
-    "SELECT name, address, phone, email, tax_number, bank_details, footer, street, postcode, city, country_code, "
+    "SELECT name, address, phone, email, tax_number, bank_details, footer, street, postcode, city, "
+    "country_code, "
     "vat_id, legal_registration, contact_name, iban, bic, currency, payment_days, payment_terms, "
     "electronic_address FROM company WHERE company_id = 1");
 
@@ -124,9 +125,8 @@ TEditCompanyForm::TEditCompanyForm(QWidget* AOwner) : ui::Form(AOwner)
     edtCountryCode = addLineEdit(this, QStringLiteral("edtCountryCode"), QRect(420, 121, 100, 21), 2);
     lblVatId = label(QStringLiteral("lblVatId"), tr("VAT ID"), 536, 104, 272);
     edtVatId = addLineEdit(this, QStringLiteral("edtVatId"), QRect(536, 121, 272, 21), 20);
-    lblLegalRegistration =
-        label(QStringLiteral("lblLegalRegistration"), tr("Legal registration (court, register number)"), 420,
-              150, 388);
+    lblLegalRegistration = label(QStringLiteral("lblLegalRegistration"),
+                                 tr("Legal registration (court, register number)"), 420, 150, 388);
     edtLegalRegistration =
         addLineEdit(this, QStringLiteral("edtLegalRegistration"), QRect(420, 167, 388, 21), 100);
     lblContactName = label(QStringLiteral("lblContactName"), tr("Contact name"), 420, 196, 388);
@@ -164,9 +164,19 @@ TEditCompanyForm::TEditCompanyForm(QWidget* AOwner) : ui::Form(AOwner)
     setTabOrder(edtBankDetails, edtFooter);
     setTabOrder(edtFooter, BitBtn1);
     setTabOrder(BitBtn1, BitBtn2);
-    QWidget* const added[] = {BitBtn2,       edtStreet, edtPostcode, edtCity,       edtCountryCode,
-                              edtVatId,      edtLegalRegistration,   edtContactName, edtIban,
-                              edtBic,        edtCurrency,            edtPaymentDays, edtElectronicAddress,
+    QWidget* const added[] = {BitBtn2,
+                              edtStreet,
+                              edtPostcode,
+                              edtCity,
+                              edtCountryCode,
+                              edtVatId,
+                              edtLegalRegistration,
+                              edtContactName,
+                              edtIban,
+                              edtBic,
+                              edtCurrency,
+                              edtPaymentDays,
+                              edtElectronicAddress,
                               edtPaymentTerms};
     for (size_t i = 1; i < std::size(added); ++i)
         setTabOrder(added[i - 1], added[i]);
@@ -181,11 +191,13 @@ TEditCompanyForm::TEditCompanyForm(QWidget* AOwner) : ui::Form(AOwner)
     qrySaveCompany->setSql({
         QStringLiteral("UPDATE OR INSERT INTO company"),
         QStringLiteral("  (company_id, name, address, phone, email, tax_number, bank_details, footer,"),
-        QStringLiteral("   street, postcode, city, country_code, vat_id, legal_registration, contact_name, iban,"),
+        QStringLiteral(
+            "   street, postcode, city, country_code, vat_id, legal_registration, contact_name, iban,"),
         QStringLiteral("   bic, currency, payment_days, payment_terms, electronic_address)"),
         QStringLiteral("VALUES"),
         QStringLiteral("  (1, :name, :address, :phone, :email, :tax_number, :bank_details, :footer,"),
-        QStringLiteral("   :street, :postcode, :city, :country_code, :vat_id, :legal_registration, :contact_name,"),
+        QStringLiteral(
+            "   :street, :postcode, :city, :country_code, :vat_id, :legal_registration, :contact_name,"),
         QStringLiteral("   :iban, :bic, :currency, :payment_days, :payment_terms, :electronic_address)"),
         QStringLiteral("MATCHING (company_id)"),
     });
@@ -243,16 +255,18 @@ void TEditCompanyForm::CheckCodes() const
     };
     const QString country = edtCountryCode->text().trimmed().toUpper();
     if (!country.isEmpty() && !isCountryCode(country))
-        refuse(edtCountryCode, tr("'%1' is no country code: give the two letters of ISO 3166, such as DE or FR")
-                                   .arg(edtCountryCode->text()));
+        refuse(edtCountryCode,
+               tr("'%1' is no country code: give the two letters of ISO 3166, such as DE or FR")
+                   .arg(edtCountryCode->text()));
     const QString iban = withoutBlanks(edtIban->text());
     if (!iban.isEmpty() && !isIban(iban))
-        refuse(edtIban, tr("'%1' is no valid IBAN: its check digits do not match its account").arg(edtIban->text()));
+        refuse(edtIban,
+               tr("'%1' is no valid IBAN: its check digits do not match its account").arg(edtIban->text()));
     static const QRegularExpression bic(QStringLiteral("^[A-Z]{6}[A-Z0-9]{2}([A-Z0-9]{3})?$"));
     const QString bicText = withoutBlanks(edtBic->text());
     if (!bicText.isEmpty() && !bic.match(bicText).hasMatch())
-        refuse(edtBic, tr("'%1' is no BIC: it has 8 or 11 letters and digits, such as DEUTDEFF")
-                           .arg(edtBic->text()));
+        refuse(edtBic,
+               tr("'%1' is no BIC: it has 8 or 11 letters and digits, such as DEUTDEFF").arg(edtBic->text()));
     static const QRegularExpression currency(QStringLiteral("^[A-Z]{3}$"));
     const QString currencyText = edtCurrency->text().trimmed().toUpper();
     if (!currencyText.isEmpty() && !currency.match(currencyText).hasMatch())
@@ -300,8 +314,7 @@ void TEditCompanyForm::FormClose(QObject*, ui::CloseAction& Action)
         qrySaveCompany->setParam(QStringLiteral("IBAN"), valueOf(withoutBlanks(edtIban->text())));
         qrySaveCompany->setParam(QStringLiteral("BIC"), valueOf(withoutBlanks(edtBic->text())));
         const QString currency = edtCurrency->text().trimmed().toUpper();
-        qrySaveCompany->setParam(QStringLiteral("CURRENCY"),
-                                 currency.isEmpty() ? DefaultCurrency : currency);
+        qrySaveCompany->setParam(QStringLiteral("CURRENCY"), currency.isEmpty() ? DefaultCurrency : currency);
         qrySaveCompany->setParam(QStringLiteral("PAYMENT_DAYS"), edtPaymentDays->value());
         qrySaveCompany->setParam(QStringLiteral("PAYMENT_TERMS"), valueOf(edtPaymentTerms->text()));
         qrySaveCompany->setParam(QStringLiteral("ELECTRONIC_ADDRESS"), valueOf(edtElectronicAddress->text()));

@@ -1080,6 +1080,15 @@ void TestCatalogs::rowChangedMeanwhile_data()
         << "goods"
         << "UPDATE product SET description = 'Zinc plated' WHERE name = 'Bolt'"
         << "SELECT name, description FROM product WHERE name = 'Bolt'" << QVariantList{"Bolt", "Zinc plated"};
+    QTest::newRow("customer's tax treatment")
+        << "customers"
+        << "UPDATE customer SET tax_treatment = 'EXPORT', vat_id = 'CH123' WHERE name = 'Beta'"
+        << "SELECT name, tax_treatment, vat_id FROM customer WHERE customer_id = 2"
+        << QVariantList{"Beta", "EXPORT", "CH123"};
+    QTest::newRow("item's unit") << "goods"
+                                 << "UPDATE product SET unit_code = 'HUR' WHERE name = 'Bolt'"
+                                 << "SELECT name, unit_code FROM product WHERE name = 'Bolt'"
+                                 << QVariantList{"Bolt", "HUR"};
 }
 
 // Another user changes the row being edited and commits while the dialog is open: OK must not write

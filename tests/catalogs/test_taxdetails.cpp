@@ -5,6 +5,7 @@
 #include "catalogs/Goods.h"
 #include "catalogs/GoodsEditor.h"
 #include "catalogs/VatRates.h"
+#include "dbaccess/connection.h"
 #include "dbaccess/query.h"
 #include "forms/buttonedit.h"
 #include "forms/dbcombobox.h"
@@ -459,6 +460,45 @@ private slots:
         QCOMPARE(
             database().selectRows("SELECT due_date, delivery_date, period_end, buyer_reference FROM invoice"),
             (QList<QVariantList>{{due, QDate(2026, 3, 1), QDate(2026, 3, 31), "04011000-12345-06"}}));
+    }
+
+    // An invoice edited shows its stored terms; when another user changed them meanwhile, OK refuses
+    // to write over them and keeps the dialog open.
+    void invoiceTermsChangedMeanwhile()
+    {
+        database().exec("INSERT INTO customer (customer_id, name) VALUES (1, 'Anna')");
+        database().exec(
+            "INSERT INTO invoice (invoice_id, customer_id, invoice_date, total_sale, payed, due_date, "
+            "delivery_date) VALUES (1001, 1, '2026-03-01 10:00:00', 0, 0, '2026-03-20', '2026-02-27')");
+        qbtest::setDateRange(QDate(2026, 1, 1), QDate(2026, 12, 31));
+        std::unique_ptr<TInvoiceForm> holder;
+        TInvoiceForm* f = qbtest::openWindow(holder);
+        QTRY_VERIFY(f->qryInvoice->isActive() && !f->qryInvoice->isEmpty());
+        auto other = database().connect();
+        bool keptOpen = false;
+        whenModal([&](QWidget* w) {
+            auto* dialog = qobject_cast<TEditInvoiceForm*>(w);
+            QVERIFY(dialog);
+            QCOMPARE(dialog->edtDueDate->date(), QDate(2026, 3, 20));
+            QCOMPARE(dialog->edtDeliveryDate->date(), QDate(2026, 2, 27));
+            QVERIFY(!dialog->chkPeriodEnd->isChecked());
+            qbtest::execute(
+                other.get(),
+                "EXECUTE PROCEDURE sp_set_invoice_terms(1001, '2026-04-30', '2026-02-27', NULL, 'X-1')");
+            dialog->edtDueDate->setDate(QDate(2026, 3, 25));
+            qbtest::answerMessageBox(QMessageBox::Ok);
+            QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+            keptOpen = dialog->isVisible();
+            QTest::mouseClick(dialog->BitBtn2, Qt::LeftButton);
+        });
+        triggerAction(f, "actEditInvoice");
+        QVERIFY(waitForModalsDone());
+        QVERIFY(keptOpen);
+        QCOMPARE(
+            qbtest::shownMessages(),
+            QStringList{"The row was changed or deleted by another user. Refresh the list and try again."});
+        QCOMPARE(database().selectRows("SELECT due_date, buyer_reference FROM invoice"),
+                 (QList<QVariantList>{{QDate(2026, 4, 30), "X-1"}}));
     }
 };
 

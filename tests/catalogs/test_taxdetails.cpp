@@ -157,6 +157,51 @@ private slots:
                                      "E \u2013 Exempt from VAT|0 %|Exempt|Exempt from VAT.|"}));
     }
 
+    void vatRateRefused_data()
+    {
+        QTest::addColumn<QString>("rate");
+        QTest::newRow("zero") << "0";
+        QTest::newRow("a hundred") << "100";
+        QTest::newRow("three decimals") << "19.125";
+        QTest::newRow("no number") << "nineteen";
+    }
+
+    // A standard rate outside (0, 100) % is refused; the dialog stays open with what was typed.
+    void vatRateRefused()
+    {
+        QFETCH(QString, rate);
+        bool keptOpen = false;
+        QString kept;
+        whenModal([&](QWidget* w) {
+            auto* form = qobject_cast<TVatRatesForm*>(w);
+            QVERIFY(form);
+            whenModal([&](QWidget* e) {
+                auto* editor = qobject_cast<TEditVatRateForm*>(e);
+                QVERIFY(editor);
+                typeInto(editor, "edtRate", rate);
+                typeInto(editor, "edtName", "Odd");
+                qbtest::answerMessageBox(QMessageBox::Ok);
+                QTest::mouseClick(editor->BitBtn1, Qt::LeftButton);
+                keptOpen = editor->isVisible();
+                kept = editor->edtRate->text();
+                QTest::mouseClick(editor->BitBtn2, Qt::LeftButton);
+            });
+            QTest::mouseClick(form->btnAddRate, Qt::LeftButton);
+            QTest::mouseClick(form->btnClose, Qt::LeftButton);
+        });
+        TVatRatesForm form;
+        form.showModal();
+        QVERIFY(waitForModalsDone());
+        QVERIFY(keptOpen);
+        QCOMPARE(kept, rate);
+        QCOMPARE(
+            qbtest::shownMessages(),
+            QStringList{QStringLiteral("'%1' is no VAT rate: a standard rate lies above 0 and below 100 %, "
+                                       "with at most two decimals.")
+                            .arg(rate)});
+        QCOMPARE(database().selectValue("SELECT COUNT(*) FROM vat_rate").toInt(), 0);
+    }
+
     void vatRateDelete_data()
     {
         QTest::addColumn<int>("rate");

@@ -138,16 +138,16 @@ TEditCompanyForm::TEditCompanyForm(QWidget* AOwner) : ui::Form(AOwner)
     lblCurrency = label(QStringLiteral("lblCurrency"), tr("Currency"), 420, 288, 60);
     edtCurrency = addLineEdit(this, QStringLiteral("edtCurrency"), QRect(420, 305, 60, 21), 3);
     edtCurrency->setText(DefaultCurrency);
-    lblPaymentDays = label(QStringLiteral("lblPaymentDays"), tr("Payment days"), 496, 288, 80);
+    lblPaymentDays = label(QStringLiteral("lblPaymentDays"), tr("Payment days"), 488, 288, 100);
     edtPaymentDays = new QSpinBox(this);
     edtPaymentDays->setObjectName(QStringLiteral("edtPaymentDays"));
-    edtPaymentDays->setGeometry(496, 305, 80, 21);
+    edtPaymentDays->setGeometry(488, 305, 80, 21);
     edtPaymentDays->setRange(0, 365);
     edtPaymentDays->setValue(14);
     lblElectronicAddress =
-        label(QStringLiteral("lblElectronicAddress"), tr("E-mail for e-invoices"), 592, 288, 216);
+        label(QStringLiteral("lblElectronicAddress"), tr("E-mail for e-invoices"), 600, 288, 208);
     edtElectronicAddress =
-        addLineEdit(this, QStringLiteral("edtElectronicAddress"), QRect(592, 305, 216, 21), 100);
+        addLineEdit(this, QStringLiteral("edtElectronicAddress"), QRect(600, 305, 208, 21), 100);
     lblPaymentTerms = label(QStringLiteral("lblPaymentTerms"), tr("Payment terms"), 420, 334, 388);
     edtPaymentTerms = addLineEdit(this, QStringLiteral("edtPaymentTerms"), QRect(420, 351, 388, 21), 250);
 

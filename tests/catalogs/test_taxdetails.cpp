@@ -437,6 +437,8 @@ private slots:
         });
         triggerAction(window.get(), "actAddRecord");
         QVERIFY(waitForModalsDone());
+        const QList<QVariantList> added =
+            database().selectRows("SELECT name, price, vat_rate_id, unit_code FROM product");
         QString priceShown;
         whenModal([&](QWidget* w) {
             auto* editor = qobject_cast<TEditGoodsForm*>(w);
@@ -453,6 +455,7 @@ private slots:
         QCOMPARE(rateShown, QStringLiteral("Standard 19 %"));
         QCOMPARE(unitShown, QStringLiteral("C62 one"));
         QCOMPARE(priceShown, QStringLiteral("0,125"));
+        QCOMPARE(added, (QList<QVariantList>{{"Screw", 0.125, 1, "C62"}}));
         QCOMPARE(database().selectRows("SELECT name, price, vat_rate_id, unit_code FROM product"),
                  (QList<QVariantList>{{"Screw", 0.125, 2, "KGM"}}));
     }

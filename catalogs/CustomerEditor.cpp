@@ -2,13 +2,18 @@
 
 #include "catalogs/CatalogForm.h"
 #include "catalogs/Customers.h"
+#include "dbaccess/query.h"
+#include "forms/application.h"
 #include "forms/characterlimit.h"
 #include "forms/datasource.h"
+#include "forms/dbcombobox.h"
 #include "forms/dbedit.h"
 #include "forms/dbmemo.h"
 #include "forms/dialogparts.h"
 
 #include <QPushButton>
+#include <QRegularExpression>
+#include <QRegularExpressionValidator>
 
 TEditCustomerForm::TEditCustomerForm(QWidget* AOwner) : ui::Form(AOwner)
 {
@@ -41,6 +46,49 @@ TEditCustomerForm::TEditCustomerForm(QWidget* AOwner) : ui::Form(AOwner)
     setTabOrder(DBEdit1, DBEdit2);
     setTabOrder(DBEdit2, DBMemo1);
     setTabOrder(DBMemo1, DBEdit3);
+
+    // The tax details below the described boxes; the dialog grows by their height.
+    auto addEdit = [this](QLabel*& label, ui::DBEdit*& edit, const QString& labelName, const QString& text,
+                          const QString& editName, int left, int top, int width, int limit) {
+        label = ui::addLabel(this, labelName, text, QRect(left, top, width, 13));
+        edit = new ui::DBEdit(this, editName);
+        edit->setGeometry(left, top + 17, width, 21);
+        ui::setCharacterLimit(edit, limit);
+    };
+    addEdit(lblCity, edtCity, QStringLiteral("lblCity"), tr("City"), QStringLiteral("edtCity"), 16, 229, 161,
+            60);
+    addEdit(lblCountryCode, edtCountryCode, QStringLiteral("lblCountryCode"), tr("Country code"),
+            QStringLiteral("edtCountryCode"), 194, 229, 161, 2);
+    addEdit(lblVatId, edtVatId, QStringLiteral("lblVatId"), tr("VAT ID"), QStringLiteral("edtVatId"), 16, 275,
+            161, 20);
+    addEdit(lblEMail, edtEMail, QStringLiteral("lblEMail"), tr("E-mail"), QStringLiteral("edtEMail"), 194,
+            275, 161, 100);
+    addEdit(lblBuyerReference, edtBuyerReference, QStringLiteral("lblBuyerReference"),
+            tr("Buyer reference (Leitweg-ID)"), QStringLiteral("edtBuyerReference"), 16, 321, 161, 60);
+    lblTaxTreatment =
+        ui::addLabel(this, QStringLiteral("lblTaxTreatment"), tr("Tax treatment"), QRect(194, 321, 161, 13));
+    cbTaxTreatment = new ui::DBComboBox(this, QStringLiteral("cbTaxTreatment"));
+    cbTaxTreatment->setGeometry(194, 338, 161, 21);
+    cbTaxTreatment->addChoice(tr("Domestic"), QStringLiteral("DOMESTIC"));
+    cbTaxTreatment->addChoice(tr("EU business \u2014 reverse charge"), QStringLiteral("EU_REVERSE_CHARGE"));
+    cbTaxTreatment->addChoice(tr("EU business \u2014 supply of goods"), QStringLiteral("EU_SUPPLY"));
+    cbTaxTreatment->addChoice(tr("Outside the EU"), QStringLiteral("EXPORT"));
+    resize(373, 412);
+    // Country codes are two capital letters (ISO 3166 alpha-2).
+    edtCountryCode->setValidator(
+        new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[A-Za-z]{0,2}")), edtCountryCode));
+    connect(edtCountryCode, &QLineEdit::textEdited, edtCountryCode,
+            [box = edtCountryCode](const QString& text) {
+                if (text != text.toUpper())
+                    box->setText(text.toUpper());
+            });
+
+    setTabOrder(DBEdit3, edtCity);
+    setTabOrder(edtCity, edtCountryCode);
+    setTabOrder(edtCountryCode, edtVatId);
+    setTabOrder(edtVatId, edtEMail);
+    setTabOrder(edtEMail, edtBuyerReference);
+    setTabOrder(edtBuyerReference, cbTaxTreatment);
     BitBtn1->setFocus();
 }
 
@@ -51,4 +99,22 @@ void TEditCustomerForm::setCustomerForm(TCustomerForm* AForm)
     DBMemo1->bind(AForm->DataSource, QStringLiteral("ADDRESS"));
     DBEdit2->bind(AForm->DataSource, QStringLiteral("ZIPCODE"));
     DBEdit1->bind(AForm->DataSource, QStringLiteral("PHONE"));
+    edtCity->bind(AForm->DataSource, QStringLiteral("CITY"));
+    edtCountryCode->bind(AForm->DataSource, QStringLiteral("COUNTRY_CODE"));
+    edtVatId->bind(AForm->DataSource, QStringLiteral("VAT_ID"));
+    edtEMail->bind(AForm->DataSource, QStringLiteral("EMAIL"));
+    edtBuyerReference->bind(AForm->DataSource, QStringLiteral("BUYER_REFERENCE"));
+    cbTaxTreatment->bind(AForm->DataSource, QStringLiteral("TAX_TREATMENT"));
+}
+
+void TEditCustomerForm::showEvent(QShowEvent* event)
+{
+    // The catalog inserts the row after the dialog is made: a new customer is taxed at home.
+    ui::guarded([this] {
+        db::Query* customers = FCustomerForm ? FCustomerForm->qryCustomer : nullptr;
+        if (customers && customers->state() == db::Query::State::Insert &&
+            customers->fieldByName(QStringLiteral("TAX_TREATMENT")).isNull())
+            customers->fieldByName(QStringLiteral("TAX_TREATMENT")).setValue(QStringLiteral("DOMESTIC"));
+    });
+    ui::Form::showEvent(event);
 }

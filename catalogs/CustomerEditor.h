@@ -8,6 +8,7 @@ class QPushButton;
 class QWidget;
 class TCustomerForm;
 namespace ui {
+class DBComboBox;
 class DBEdit;
 class DBMemo;
 } // namespace ui
@@ -33,6 +34,21 @@ public:
     QFrame* Panel1;
     QPushButton* BitBtn1;
     QPushButton* BitBtn2;
+    QLabel* lblCity;
+    ui::DBEdit* edtCity;
+    QLabel* lblCountryCode;
+    ui::DBEdit* edtCountryCode; // ISO 3166 alpha-2
+    QLabel* lblVatId;
+    ui::DBEdit* edtVatId;
+    QLabel* lblEMail;
+    ui::DBEdit* edtEMail;
+    QLabel* lblBuyerReference;
+    ui::DBEdit* edtBuyerReference; // the German Leitweg-ID of a public buyer
+    QLabel* lblTaxTreatment;
+    ui::DBComboBox* cbTaxTreatment;
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     TCustomerForm* FCustomerForm = nullptr;

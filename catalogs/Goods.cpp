@@ -26,14 +26,16 @@ TGoodsForm::TGoodsForm(QWidget* AOwner)
     FDUpdateGoods->setObjectName(QStringLiteral("FDUpdateGoods"));
     FDUpdateGoods->InsertSQL = {
         QStringLiteral("INSERT INTO PRODUCT"),
-        QStringLiteral("(NAME, PRICE, DESCRIPTION)"),
-        QStringLiteral("VALUES (:NEW_NAME, :NEW_PRICE, :NEW_DESCRIPTION)"),
-        QStringLiteral("RETURNING PRODUCT_ID"),
+        QStringLiteral("(NAME, PRICE, DESCRIPTION, VAT_RATE_ID, UNIT_CODE)"),
+        QStringLiteral("VALUES (:NEW_NAME, :NEW_PRICE, :NEW_DESCRIPTION, :NEW_VAT_RATE_ID,"),
+        QStringLiteral("        COALESCE(:NEW_UNIT_CODE, 'C62'))"),
+        QStringLiteral("RETURNING PRODUCT_ID, VAT_RATE_ID, UNIT_CODE"),
     };
     FDUpdateGoods->ModifySQL = {
         QStringLiteral("UPDATE PRODUCT"),
         QStringLiteral("SET PRODUCT_ID = :NEW_PRODUCT_ID, NAME = :NEW_NAME, PRICE = :NEW_PRICE, "),
-        QStringLiteral("  DESCRIPTION = :NEW_DESCRIPTION"),
+        QStringLiteral("  DESCRIPTION = :NEW_DESCRIPTION, VAT_RATE_ID = :NEW_VAT_RATE_ID,"),
+        QStringLiteral("  UNIT_CODE = COALESCE(:NEW_UNIT_CODE, 'C62')"),
         QStringLiteral("WHERE PRODUCT_ID = :OLD_PRODUCT_ID"),
     };
     FDUpdateGoods->DeleteSQL = {
@@ -46,6 +48,8 @@ TGoodsForm::TGoodsForm(QWidget* AOwner)
         QStringLiteral("  AND NAME IS NOT DISTINCT FROM :OLD_NAME"),
         QStringLiteral("  AND PRICE IS NOT DISTINCT FROM :OLD_PRICE"),
         QStringLiteral("  AND DESCRIPTION IS NOT DISTINCT FROM :OLD_DESCRIPTION"),
+        QStringLiteral("  AND VAT_RATE_ID IS NOT DISTINCT FROM :OLD_VAT_RATE_ID"),
+        QStringLiteral("  AND UNIT_CODE IS NOT DISTINCT FROM :OLD_UNIT_CODE"),
     };
 
     using db::FieldType;
@@ -58,7 +62,9 @@ TGoodsForm::TGoodsForm(QWidget* AOwner)
                                    QStringLiteral("    product_id,"),
                                    QStringLiteral("    name,"),
                                    QStringLiteral("    price,"),
-                                   QStringLiteral("    description"),
+                                   QStringLiteral("    description,"),
+                                   QStringLiteral("    vat_rate_id,"),
+                                   QStringLiteral("    unit_code"),
                                    QStringLiteral("FROM"),
                                    QStringLiteral("    product"),
                                    QStringLiteral("ORDER BY name, product_id"),
@@ -85,19 +91,31 @@ TGoodsForm::TGoodsForm(QWidget* AOwner)
                                     .displayWidth = 10,
                                     .component = "qryGoodsPRICE",
                                     .minimum = -MaxMoneyAmount,
-                                    .maximum = MaxMoneyAmount},
+                                    .maximum = MaxMoneyAmount,
+                                    .editDecimals = 4},
                                    {.name = "DESCRIPTION",
                                     .type = FieldType::Memo,
                                     .displayLabel = tr("Description"),
                                     .visible = false,
                                     .component = "qryGoodsDESCRIPTION"},
+                                   {.name = "VAT_RATE_ID",
+                                    .type = FieldType::Integer,
+                                    .displayLabel = tr("VAT rate"),
+                                    .visible = false,
+                                    .component = "qryGoodsVAT_RATE_ID"},
+                                   {.name = "UNIT_CODE",
+                                    .type = FieldType::String,
+                                    .displayLabel = tr("Unit"),
+                                    .size = 3,
+                                    .visible = false,
+                                    .component = "qryGoodsUNIT_CODE"},
                                },
                                FDUpdateGoods);
 #pragma GCC diagnostic pop
     // The database assigns the key and decides about missing values.
     qryGoods->setCheckRequired(false);
-    SetFindSource(QStringLiteral("product_id, name, price, description"), QStringLiteral("product"),
-                  QStringLiteral("product_id"), 40);
+    SetFindSource(QStringLiteral("product_id, name, price, description, vat_rate_id, unit_code"),
+                  QStringLiteral("product"), QStringLiteral("product_id"), 40);
 
     DBMemo1 = new ui::DBMemo(this, QStringLiteral("DBMemo1"));
     DBMemo1->setReadOnly(true);

@@ -2,13 +2,18 @@
 
 #include "catalogs/CatalogForm.h"
 #include "catalogs/Goods.h"
+#include "catalogs/VatRates.h"
+#include "dbaccess/query.h"
+#include "forms/application.h"
 #include "forms/characterlimit.h"
 #include "forms/datasource.h"
+#include "forms/dbcombobox.h"
 #include "forms/dbedit.h"
 #include "forms/dbmemo.h"
 #include "forms/dialogparts.h"
 
 #include <QPushButton>
+#include <QStringList>
 
 TEditGoodsForm::TEditGoodsForm(QWidget* AOwner) : ui::Form(AOwner)
 {
@@ -36,6 +41,17 @@ TEditGoodsForm::TEditGoodsForm(QWidget* AOwner) : ui::Form(AOwner)
     setTabOrder(BitBtn2, DBEdit1);
     setTabOrder(DBEdit1, DBEdit2);
     setTabOrder(DBEdit2, DBMemo1);
+
+    // Below the described boxes, the dialog a little taller for them, the buttons where they were.
+    lblVatRate = ui::addLabel(this, QStringLiteral("lblVatRate"), tr("VAT rate"), QRect(16, 264, 220, 13));
+    cbVatRate = new ui::DBComboBox(this, QStringLiteral("cbVatRate"));
+    cbVatRate->setGeometry(16, 281, 220, 21);
+    lblUnit = ui::addLabel(this, QStringLiteral("lblUnit"), tr("Unit"), QRect(252, 264, 103, 13));
+    cbUnit = new ui::DBComboBox(this, QStringLiteral("cbUnit"));
+    cbUnit->setGeometry(252, 281, 103, 21);
+    resize(376, 375);
+    setTabOrder(DBMemo1, cbVatRate);
+    setTabOrder(cbVatRate, cbUnit);
     BitBtn1->setFocus();
 }
 
@@ -45,4 +61,40 @@ void TEditGoodsForm::setGoodsForm(TGoodsForm* AForm)
     DBEdit1->bind(AForm->DataSource, QStringLiteral("NAME"));
     DBEdit2->bind(AForm->DataSource, QStringLiteral("PRICE"));
     DBMemo1->bind(AForm->DataSource, QStringLiteral("DESCRIPTION"));
+
+    for (const TVatRate& rate : ReadVatRates()) {
+        cbVatRate->addChoice(VatRateText(rate), QString::number(rate.Id));
+        if (rate.Standard)
+            FStandardRateId = rate.Id;
+    }
+    const struct
+    {
+        const char* code;
+        const char* name;
+    } units[] = {
+        {"C62", QT_TR_NOOP("one")},   {"H87", QT_TR_NOOP("piece")}, {"KGM", QT_TR_NOOP("kilogram")},
+        {"LTR", QT_TR_NOOP("litre")}, {"MTR", QT_TR_NOOP("metre")}, {"HUR", QT_TR_NOOP("hour")},
+        {"DAY", QT_TR_NOOP("day")},
+    };
+    for (const auto& unit : units)
+        cbUnit->addChoice(QStringLiteral("%1 %2").arg(QLatin1String(unit.code), tr(unit.name)),
+                          QLatin1String(unit.code));
+    cbVatRate->bind(AForm->DataSource, QStringLiteral("VAT_RATE_ID"));
+    cbUnit->bind(AForm->DataSource, QStringLiteral("UNIT_CODE"));
+}
+
+void TEditGoodsForm::showEvent(QShowEvent* event)
+{
+    // The catalog inserts the row after the dialog is made: a new product starts with the standard
+    // rate and the unit "one", as the database would give them.
+    ui::guarded([this] {
+        db::Query* goods = FGoodsForm ? FGoodsForm->qryGoods : nullptr;
+        if (!goods || goods->state() != db::Query::State::Insert)
+            return;
+        if (FStandardRateId != 0 && goods->fieldByName(QStringLiteral("VAT_RATE_ID")).isNull())
+            goods->fieldByName(QStringLiteral("VAT_RATE_ID")).setValue(FStandardRateId);
+        if (goods->fieldByName(QStringLiteral("UNIT_CODE")).isNull())
+            goods->fieldByName(QStringLiteral("UNIT_CODE")).setValue(QStringLiteral("C62"));
+    });
+    ui::Form::showEvent(event);
 }

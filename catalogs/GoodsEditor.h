@@ -8,6 +8,7 @@ class QPushButton;
 class QWidget;
 class TGoodsForm;
 namespace ui {
+class DBComboBox;
 class DBEdit;
 class DBMemo;
 } // namespace ui
@@ -31,7 +32,15 @@ public:
     QFrame* Panel1;
     QPushButton* BitBtn1;
     QPushButton* BitBtn2;
+    QLabel* lblVatRate;
+    ui::DBComboBox* cbVatRate; // the company's rates; a new product's is the standard rate
+    QLabel* lblUnit;
+    ui::DBComboBox* cbUnit; // UN/ECE Recommendation 20 codes
+
+protected:
+    void showEvent(QShowEvent* event) override;
 
 private:
     TGoodsForm* FGoodsForm = nullptr;
+    int FStandardRateId = 0;
 };

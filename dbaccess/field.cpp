@@ -77,6 +77,11 @@ QString Field::displayText() const
     return formatValue(def(), value());
 }
 
+QString Field::editText() const
+{
+    return formatEditValue(def(), value());
+}
+
 void Field::setValue(const QVariant& value)
 {
     m_query->setCurrentValue(m_index, value);
@@ -92,8 +97,12 @@ bool hasAtMostDecimals(double value, int decimals)
     return std::round(value * scale) / scale == value;
 }
 
-QString limitText(double value, int decimals)
+QString limitText(const FieldDef& d, double value)
 {
+    // A field that takes more decimals than it shows names its ends as they are.
+    if (d.editDecimals >= 0)
+        return QLocale().toString(value, 'f', QLocale::FloatingPointShortest);
+    const int decimals = shownDecimals(d);
     return decimals >= 0 ? QLocale().toString(value, 'f', decimals)
                          : QLocale().toString(value, 'g', QLocale::FloatingPointShortest);
 }
@@ -115,12 +124,12 @@ double floatOf(const QString& text, const FieldDef& d)
     case NumberText::Kind::Number:
         break;
     }
-    const int decimals = shownDecimals(d);
+    const int decimals = enteredDecimals(d);
     if (number.kind == NumberText::Kind::Number && number.value >= d.minimum && number.value <= d.maximum &&
         hasAtMostDecimals(number.value, decimals))
         return number.value;
-    const QString from = limitText(d.minimum, decimals);
-    const QString to = limitText(d.maximum, decimals);
+    const QString from = limitText(d, d.minimum);
+    const QString to = limitText(d, d.maximum);
     if (decimals < 0)
         throw Error(
             QCoreApplication::translate("db", "'%1' does not fit field '%2': it takes numbers from %3 to %4")

@@ -33,6 +33,8 @@ public:
     // The value as the grid and the boxes show it: "0.00" with the locale's decimal separator for
     // a Float with that format; date, blank, long time for a timestamp (no time at midnight).
     QString displayText() const;
+    // The value as a box shows it for editing (formatEditValue): a price with all its decimals.
+    QString editText() const;
 
     // Writing needs the query in editing or inserting state ("<query>: Dataset not in edit or insert
     // mode" otherwise) and a field that is not read-only. FixedChar values lose trailing blanks.

@@ -6,6 +6,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QRegularExpression>
+#include <algorithm>
 #include <climits>
 
 namespace db {
@@ -98,6 +99,25 @@ QString formatValue(const FieldDef& def, const QVariant& value)
     default:
         return value.toString();
     }
+}
+
+int enteredDecimals(const FieldDef& def)
+{
+    return def.type == FieldType::Float && def.editDecimals >= 0 ? def.editDecimals : shownDecimals(def);
+}
+
+QString formatEditValue(const FieldDef& def, const QVariant& value)
+{
+    if (def.type != FieldType::Float || def.editDecimals < 0 || value.isNull())
+        return formatValue(def, value);
+    QString text = plainLocale().toString(value.toDouble(), 'f', def.editDecimals);
+    const QString decimal = plainLocale().decimalPoint();
+    const qsizetype least = text.lastIndexOf(decimal) + decimal.size() + std::max(shownDecimals(def), 0);
+    while (text.size() > least && text.endsWith(u'0'))
+        text.chop(1);
+    if (text.endsWith(decimal))
+        text.chop(decimal.size());
+    return text;
 }
 
 } // namespace db

@@ -39,6 +39,9 @@ struct FieldDef
     // its display format shows, so that what the box shows afterwards is what is stored.
     double minimum = -std::numeric_limits<double>::max();
     double maximum = std::numeric_limits<double>::max();
+    // The decimals a Float takes from a box's text and shows in a box, when more than its display
+    // format shows (a price kept to four decimals but listed with two); -1: those of the format.
+    int editDecimals = -1;
 };
 
 // A value read from the server as a field of that kind holds it: Integer as int (qlonglong beyond
@@ -49,7 +52,13 @@ QVariant fieldValue(FieldType type, const QVariant& raw);
 // The decimals that a Float's display format shows; -1 when it shows the value as it is.
 int shownDecimals(const FieldDef& def);
 
+// The decimals that a Float takes from a box's text: its edit decimals, or else those it shows.
+int enteredDecimals(const FieldDef& def);
+
 // A value as a field of that kind shows it (see Field::displayText).
 QString formatValue(const FieldDef& def, const QVariant& value);
+// A value as a box shows it for editing: a Float with edit decimals shows at least the decimals of
+// its display format and at most its edit decimals; every other value as formatValue gives it.
+QString formatEditValue(const FieldDef& def, const QVariant& value);
 
 } // namespace db

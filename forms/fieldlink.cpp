@@ -133,7 +133,7 @@ void FieldLink::showField()
         if (index < 0)
             return;
         if (m_query->state() == db::Query::State::Insert || m_query->recNo() >= 0)
-            text = m_query->field(index).displayText();
+            text = m_query->field(index).editText();
     });
     m_show(text);
 }

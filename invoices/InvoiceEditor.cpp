@@ -2,15 +2,22 @@
 
 #include "catalogs/Customers.h"
 #include "dbaccess/command.h"
+#include "dbaccess/error.h"
 #include "dbaccess/query.h"
+#include "dbaccess/text.h"
 #include "forms/application.h"
 #include "forms/buttonedit.h"
+#include "forms/characterlimit.h"
 #include "forms/dialogparts.h"
 #include "forms/imagelist.h"
 #include "invoices/Invoice.h"
 #include "invoices/SaveOnClose.h"
+#include "startup/dMain.h"
 
+#include <QCheckBox>
 #include <QDateEdit>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScopedValueRollback>
 #include <QTimeEdit>
@@ -52,13 +59,64 @@ TEditInvoiceForm::TEditInvoiceForm(QWidget* owner) : ui::Form(owner)
     setTabOrder(edtCustomer, BitBtn1);
     setTabOrder(BitBtn1, BitBtn2);
     setTabOrder(BitBtn2, edtInvoiceTime);
+
+    // The terms: the dialog grows below the described controls, which keep their places.
+    const auto datePicker = [this](const QString& name, const QRect& place) {
+        auto* picker = new QDateEdit(this);
+        picker->setObjectName(name);
+        picker->setGeometry(place);
+        picker->setCalendarPopup(true);
+        picker->setDisplayFormat(QStringLiteral("dd.MM.yyyy"));
+        picker->setMinimumDate(QDate(100, 1, 1));
+        return picker;
+    };
+    lblDueDate = ui::addLabel(this, QStringLiteral("lblDueDate"), tr("Due date"), {17, 109, 161, 13});
+    edtDueDate = datePicker(QStringLiteral("edtDueDate"), {17, 126, 161, 21});
+    lblDeliveryDate =
+        ui::addLabel(this, QStringLiteral("lblDeliveryDate"), tr("Delivery date"), {201, 109, 154, 13});
+    edtDeliveryDate = datePicker(QStringLiteral("edtDeliveryDate"), {201, 126, 154, 21});
+    chkPeriodEnd = new QCheckBox(tr("Service period until"), this);
+    chkPeriodEnd->setObjectName(QStringLiteral("chkPeriodEnd"));
+    chkPeriodEnd->setGeometry(17, 153, 161, 17);
+    edtPeriodEnd = datePicker(QStringLiteral("edtPeriodEnd"), {17, 172, 161, 21});
+    edtPeriodEnd->setEnabled(false);
+    lblBuyerReference =
+        ui::addLabel(this, QStringLiteral("lblBuyerReference"), tr("Buyer reference"), {201, 155, 154, 13});
+    edtBuyerReference = new QLineEdit(this);
+    edtBuyerReference->setObjectName(QStringLiteral("edtBuyerReference"));
+    edtBuyerReference->setGeometry(201, 172, 154, 21);
+    ui::setCharacterLimit(edtBuyerReference, 60);
+    resize(368, 242);
+    setTabOrder(edtInvoiceTime, edtDueDate);
+    setTabOrder(edtDueDate, edtDeliveryDate);
+    setTabOrder(edtDeliveryDate, chkPeriodEnd);
+    setTabOrder(chkPeriodEnd, edtPeriodEnd);
+    setTabOrder(edtPeriodEnd, edtBuyerReference);
     edtInvoiceDate->setFocus();
+
+    qrySetInvoiceTerms = new db::Command(this, QStringLiteral("qrySetInvoiceTerms"));
+    qrySetInvoiceTerms->setConnection(dmMain->FDConnection);
+    qrySetInvoiceTerms->setSql({
+        QStringLiteral("EXECUTE PROCEDURE sp_set_invoice_terms("),
+        QStringLiteral("  :INVOICE_ID, :DUE_DATE, :DELIVERY_DATE, :PERIOD_END, :BUYER_REFERENCE"),
+        QStringLiteral(")"),
+    });
 
     connect(edtInvoiceDate, &QDateEdit::dateChanged, this,
             ui::guard([this](QDate) { edtInvoiceDateChange(edtInvoiceDate); }));
     connect(edtInvoiceTime, &QTimeEdit::timeChanged, this,
             ui::guard([this](QTime) { edtInvoiceTimeChange(edtInvoiceTime); }));
     edtCustomer->onRightButtonClick = [this] { edtCustomerRightButtonClick(edtCustomer); };
+    connect(edtDueDate, &QDateEdit::dateChanged, this, [this] {
+        if (!m_filling)
+            FDueFollows = false;
+    });
+    connect(edtDeliveryDate, &QDateEdit::dateChanged, this, [this] {
+        if (!m_filling)
+            FDeliveryFollows = false;
+    });
+    connect(chkPeriodEnd, &QCheckBox::toggled, edtPeriodEnd, &QWidget::setEnabled);
+    connect(edtBuyerReference, &QLineEdit::textEdited, this, [this] { FBuyerReferenceFollows = false; });
     setCloseHandler([this](ui::Form* sender, ui::CloseAction& action) { FormClose(sender, action); });
 
     ui::guarded([this] { FormCreate(this); });
@@ -94,18 +152,122 @@ void TEditInvoiceForm::setInvoiceDate(db::DateTime value)
     const QDateTime shown = db::toQDateTime(value);
     edtInvoiceDate->setDate(shown.date());
     edtInvoiceTime->setTime(shown.time());
+    FollowInvoiceDate();
 }
 
 void TEditInvoiceForm::SetCustomer(int ACustomerId, const QString& ACustomerName)
 {
     FCustomerId = ACustomerId;
     edtCustomer->setText(ACustomerName);
+    FollowCustomer();
+}
+
+void TEditInvoiceForm::showEvent(QShowEvent* event)
+{
+    if (!FTermsLoaded) {
+        FTermsLoaded = true;
+        ui::guarded([this] { LoadTerms(); });
+    }
+    ui::Form::showEvent(event);
+}
+
+void TEditInvoiceForm::LoadTerms()
+{
+    const std::vector<QVariant> company =
+        db::selectRow(dmMain->FDConnection, dmMain->trRead,
+                      QStringLiteral("SELECT payment_days FROM company WHERE company_id = 1"));
+    if (!company.empty())
+        FPaymentDays = company[0].toInt();
+    if (FEditMode == emInvoiceEdit && FInvoiceId != 0) {
+        FTermsAsRead = StoredTerms(dmMain->trRead);
+        if (!FTermsAsRead.empty()) {
+            const QDate invoiceDate = edtInvoiceDate->date();
+            const QDate due = FTermsAsRead[0].toDate();
+            const QDate delivery = FTermsAsRead[1].toDate();
+            const QDate periodEnd = FTermsAsRead[2].toDate();
+            const QString reference = FTermsAsRead[3].toString();
+            // A stored value at its default goes on following what it was drawn from.
+            FDueFollows = !due.isValid() || due == invoiceDate.addDays(FPaymentDays);
+            FDeliveryFollows = !delivery.isValid() || delivery == invoiceDate;
+            FBuyerReferenceFollows = reference == CustomerBuyerReference(FCustomerId);
+            QScopedValueRollback filling(m_filling, true);
+            edtDueDate->setDate(due.isValid() ? due : invoiceDate.addDays(FPaymentDays));
+            edtDeliveryDate->setDate(delivery.isValid() ? delivery : invoiceDate);
+            chkPeriodEnd->setChecked(periodEnd.isValid());
+            edtPeriodEnd->setDate(periodEnd.isValid() ? periodEnd : edtDeliveryDate->date());
+            edtBuyerReference->setText(reference);
+            return;
+        }
+    }
+    FollowInvoiceDate();
+    FollowCustomer();
+    QScopedValueRollback filling(m_filling, true);
+    edtPeriodEnd->setDate(edtDeliveryDate->date());
+}
+
+void TEditInvoiceForm::FollowInvoiceDate()
+{
+    QScopedValueRollback filling(m_filling, true);
+    const QDate date = edtInvoiceDate->date();
+    if (FDueFollows)
+        edtDueDate->setDate(date.addDays(FPaymentDays));
+    if (FDeliveryFollows)
+        edtDeliveryDate->setDate(date);
+}
+
+void TEditInvoiceForm::FollowCustomer()
+{
+    if (FBuyerReferenceFollows && FTermsLoaded)
+        ui::guarded([this] { edtBuyerReference->setText(CustomerBuyerReference(FCustomerId)); });
+}
+
+QString TEditInvoiceForm::CustomerBuyerReference(int ACustomerId) const
+{
+    if (ACustomerId == 0)
+        return {};
+    const std::vector<QVariant> row = db::selectRow(
+        dmMain->FDConnection, dmMain->trRead,
+        QStringLiteral("SELECT buyer_reference FROM customer WHERE customer_id = ?"), {ACustomerId});
+    return row.empty() ? QString() : row[0].toString();
+}
+
+std::vector<QVariant> TEditInvoiceForm::StoredTerms(db::Transaction* ATransaction) const
+{
+    return db::selectRow(
+        dmMain->FDConnection, ATransaction,
+        QStringLiteral(
+            "SELECT due_date, delivery_date, period_end, buyer_reference FROM invoice WHERE invoice_id = ?"),
+        {FInvoiceId});
+}
+
+void TEditInvoiceForm::WriteTerms(int AInvoiceId)
+{
+    const QDate due = edtDueDate->date();
+    const QDate delivery = edtDeliveryDate->date();
+    const bool period = chkPeriodEnd->isChecked();
+    if (due < edtInvoiceDate->date())
+        throw db::Error(tr("The due date %1 lies before the invoice date").arg(edtDueDate->text()));
+    if (period && edtPeriodEnd->date() < delivery)
+        throw db::Error(tr("The service period ends on %1, before it begins on the delivery date %2")
+                            .arg(edtPeriodEnd->text(), edtDeliveryDate->text()));
+    db::checkOneLineText(lblBuyerReference->text(), edtBuyerReference->text());
+    const QString reference = db::storedText(edtBuyerReference->text().trimmed());
+    qrySetInvoiceTerms->setTransaction(FInvoiceForm->trWrite);
+    qrySetInvoiceTerms->setParam(QStringLiteral("INVOICE_ID"), AInvoiceId);
+    qrySetInvoiceTerms->setParam(QStringLiteral("DUE_DATE"), due);
+    qrySetInvoiceTerms->setParam(QStringLiteral("DELIVERY_DATE"), delivery);
+    qrySetInvoiceTerms->setParam(QStringLiteral("PERIOD_END"),
+                                 period ? QVariant(edtPeriodEnd->date()) : QVariant());
+    qrySetInvoiceTerms->setParam(QStringLiteral("BUYER_REFERENCE"),
+                                 reference.isEmpty() ? QVariant() : QVariant(reference));
+    qrySetInvoiceTerms->execute();
 }
 
 void TEditInvoiceForm::combineDateAndTime()
 {
     if (m_filling)
         return;
+    FollowInvoiceDate();
     // Joined as a date and a time of day: a plain sum of the two parts would count the time backwards
     // for a day before 30.12.1899, whose value is negative.
     FInvoiceDate = db::toDateTime(QDateTime(edtInvoiceDate->date(), edtInvoiceTime->time(), Qt::UTC));
@@ -128,6 +290,7 @@ void TEditInvoiceForm::edtCustomerRightButtonClick(QObject*)
     if (picker->showModal() == ui::mrOk) {
         FCustomerId = picker->qryCustomer->fieldByName(QStringLiteral("CUSTOMER_ID")).asInteger();
         edtCustomer->setText(picker->qryCustomer->fieldByName(QStringLiteral("NAME")).asString());
+        FollowCustomer();
     }
 }
 
@@ -142,13 +305,18 @@ void TEditInvoiceForm::FormClose(QObject*, ui::CloseAction& Action)
             command->setParam(QStringLiteral("INVOICE_DATE"), date);
             const std::vector<QVariant> out = command->execute();
             added = out.empty() ? 0 : out.front().toInt();
+            WriteTerms(added);
         } else {
             FInvoiceForm->CheckRowUnchanged(FInvoiceAsShown);
             db::Command* command = FInvoiceForm->qryEditInvoice;
             command->setParam(QStringLiteral("INVOICE_ID"), FInvoiceId);
             command->setParam(QStringLiteral("CUSTOMER_ID"), FCustomerId);
             command->setParam(QStringLiteral("INVOICE_DATE"), date);
+            // The terms too are written over only as they were shown.
+            if (!FTermsAsRead.empty() && StoredTerms(FInvoiceForm->trWrite) != FTermsAsRead)
+                throw db::rowChangedError();
             command->execute();
+            WriteTerms(FInvoiceId);
         }
     };
     invoicedialog::saveOnClose(this, FInvoiceForm, m_saving, Action, write, {FInvoiceForm->qryInvoice});

@@ -4,12 +4,21 @@
 #include "forms/form.h"
 #include "invoices/RowAsShown.h"
 
+#include <QVariant>
+#include <vector>
+
+class QCheckBox;
 class QDateEdit;
+class QLineEdit;
 class QFrame;
 class QLabel;
 class QPushButton;
 class QTimeEdit;
 class TInvoiceForm;
+namespace db {
+class Command;
+class Transaction;
+} // namespace db
 namespace ui {
 class ButtonEdit;
 }
@@ -37,6 +46,16 @@ public:
     QPushButton* BitBtn1;
     QPushButton* BitBtn2;
     QTimeEdit* edtInvoiceTime;
+    // The terms below the described controls, saved with sp_set_invoice_terms after the invoice itself.
+    QLabel* lblDueDate;
+    QDateEdit* edtDueDate; // follows the date (plus the company's payment days) until changed
+    QLabel* lblDeliveryDate;
+    QDateEdit* edtDeliveryDate; // follows the date until changed
+    QCheckBox* chkPeriodEnd;
+    QDateEdit* edtPeriodEnd; // the end of a service period that began on the delivery date
+    QLabel* lblBuyerReference;
+    QLineEdit* edtBuyerReference; // follows the customer's until changed
+    db::Command* qrySetInvoiceTerms;
 
     TInvoiceForm* InvoiceForm() const { return FInvoiceForm; }
     void setInvoiceForm(TInvoiceForm* value);
@@ -60,9 +79,16 @@ public:
 
 protected:
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     void combineDateAndTime();
+    void LoadTerms();         // the stored terms of the invoice edited, or the defaults of a new one
+    void FollowInvoiceDate(); // the dates still at their defaults move with the invoice date
+    void FollowCustomer();    // so does a buyer reference still the customer's
+    QString CustomerBuyerReference(int ACustomerId) const;
+    std::vector<QVariant> StoredTerms(db::Transaction* ATransaction) const;
+    void WriteTerms(int AInvoiceId);
 
     TInvoiceForm* FInvoiceForm = nullptr;
     TInvoiceEditMode FEditMode = emInvoiceAdd;
@@ -70,6 +96,13 @@ private:
     int FInvoiceId = 0;
     db::DateTime FInvoiceDate = 0;
     TRowAsShown FInvoiceAsShown;
+
+    int FPaymentDays = 14;
+    bool FDueFollows = true;
+    bool FDeliveryFollows = true;
+    bool FBuyerReferenceFollows = true;
+    bool FTermsLoaded = false;
+    std::vector<QVariant> FTermsAsRead; // of the invoice edited, for the check against other users
 
     bool m_filling = false; // the setter fills the pickers
     bool m_saving = false;  // a save runs: a close request meanwhile is refused

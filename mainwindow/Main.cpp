@@ -2,6 +2,7 @@
 
 #include "catalogs/Customers.h"
 #include "catalogs/Goods.h"
+#include "catalogs/VatRates.h"
 #include "dbaccess/datetime.h"
 #include "forms/application.h"
 #include "forms/dialogparts.h"
@@ -145,6 +146,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     miDateRange = addItem(miSettings, QStringLiteral("miDateRange"), tr("Operating range of dates"));
     // After the first menus and items, which stay as they are.
     miCompanyDetails = addItem(miSettings, QStringLiteral("miCompanyDetails"), tr("Company details\u2026"));
+    miVatRates = addItem(miSettings, QStringLiteral("miVatRates"), tr("VAT rates\u2026"));
     addMenu(miPrint, QStringLiteral("miPrint"), tr("Print"));
     miInvoicePrint = addItem(miPrint, QStringLiteral("miInvoicePrint"), tr("Print\u2026"));
     miInvoicePdf = addItem(miPrint, QStringLiteral("miInvoicePdf"), tr("Save as PDF\u2026"));
@@ -157,6 +159,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     connectClick(miInvoice, this, &TMainForm::miInvoiceClick);
     connectClick(miDateRange, this, &TMainForm::miDateRangeClick);
     connectClick(miCompanyDetails, this, &TMainForm::miCompanyDetailsClick);
+    connectClick(miVatRates, this, &TMainForm::miVatRatesClick);
     const auto runInRegister = [this](QAction* item, QAction* TInvoiceForm::*action) {
         connect(item, &QAction::triggered, this,
                 [this, action] { ui::guarded([&] { runInvoiceAction(action); }); });
@@ -367,6 +370,12 @@ void TMainForm::miDateRangeClick(QObject*)
 void TMainForm::miCompanyDetailsClick(QObject*)
 {
     auto form = std::make_unique<TEditCompanyForm>(this);
+    form->showModal();
+}
+
+void TMainForm::miVatRatesClick(QObject*)
+{
+    auto form = std::make_unique<TVatRatesForm>(this);
     form->showModal();
 }
 

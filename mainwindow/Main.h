@@ -75,6 +75,7 @@ public:
     QMenu* miSettings;
     QAction* miDateRange;
     QAction* miCompanyDetails;
+    QAction* miVatRates;
     QMenu* miPrint;
     QAction* miInvoicePrint;
     QAction* miInvoicePdf;
@@ -95,6 +96,7 @@ private:
     void miInvoiceClick(QObject* Sender);
     void miDateRangeClick(QObject* Sender);
     void miCompanyDetailsClick(QObject* Sender);
+    void miVatRatesClick(QObject* Sender);
     // The register's command of that name, in the register, which is opened or brought to the front.
     void runInvoiceAction(QAction* TInvoiceForm::*action);
     void mdiChildrenTabsChange(QObject* Sender, int NewTab, bool& AllowChange);

@@ -10,6 +10,7 @@ class QLabel;
 class QLineEdit;
 class QPlainTextEdit;
 class QPushButton;
+class QSpinBox;
 namespace db {
 class Command;
 class Transaction;
@@ -42,6 +43,34 @@ public:
     QPushButton* BitBtn1;
     QPushButton* BitBtn2;
 
+    // The seller's details an invoice must carry, in a second column beside the described ones.
+    QLabel* lblStreet;
+    QLineEdit* edtStreet;
+    QLabel* lblPostcode;
+    QLineEdit* edtPostcode;
+    QLabel* lblCity;
+    QLineEdit* edtCity;
+    QLabel* lblCountryCode;
+    QLineEdit* edtCountryCode; // ISO 3166 alpha-2
+    QLabel* lblVatId;
+    QLineEdit* edtVatId;
+    QLabel* lblLegalRegistration;
+    QLineEdit* edtLegalRegistration;
+    QLabel* lblContactName;
+    QLineEdit* edtContactName;
+    QLabel* lblIban;
+    QLineEdit* edtIban; // stored without blanks
+    QLabel* lblBic;
+    QLineEdit* edtBic;
+    QLabel* lblCurrency;
+    QLineEdit* edtCurrency; // ISO 4217
+    QLabel* lblPaymentDays;
+    QSpinBox* edtPaymentDays;
+    QLabel* lblElectronicAddress;
+    QLineEdit* edtElectronicAddress;
+    QLabel* lblPaymentTerms;
+    QLineEdit* edtPaymentTerms;
+
     db::Transaction* trWrite;
     db::Command* qrySaveCompany;
 
@@ -51,6 +80,8 @@ public:
 private:
     // The one-line boxes take no control or invisible characters (db::checkOneLineText).
     void CheckOneLineBoxes() const;
+    // The codes an electronic invoice is read by; db::Error names the box and what is wrong.
+    void CheckCodes() const;
     bool m_saving = false;
     std::vector<QVariant> FCompanyAsRead; // empty: there was no row
 };

@@ -181,6 +181,30 @@
         <source>Phone</source>
         <translation>Telefon</translation>
     </message>
+    <message>
+        <source>City</source>
+        <translation>Ort</translation>
+    </message>
+    <message>
+        <source>Country code</source>
+        <translation>Ländercode</translation>
+    </message>
+    <message>
+        <source>VAT ID</source>
+        <translation>USt-IdNr.</translation>
+    </message>
+    <message>
+        <source>E-mail</source>
+        <translation>E-Mail</translation>
+    </message>
+    <message>
+        <source>Buyer reference</source>
+        <translation>Käuferreferenz</translation>
+    </message>
+    <message>
+        <source>Tax treatment</source>
+        <translation>Besteuerung</translation>
+    </message>
 </context>
 <context>
     <name>TDateRangeForm</name>
@@ -231,6 +255,78 @@
         <source>Footer line</source>
         <translation>Fußzeile</translation>
     </message>
+    <message>
+        <source>Street</source>
+        <translation>Straße</translation>
+    </message>
+    <message>
+        <source>Postcode</source>
+        <translation>Postleitzahl</translation>
+    </message>
+    <message>
+        <source>City</source>
+        <translation>Ort</translation>
+    </message>
+    <message>
+        <source>Country code</source>
+        <translation>Ländercode</translation>
+    </message>
+    <message>
+        <source>VAT ID</source>
+        <translation>USt-IdNr.</translation>
+    </message>
+    <message>
+        <source>Legal registration (court, register number)</source>
+        <translation>Handelsregister (Gericht, Registernummer)</translation>
+    </message>
+    <message>
+        <source>Contact name</source>
+        <translation>Ansprechpartner</translation>
+    </message>
+    <message>
+        <source>IBAN</source>
+        <translation>IBAN</translation>
+    </message>
+    <message>
+        <source>BIC</source>
+        <translation>BIC</translation>
+    </message>
+    <message>
+        <source>Currency</source>
+        <translation>Währung</translation>
+    </message>
+    <message>
+        <source>Payment days</source>
+        <translation>Zahlungsziel (Tage)</translation>
+    </message>
+    <message>
+        <source>E-mail for e-invoices</source>
+        <translation>E-Mail für E-Rechnungen</translation>
+    </message>
+    <message>
+        <source>Payment terms</source>
+        <translation>Zahlungsbedingungen</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is no country code: give the two letters of ISO 3166, such as DE or FR</source>
+        <translation>„%1“ ist kein Ländercode: Geben Sie die zwei Buchstaben nach ISO 3166 an, etwa DE oder FR</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is no valid IBAN: its check digits do not match its account</source>
+        <translation>„%1“ ist keine gültige IBAN: Ihre Prüfziffern passen nicht zum Konto</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is no BIC: it has 8 or 11 letters and digits, such as DEUTDEFF</source>
+        <translation>„%1“ ist keine BIC: Sie hat 8 oder 11 Buchstaben und Ziffern, etwa DEUTDEFF</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is no currency code: give the three letters of ISO 4217, such as EUR</source>
+        <translation>„%1“ ist kein Währungscode: Geben Sie die drei Buchstaben nach ISO 4217 an, etwa EUR</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is no e-mail address</source>
+        <translation>„%1“ ist keine E-Mail-Adresse</translation>
+    </message>
 </context>
 <context>
     <name>TEditCustomerForm</name>
@@ -250,6 +346,46 @@
         <source>Phone</source>
         <translation>Telefon</translation>
     </message>
+    <message>
+        <source>City</source>
+        <translation>Ort</translation>
+    </message>
+    <message>
+        <source>Country code</source>
+        <translation>Ländercode</translation>
+    </message>
+    <message>
+        <source>VAT ID</source>
+        <translation>USt-IdNr.</translation>
+    </message>
+    <message>
+        <source>E-mail</source>
+        <translation>E-Mail</translation>
+    </message>
+    <message>
+        <source>Buyer reference (Leitweg-ID)</source>
+        <translation>Käuferreferenz (Leitweg-ID)</translation>
+    </message>
+    <message>
+        <source>Tax treatment</source>
+        <translation>Besteuerung</translation>
+    </message>
+    <message>
+        <source>Domestic</source>
+        <translation>Inland</translation>
+    </message>
+    <message>
+        <source>EU business — reverse charge</source>
+        <translation>EU-Unternehmen — Reverse Charge</translation>
+    </message>
+    <message>
+        <source>EU business — supply of goods</source>
+        <translation>EU-Unternehmen — Lieferung von Waren</translation>
+    </message>
+    <message>
+        <source>Outside the EU</source>
+        <translation>Außerhalb der EU</translation>
+    </message>
 </context>
 <context>
     <name>TEditGoodsForm</name>
@@ -265,6 +401,42 @@
         <source>Comments</source>
         <translation>Anmerkungen</translation>
     </message>
+    <message>
+        <source>VAT rate</source>
+        <translation>Steuersatz</translation>
+    </message>
+    <message>
+        <source>Unit</source>
+        <translation>Einheit</translation>
+    </message>
+    <message>
+        <source>one</source>
+        <translation>Eins</translation>
+    </message>
+    <message>
+        <source>piece</source>
+        <translation>Stück</translation>
+    </message>
+    <message>
+        <source>kilogram</source>
+        <translation>Kilogramm</translation>
+    </message>
+    <message>
+        <source>litre</source>
+        <translation>Liter</translation>
+    </message>
+    <message>
+        <source>metre</source>
+        <translation>Meter</translation>
+    </message>
+    <message>
+        <source>hour</source>
+        <translation>Stunde</translation>
+    </message>
+    <message>
+        <source>day</source>
+        <translation>Tag</translation>
+    </message>
 </context>
 <context>
     <name>TEditInvoiceForm</name>
@@ -279,6 +451,30 @@
     <message>
         <source>Customer</source>
         <translation>Kunde</translation>
+    </message>
+    <message>
+        <source>Due date</source>
+        <translation>Fällig am</translation>
+    </message>
+    <message>
+        <source>Delivery date</source>
+        <translation>Lieferdatum</translation>
+    </message>
+    <message>
+        <source>Service period until</source>
+        <translation>Leistungszeitraum bis</translation>
+    </message>
+    <message>
+        <source>Buyer reference</source>
+        <translation>Käuferreferenz</translation>
+    </message>
+    <message>
+        <source>The due date %1 lies before the invoice date</source>
+        <translation>Das Fälligkeitsdatum %1 liegt vor dem Rechnungsdatum</translation>
+    </message>
+    <message>
+        <source>The service period ends on %1, before it begins on the delivery date %2</source>
+        <translation>Der Leistungszeitraum endet am %1, bevor er am Lieferdatum %2 beginnt</translation>
     </message>
 </context>
 <context>
@@ -302,6 +498,41 @@
     <message>
         <source>The amount %1 does not fit a money amount of four decimals</source>
         <translation>Der Betrag %1 passt nicht in einen Geldbetrag mit vier Nachkommastellen</translation>
+    </message>
+</context>
+<context>
+    <name>TEditVatRateForm</name>
+    <message>
+        <source>Add VAT rate</source>
+        <translation>Steuersatz hinzufügen</translation>
+    </message>
+    <message>
+        <source>Category</source>
+        <translation>Kategorie</translation>
+    </message>
+    <message>
+        <source>Rate in %</source>
+        <translation>Satz in %</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Exemption reason printed on the invoice</source>
+        <translation>Befreiungsgrund auf der Rechnung</translation>
+    </message>
+    <message>
+        <source>Standard rate of new products</source>
+        <translation>Regelsatz neuer Waren</translation>
+    </message>
+    <message>
+        <source>Edit VAT rate</source>
+        <translation>Steuersatz bearbeiten</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is no VAT rate: a standard rate lies above 0 and below 100 %, with at most two decimals</source>
+        <translation>„%1“ ist kein Steuersatz: Ein Regelsatz liegt über 0 und unter 100 %, mit höchstens zwei Nachkommastellen</translation>
     </message>
 </context>
 <context>
@@ -341,6 +572,14 @@
     <message>
         <source>Description</source>
         <translation>Beschreibung</translation>
+    </message>
+    <message>
+        <source>VAT rate</source>
+        <translation>Steuersatz</translation>
+    </message>
+    <message>
+        <source>Unit</source>
+        <translation>Einheit</translation>
     </message>
 </context>
 <context>
@@ -696,6 +935,69 @@
     <message>
         <source>Export to CSV…</source>
         <translation>Als CSV exportieren…</translation>
+    </message>
+    <message>
+        <source>VAT rates…</source>
+        <translation>Steuersätze…</translation>
+    </message>
+</context>
+<context>
+    <name>TVatRatesForm</name>
+    <message>
+        <source>VAT rates</source>
+        <translation>Steuersätze</translation>
+    </message>
+    <message>
+        <source>Category</source>
+        <translation>Kategorie</translation>
+    </message>
+    <message>
+        <source>Rate</source>
+        <translation>Satz</translation>
+    </message>
+    <message>
+        <source>Name</source>
+        <translation>Name</translation>
+    </message>
+    <message>
+        <source>Exemption reason</source>
+        <translation>Befreiungsgrund</translation>
+    </message>
+    <message>
+        <source>Standard</source>
+        <translation>Regelsatz</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>Yes</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>This is the standard rate of new products: mark another rate as the standard rate first</source>
+        <translation>Dies ist der Regelsatz neuer Waren: Markieren Sie zuerst einen anderen Satz als Regelsatz</translation>
+    </message>
+    <message>
+        <source>Are you sure you want to delete the VAT rate &quot;%1&quot;?</source>
+        <translation>Möchten Sie den Steuersatz „%1“ wirklich löschen?</translation>
+    </message>
+    <message>
+        <source>The VAT rate &quot;%1&quot; is given to products and cannot be deleted: give them another rate first</source>
+        <translation>Der Steuersatz „%1“ ist Waren zugeordnet und kann nicht gelöscht werden: Ordnen Sie ihnen zuerst einen anderen Satz zu</translation>
     </message>
 </context>
 <context>

@@ -845,9 +845,9 @@ void TestCatalogs::pastedPrice_data()
     QTest::addColumn<double>("stored");
     QTest::addColumn<QString>("shown"); // in the grid afterwards
     const QString english = "'%1' does not fit field 'Price': it takes numbers from -999,999,999.99 to "
-                            "999,999,999.99 with at most 2 decimals.";
+                            "999,999,999.99 with at most 4 decimals.";
     const QString german = "'%1' does not fit field 'Price': it takes numbers from -999.999.999,99 to "
-                           "999.999.999,99 with at most 2 decimals.";
+                           "999.999.999,99 with at most 4 decimals.";
     const QString noNumber = "'%1' is not a valid floating point value for field 'Price'";
     QTest::newRow("de: grouped") << "de_DE"
                                  << "1.234,5" << QString() << 1234.5 << "1234,50";
@@ -876,8 +876,8 @@ void TestCatalogs::pastedPrice_data()
     QTest::newRow("en: not exact in a double")
         << "en_US"
         << "99999999999999.99" << english.arg("99999999999999.99") << 0.0 << QString();
-    QTest::newRow("en: more decimals than shown") << "en_US"
-                                                  << "12.345" << english.arg("12.345") << 0.0 << QString();
+    QTest::newRow("en: more decimals than kept") << "en_US"
+                                                 << "12.34567" << english.arg("12.34567") << 0.0 << QString();
 }
 
 // A price pasted into the box is read in the user's locale only; what the price cannot hold as the box
@@ -944,10 +944,13 @@ void TestCatalogs::editorTabOrder_data()
     QTest::addColumn<QString>("kind");
     QTest::addColumn<QStringList>("chain");  // from the OK button on
     QTest::addColumn<QStringList>("limits"); // box=length
-    QTest::newRow("customers") << "customers" << QStringList{"BitBtn1", "BitBtn2", "DBEdit1",
-                                                             "DBEdit2", "DBMemo1", "DBEdit3"}
+    QTest::newRow("customers") << "customers"
+                               << QStringList{"BitBtn1",  "BitBtn2",  "DBEdit1",           "DBEdit2",
+                                              "DBMemo1",  "DBEdit3",  "edtCity",           "edtCountryCode",
+                                              "edtVatId", "edtEMail", "edtBuyerReference", "cbTaxTreatment"}
                                << QStringList{"DBEdit3=60", "DBEdit2=10", "DBEdit1=13"};
-    QTest::newRow("goods") << "goods" << QStringList{"BitBtn1", "BitBtn2", "DBEdit1", "DBEdit2", "DBMemo1"}
+    QTest::newRow("goods") << "goods" << QStringList{"BitBtn1", "BitBtn2",   "DBEdit1", "DBEdit2",
+                                                     "DBMemo1", "cbVatRate", "cbUnit"}
                            << QStringList{"DBEdit1=40"};
 }
 
@@ -1077,6 +1080,15 @@ void TestCatalogs::rowChangedMeanwhile_data()
         << "goods"
         << "UPDATE product SET description = 'Zinc plated' WHERE name = 'Bolt'"
         << "SELECT name, description FROM product WHERE name = 'Bolt'" << QVariantList{"Bolt", "Zinc plated"};
+    QTest::newRow("customer's tax treatment")
+        << "customers"
+        << "UPDATE customer SET tax_treatment = 'EXPORT', vat_id = 'CH123' WHERE name = 'Beta'"
+        << "SELECT name, tax_treatment, vat_id FROM customer WHERE customer_id = 2"
+        << QVariantList{"Beta", "EXPORT", "CH123"};
+    QTest::newRow("item's unit") << "goods"
+                                 << "UPDATE product SET unit_code = 'HUR' WHERE name = 'Bolt'"
+                                 << "SELECT name, unit_code FROM product WHERE name = 'Bolt'"
+                                 << QVariantList{"Bolt", "HUR"};
 }
 
 // Another user changes the row being edited and commits while the dialog is open: OK must not write

@@ -202,10 +202,10 @@ private slots:
         QTest::addColumn<QStringList>("tabOrder");
         QTest::addColumn<QString>("widening");
         QTest::newRow("invoice editor")
-            << "actAddInvoice" << QSize(368, 196)
+            << "actAddInvoice" << QSize(368, 242)
             << QStringList({"Label1 Date 17,13,23,13", "Label2 Time 201,13,22,13",
                             "Label3 Customer 17,61,46,13", "edtInvoiceDate - 17,32,161,21",
-                            "edtCustomer - 17,80,338,21", "Panel1 - 0,155,368,41", "BitBtn1 OK 184,8,75,25",
+                            "edtCustomer - 17,80,338,21", "Panel1 - 0,201,368,41", "BitBtn1 OK 184,8,75,25",
                             "BitBtn2 Cancel 280,8,75,25", "edtInvoiceTime - 201,32,154,21"})
             << QStringList({"edtInvoiceDate", "edtCustomer", "BitBtn1", "BitBtn2", "edtInvoiceTime"})
             << "edtCustomer";

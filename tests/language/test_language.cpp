@@ -250,7 +250,8 @@ void TestLanguage::mainMenu()
              (QStringList{shown("Customers", "Kunden"), shown("Goods", "Waren")}));
     QCOMPARE(menuTexts(form.miRegisters), QStringList{shown("Invoices", "Rechnungen")});
     QCOMPARE(menuTexts(form.miSettings), (QStringList{shown("Operating range of dates", "Arbeitszeitraum"),
-                                                      shown("Company details\u2026", "Firmendaten\u2026")}));
+                                                      shown("Company details\u2026", "Firmendaten\u2026"),
+                                                      shown("VAT rates\u2026", "Steuers\u00e4tze\u2026")}));
     QCOMPARE(menuTexts(form.miPrint),
              (QStringList{shown("Print\u2026", "Drucken\u2026"),
                           shown("Save as PDF\u2026", "Als PDF speichern\u2026"),
@@ -513,15 +514,26 @@ void TestLanguage::labelsFitTheirTexts_data()
                               << Places{{"Label4", {16, 15, 27, 13}},
                                         {"Label1", {16, 61, 39, 13}},
                                         {"Label3", {16, 183, 40, 13}},
-                                        {"Label2", {194, 183, 30, 13}}};
+                                        {"Label2", {194, 183, 30, 13}},
+                                        {"lblCity", {16, 229, 161, 13}},
+                                        {"lblCountryCode", {194, 229, 161, 13}},
+                                        {"lblVatId", {16, 275, 161, 13}},
+                                        {"lblEMail", {194, 275, 161, 13}},
+                                        {"lblBuyerReference", {16, 321, 161, 13}},
+                                        {"lblTaxTreatment", {194, 321, 161, 13}}};
     QTest::newRow("item") << "item"
                           << Places{{"Label1", {16, 13, 27, 13}},
                                     {"Label2", {16, 61, 22, 13}},
-                                    {"Label3", {16, 109, 50, 13}}};
+                                    {"Label3", {16, 109, 50, 13}},
+                                    {"lblVatRate", {16, 264, 220, 13}},
+                                    {"lblUnit", {252, 264, 103, 13}}};
     QTest::newRow("invoice") << "invoice"
                              << Places{{"Label1", {17, 13, 23, 13}},
                                        {"Label2", {201, 13, 22, 13}},
-                                       {"Label3", {17, 61, 46, 13}}};
+                                       {"Label3", {17, 61, 46, 13}},
+                                       {"lblDueDate", {17, 109, 161, 13}},
+                                       {"lblDeliveryDate", {201, 109, 154, 13}},
+                                       {"lblBuyerReference", {201, 155, 154, 13}}};
     QTest::newRow("invoice line") << "invoice line"
                                   << Places{{"Label1", {16, 13, 30, 13}},
                                             {"Label2", {16, 59, 22, 13}},

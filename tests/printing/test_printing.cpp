@@ -299,9 +299,11 @@ private slots:
             items << item->objectName() + " " + item->text();
         QCOMPARE(items, QStringList({"miInvoicePrint Print\u2026", "miInvoicePdf Save as PDF\u2026",
                                      "miRangePdf Save range as PDF\u2026"}));
-        QCOMPARE(main.miSettings->actions().size(), 2);
+        QCOMPARE(main.miSettings->actions().size(), 3);
         QCOMPARE(main.miSettings->actions().at(1)->objectName(), QStringLiteral("miCompanyDetails"));
         QCOMPARE(main.miSettings->actions().at(1)->text(), QStringLiteral("Company details\u2026"));
+        QCOMPARE(main.miSettings->actions().at(2)->objectName(), QStringLiteral("miVatRates"));
+        QCOMPARE(main.miSettings->actions().at(2)->text(), QStringLiteral("VAT rates\u2026"));
 
         // From the menu, with no register open: the register opens and its save dialog proposes the
         // current invoice's file.

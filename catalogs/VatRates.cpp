@@ -1,0 +1,420 @@
+#include "catalogs/VatRates.h"
+
+#include "billing/moneytext.h"
+#include "billing/vat.h"
+#include "dbaccess/command.h"
+#include "dbaccess/databaseerror.h"
+#include "dbaccess/error.h"
+#include "dbaccess/query.h"
+#include "dbaccess/text.h"
+#include "dbaccess/transaction.h"
+#include "forms/application.h"
+#include "forms/characterlimit.h"
+#include "forms/dialogparts.h"
+#include "forms/writetransaction.h"
+#include "startup/dMain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <algorithm>
+#include <ibase.h>
+#include <memory>
+
+namespace {
+
+const QString RateColumns =
+    QStringLiteral("vat_rate_id, category, rate, name, exemption_reason, is_standard");
+
+TVatRate rateOf(const std::vector<QVariant>& row)
+{
+    TVatRate rate;
+    rate.Id = row[0].toInt();
+    rate.Category = row[1].toString().trimmed();
+    rate.Rate = billing::Rate::fromDouble(row[2].toDouble()).value_or(billing::Rate()).hundredthsOfPercent();
+    rate.Name = row[3].toString();
+    rate.ExemptionReason = row[4].toString();
+    rate.Standard = row[5].toInt() == 1;
+    return rate;
+}
+
+bool sameRate(const TVatRate& a, const TVatRate& b)
+{
+    return a.Id == b.Id && a.Category == b.Category && a.Rate == b.Rate && a.Name == b.Name &&
+           a.ExemptionReason == b.ExemptionReason && a.Standard == b.Standard;
+}
+
+int categoryOrder(const QString& code)
+{
+    const auto& all = billing::allCategories();
+    const auto category = billing::categoryFromCode(code);
+    return category ? int(std::find(all.begin(), all.end(), *category) - all.begin()) : int(all.size());
+}
+
+billing::VatCategory categoryOf(const TVatRate& rate)
+{
+    return billing::categoryFromCode(rate.Category).value_or(billing::VatCategory::Standard);
+}
+
+QVariant textOrNull(const QString& text)
+{
+    return text.trimmed().isEmpty() ? QVariant() : QVariant(db::storedText(text));
+}
+
+db::Command* writeCommand(QObject* owner, const QString& name, db::Transaction* transaction,
+                          const QStringList& sql)
+{
+    auto* command = new db::Command(owner, name);
+    command->setConnection(dmMain->FDConnection);
+    command->setTransaction(transaction);
+    command->setSql(sql);
+    return command;
+}
+
+} // namespace
+
+std::vector<TVatRate> ReadVatRates()
+{
+    db::Query query(nullptr, QStringLiteral("qryVatRates"));
+    query.setConnection(dmMain->FDConnection);
+    query.setTransaction(dmMain->trRead);
+    query.setSql({QStringLiteral("SELECT %1 FROM vat_rate").arg(RateColumns)});
+    query.open();
+    query.fetchAll();
+    std::vector<TVatRate> rates;
+    for (int row = 0; row < query.recordCount(); ++row) {
+        std::vector<QVariant> values;
+        for (int column = 0; column < query.fieldCount(); ++column)
+            values.push_back(query.value(row, column));
+        rates.push_back(rateOf(values));
+    }
+    query.close();
+    std::sort(rates.begin(), rates.end(), [](const TVatRate& a, const TVatRate& b) {
+        const int ca = categoryOrder(a.Category);
+        const int cb = categoryOrder(b.Category);
+        if (ca != cb)
+            return ca < cb;
+        if (a.Rate != b.Rate)
+            return a.Rate > b.Rate;
+        return a.Id < b.Id;
+    });
+    return rates;
+}
+
+QString VatRateText(const TVatRate& ARate)
+{
+    if (!ARate.Name.isEmpty())
+        return ARate.Name;
+    const billing::VatCategory category = categoryOf(ARate);
+    QString text = billing::categoryName(category);
+    if (billing::categoryCarriesRate(category))
+        text += u' ' + billing::formatRate(billing::Rate::fromHundredthsOfPercent(ARate.Rate), QLocale());
+    return text;
+}
+
+TEditVatRateForm::TEditVatRateForm(QWidget* AOwner) : ui::Form(AOwner)
+{
+    setObjectName(QStringLiteral("EditVatRateForm"));
+    setWindowTitle(tr("Add VAT rate"));
+    ui::setProgramFont(this);
+    resize(372, 250);
+
+    lblCategory = ui::addLabel(this, QStringLiteral("lblCategory"), tr("Category"), QRect(16, 12, 340, 13));
+    cbCategory = new QComboBox(this);
+    cbCategory->setObjectName(QStringLiteral("cbCategory"));
+    cbCategory->setGeometry(16, 29, 340, 21);
+    for (billing::VatCategory category : billing::allCategories())
+        cbCategory->addItem(QStringLiteral("%1 \u2013 %2")
+                                .arg(billing::categoryCode(category), billing::categoryName(category)),
+                            billing::categoryCode(category));
+    lblRate = ui::addLabel(this, QStringLiteral("lblRate"), tr("Rate in %"), QRect(16, 58, 100, 13));
+    edtRate = new QLineEdit(this);
+    edtRate->setObjectName(QStringLiteral("edtRate"));
+    edtRate->setGeometry(16, 75, 100, 21);
+    lblName = ui::addLabel(this, QStringLiteral("lblName"), tr("Name"), QRect(132, 58, 224, 13));
+    edtName = new QLineEdit(this);
+    edtName->setObjectName(QStringLiteral("edtName"));
+    edtName->setGeometry(132, 75, 224, 21);
+    ui::setCharacterLimit(edtName, 40);
+    lblExemptionReason = ui::addLabel(this, QStringLiteral("lblExemptionReason"),
+                                      tr("Exemption reason printed on the invoice"), QRect(16, 104, 340, 13));
+    edtExemptionReason = new QLineEdit(this);
+    edtExemptionReason->setObjectName(QStringLiteral("edtExemptionReason"));
+    edtExemptionReason->setGeometry(16, 121, 340, 21);
+    ui::setCharacterLimit(edtExemptionReason, 250);
+    chkStandard = new QCheckBox(tr("Standard rate of new products"), this);
+    chkStandard->setObjectName(QStringLiteral("chkStandard"));
+    chkStandard->setGeometry(16, 152, 340, 21);
+
+    const ui::ButtonPanel buttons = ui::addButtonPanel(this, 196, 281);
+    Panel1 = buttons.panel;
+    BitBtn1 = buttons.ok;
+    BitBtn2 = buttons.cancel;
+    setTabOrder(cbCategory, edtRate);
+    setTabOrder(edtRate, edtName);
+    setTabOrder(edtName, edtExemptionReason);
+    setTabOrder(edtExemptionReason, chkStandard);
+    setTabOrder(chkStandard, BitBtn1);
+    setTabOrder(BitBtn1, BitBtn2);
+    cbCategory->setFocus();
+
+    connect(cbCategory, &QComboBox::currentIndexChanged, this, ui::guard([this](int) { CategoryChanged(); }));
+    CategoryChanged();
+}
+
+void TEditVatRateForm::SetRate(const TVatRate& ARate)
+{
+    setWindowTitle(tr("Edit VAT rate"));
+    FId = ARate.Id;
+    FDefaultReason.clear();
+    cbCategory->setCurrentIndex(std::max(cbCategory->findData(ARate.Category), 0));
+    CategoryChanged();
+    edtRate->setText(
+        billing::categoryCarriesRate(categoryOf(ARate))
+            ? billing::formatRate(billing::Rate::fromHundredthsOfPercent(ARate.Rate), QLocale()).chopped(2)
+            : QString());
+    edtName->setText(ARate.Name);
+    edtExemptionReason->setText(ARate.ExemptionReason);
+    chkStandard->setChecked(ARate.Standard);
+}
+
+void TEditVatRateForm::CategoryChanged()
+{
+    const auto category = billing::categoryFromCode(cbCategory->currentData().toString())
+                              .value_or(billing::VatCategory::Standard);
+    const bool carriesRate = billing::categoryCarriesRate(category);
+    edtRate->setEnabled(carriesRate);
+    if (!carriesRate)
+        edtRate->clear();
+    chkStandard->setEnabled(carriesRate);
+    if (!carriesRate)
+        chkStandard->setChecked(false);
+    const bool needsReason = billing::categoryNeedsExemptionReason(category);
+    edtExemptionReason->setEnabled(needsReason);
+    // A reason the user typed stays; the one the previous category put in follows the category.
+    if (edtExemptionReason->text().isEmpty() || edtExemptionReason->text() == FDefaultReason) {
+        FDefaultReason = needsReason ? billing::defaultExemptionReason(category) : QString();
+        edtExemptionReason->setText(FDefaultReason);
+    } else if (!needsReason) {
+        edtExemptionReason->clear();
+    }
+}
+
+TVatRate TEditVatRateForm::EnteredRate() const
+{
+    TVatRate rate;
+    rate.Id = FId;
+    rate.Category = cbCategory->currentData().toString();
+    const billing::VatCategory category = categoryOf(rate);
+    if (billing::categoryCarriesRate(category)) {
+        const auto hundredths = billing::parseDecimal(edtRate->text(), QLocale(), 2);
+        if (!hundredths || *hundredths <= 0 || *hundredths >= 100'00)
+            throw db::Error(tr("'%1' is no VAT rate: a standard rate lies above 0 and below 100 %, with at "
+                               "most two decimals")
+                                .arg(edtRate->text()));
+        rate.Rate = int(*hundredths);
+    }
+    db::checkOneLineText(lblName->text(), edtName->text());
+    db::checkOneLineText(lblExemptionReason->text(), edtExemptionReason->text());
+    rate.Name = db::storedText(edtName->text().trimmed());
+    if (rate.Name.isEmpty())
+        rate.Name = VatRateText(rate);
+    rate.ExemptionReason = billing::categoryNeedsExemptionReason(category)
+                               ? db::storedText(edtExemptionReason->text().trimmed())
+                               : QString();
+    rate.Standard = chkStandard->isChecked() && billing::categoryCarriesRate(category);
+    return rate;
+}
+
+TVatRatesForm::TVatRatesForm(QWidget* AOwner) : ui::Form(AOwner)
+{
+    setObjectName(QStringLiteral("VatRatesForm"));
+    setWindowTitle(tr("VAT rates"));
+    ui::setProgramFont(this);
+    resize(600, 300);
+
+    lvVatRates = new QTreeWidget(this);
+    lvVatRates->setObjectName(QStringLiteral("lvVatRates"));
+    lvVatRates->setGeometry(8, 8, 584, 244);
+    lvVatRates->setRootIsDecorated(false);
+    lvVatRates->setAllColumnsShowFocus(true);
+    lvVatRates->setHeaderLabels(
+        {tr("Category"), tr("Rate"), tr("Name"), tr("Exemption reason"), tr("Standard")});
+    lvVatRates->header()->resizeSection(0, 150);
+    lvVatRates->header()->resizeSection(1, 60);
+    lvVatRates->header()->resizeSection(2, 130);
+    lvVatRates->header()->resizeSection(3, 170);
+
+    auto button = [this](const QString& name, const QString& text, int left) {
+        auto* b = new QPushButton(text, this);
+        b->setObjectName(name);
+        b->setGeometry(left, 264, 75, 25);
+        return b;
+    };
+    btnAddRate = button(QStringLiteral("btnAddRate"), tr("Add"), 8);
+    btnEditRate = button(QStringLiteral("btnEditRate"), tr("Edit"), 91);
+    btnDeleteRate = button(QStringLiteral("btnDeleteRate"), tr("Delete"), 174);
+    btnClose = button(QStringLiteral("btnClose"), tr("Close"), 517);
+
+    trWrite = new db::Transaction(this, QStringLiteral("trWrite"));
+    trWrite->setConnection(dmMain->FDConnection);
+    trWrite->setOptions({false, db::Transaction::Isolation::Snapshot, false});
+
+    connect(btnAddRate, &QPushButton::clicked, this, ui::guard([this] { actAddRateExecute(); }));
+    connect(btnEditRate, &QPushButton::clicked, this, ui::guard([this] { actEditRateExecute(); }));
+    connect(btnDeleteRate, &QPushButton::clicked, this, ui::guard([this] { actDeleteRateExecute(); }));
+    connect(btnClose, &QPushButton::clicked, this, [this] { setModalResult(ui::mrCancel); });
+    connect(lvVatRates, &QTreeWidget::itemDoubleClicked, this, ui::guard([this] { actEditRateExecute(); }));
+    ui::guarded([this] { ShowRates(); });
+}
+
+void TVatRatesForm::ShowRates()
+{
+    const int current = CurrentRate() ? CurrentRate()->Id : 0;
+    FRates = ReadVatRates();
+    lvVatRates->clear();
+    for (const TVatRate& rate : FRates) {
+        const billing::VatCategory category = categoryOf(rate);
+        auto* item = new QTreeWidgetItem(lvVatRates);
+        item->setText(0, QStringLiteral("%1 \u2013 %2").arg(rate.Category, billing::categoryName(category)));
+        item->setText(1, billing::formatRate(billing::Rate::fromHundredthsOfPercent(rate.Rate), QLocale()));
+        item->setText(2, rate.Name);
+        item->setText(3, rate.ExemptionReason);
+        item->setText(4, rate.Standard ? tr("Yes") : QString());
+        item->setData(0, Qt::UserRole, rate.Id);
+        if (rate.Id == current)
+            lvVatRates->setCurrentItem(item);
+    }
+    if (!lvVatRates->currentItem() && lvVatRates->topLevelItemCount() > 0)
+        lvVatRates->setCurrentItem(lvVatRates->topLevelItem(0));
+}
+
+const TVatRate* TVatRatesForm::CurrentRate() const
+{
+    const QTreeWidgetItem* item = lvVatRates->currentItem();
+    if (!item)
+        return nullptr;
+    const int id = item->data(0, Qt::UserRole).toInt();
+    for (const TVatRate& rate : FRates) {
+        if (rate.Id == id)
+            return &rate;
+    }
+    return nullptr;
+}
+
+void TVatRatesForm::actAddRateExecute()
+{
+    OpenEditor(nullptr);
+}
+
+void TVatRatesForm::actEditRateExecute()
+{
+    if (const TVatRate* rate = CurrentRate())
+        OpenEditor(rate);
+}
+
+void TVatRatesForm::OpenEditor(const TVatRate* ARate)
+{
+    auto editor = std::make_unique<TEditVatRateForm>(this);
+    FEditedAsRead = ARate ? *ARate : TVatRate();
+    if (ARate)
+        editor->SetRate(*ARate);
+    else
+        // The first standard-rated rate becomes the standard.
+        editor->chkStandard->setChecked(
+            std::none_of(FRates.begin(), FRates.end(), [](const TVatRate& r) { return r.Standard; }));
+    editor->setCloseHandler(
+        [this, form = editor.get()](ui::Form*, ui::CloseAction& action) { EditorClose(form, action); });
+    editor->showModal();
+    editor.reset();
+    ShowRates();
+}
+
+void TVatRatesForm::EditorClose(TEditVatRateForm* AEditor, ui::CloseAction& Action)
+{
+    if (AEditor->modalResult() != ui::mrOk) {
+        Action = ui::CloseAction::Free;
+        return;
+    }
+    const bool saved = ui::writeInTransaction(trWrite, AEditor, [&] {
+        const TVatRate entered = AEditor->EnteredRate();
+        if (FEditedAsRead.Standard && !entered.Standard)
+            throw db::Error(tr("This is the standard rate of new products: mark another rate as the standard "
+                               "rate first"));
+        if (entered.Id != 0) {
+            const std::vector<QVariant> now = db::selectRow(
+                dmMain->FDConnection, trWrite,
+                QStringLiteral("SELECT %1 FROM vat_rate WHERE vat_rate_id = ?").arg(RateColumns),
+                {entered.Id});
+            if (now.empty() || !sameRate(rateOf(now), FEditedAsRead))
+                throw db::rowChangedError();
+        }
+        // One standard rate: the one marked now takes the mark from the other in the same transaction.
+        if (entered.Standard) {
+            db::Command* clear =
+                writeCommand(AEditor, QStringLiteral("qryClearStandard"), trWrite,
+                             {QStringLiteral("UPDATE vat_rate SET is_standard = 0"),
+                              QStringLiteral("WHERE is_standard = 1 AND vat_rate_id <> :id")});
+            clear->setParam(QStringLiteral("ID"), entered.Id);
+            clear->execute();
+        }
+        db::Command* save =
+            entered.Id == 0
+                ? writeCommand(
+                      AEditor, QStringLiteral("qryInsertRate"), trWrite,
+                      {QStringLiteral("INSERT INTO vat_rate (category, rate, name, exemption_reason, "
+                                      "is_standard)"),
+                       QStringLiteral("VALUES (:category, :rate, :name, :exemption_reason, :is_standard)")})
+                : writeCommand(
+                      AEditor, QStringLiteral("qryUpdateRate"), trWrite,
+                      {QStringLiteral("UPDATE vat_rate SET category = :category, rate = :rate, name = "
+                                      ":name,"),
+                       QStringLiteral("  exemption_reason = :exemption_reason, is_standard = "
+                                      ":is_standard"),
+                       QStringLiteral("WHERE vat_rate_id = :id")});
+        if (entered.Id != 0)
+            save->setParam(QStringLiteral("ID"), entered.Id);
+        save->setParam(QStringLiteral("CATEGORY"), entered.Category);
+        save->setParam(QStringLiteral("RATE"), entered.Rate / 100.0);
+        save->setParam(QStringLiteral("NAME"), entered.Name);
+        save->setParam(QStringLiteral("EXEMPTION_REASON"), textOrNull(entered.ExemptionReason));
+        save->setParam(QStringLiteral("IS_STANDARD"), entered.Standard ? 1 : 0);
+        save->execute();
+    });
+    Action = saved ? ui::CloseAction::Free : ui::CloseAction::None;
+}
+
+void TVatRatesForm::actDeleteRateExecute()
+{
+    const TVatRate* current = CurrentRate();
+    if (!current)
+        return;
+    const TVatRate rate = *current;
+    if (rate.Standard && FRates.size() > 1) {
+        ui::showError(tr("This is the standard rate of new products: mark another rate as the standard rate "
+                         "first"));
+        return;
+    }
+    if (!ui::confirm(tr("Are you sure you want to delete the VAT rate \"%1\"?").arg(rate.Name)))
+        return;
+    ui::writeInTransaction(trWrite, [&] {
+        db::Command* command = writeCommand(this, QStringLiteral("qryDeleteRate"), trWrite,
+                                            {QStringLiteral("DELETE FROM vat_rate WHERE vat_rate_id = :id")});
+        command->setParam(QStringLiteral("ID"), rate.Id);
+        try {
+            command->execute();
+        } catch (const db::DatabaseError& e) {
+            const auto& codes = e.codes();
+            if (std::find(codes.begin(), codes.end(), isc_foreign_key) == codes.end())
+                throw;
+            throw db::Error(tr("The VAT rate \"%1\" is given to products and cannot be deleted: give them "
+                               "another rate first")
+                                .arg(rate.Name));
+        }
+    });
+    ShowRates();
+}

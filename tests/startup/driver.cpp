@@ -7,6 +7,8 @@
 //   personal, personal-demo  the Welcome dialog answered with a personal database (with the demo
 //            data), the company details closed with Cancel, then the main window closed; with
 //            QB_DRIVE_HOLD naming a file, the main window stays open until that file exists
+//   message  each message box's text written as "message: <text>" and the box answered with its
+//            default button
 // What it did goes to the standard output, one line a step, for the test to check.
 
 #include "mainwindow/Main.h"
@@ -17,6 +19,8 @@
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
 #include <cstdio>
@@ -50,6 +54,13 @@ void driveWindows()
             if (modal->objectName() == QLatin1String("EditCompanyForm") && scenario.startsWith(u"personal")) {
                 step("company details asked");
                 modal->findChild<QAbstractButton*>(QStringLiteral("BitBtn2"))->click();
+                return;
+            }
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (box && scenario == QLatin1String("message")) {
+                std::printf("message: %s\n", qPrintable(box->text()));
+                std::fflush(stdout);
+                box->defaultButton()->click();
                 return;
             }
             const bool login = modal->objectName() == QLatin1String("LoginPromptForm");

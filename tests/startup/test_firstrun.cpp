@@ -1,6 +1,7 @@
 #include "dbaccess/command.h"
 #include "dbaccess/connection.h"
 #include "dbaccess/transaction.h"
+#include "startup/ConnectionSettings.h"
 #include "startup/LoginPrompt.h"
 #include "startup/PersonalDatabase.h"
 #include "startup/SqlScript.h"
@@ -67,11 +68,13 @@ private slots:
     void unreachableDatabaseOffersWelcome_data();
     void unreachableDatabaseOffersWelcome();
     void twoProgramsOnOnePersonalDatabase();
+    void personalDatabaseHeldByAnotherEngine();
     void scriptStatements_data();
     void scriptStatements();
 
 private:
     std::unique_ptr<TdmMain> start();
+    QProcessEnvironment programEnvironment() const;
     std::unique_ptr<QTemporaryDir> m_home;
     int m_prompts = 0;
 };
@@ -308,7 +311,7 @@ void TestFirstRun::unreachableDatabaseOffersWelcome()
 
 // Two programs of the same user on the same personal database: the second starts while the first
 // still shows its main window, and both end well.
-void TestFirstRun::twoProgramsOnOnePersonalDatabase()
+QProcessEnvironment TestFirstRun::programEnvironment() const
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("HOME"), m_home->path());
@@ -317,6 +320,12 @@ void TestFirstRun::twoProgramsOnOnePersonalDatabase()
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     env.remove(QStringLiteral("FIREBIRD"));
     env.remove(QStringLiteral("FIREBIRD_LOCK"));
+    return env;
+}
+
+void TestFirstRun::twoProgramsOnOnePersonalDatabase()
+{
+    QProcessEnvironment env = programEnvironment();
     const QString hold = m_home->filePath(QStringLiteral("release"));
     env.insert(QStringLiteral("QB_DRIVE_HOLD"), hold);
 
@@ -346,6 +355,31 @@ void TestFirstRun::twoProgramsOnOnePersonalDatabase()
     release.close();
     QVERIFY2(first.waitForFinished(60000), "the first program did not end");
     QCOMPARE(first.exitCode(), 0);
+}
+
+// An engine that does not share the file (this test's own, in its default mode) holds the personal
+// database: the program says so in a sentence and ends.
+void TestFirstRun::personalDatabaseHeldByAnotherEngine()
+{
+    const QString path = m_home->filePath(QStringLiteral("data/quillbrook/quillbrook.fdb"));
+    CreatePersonalDatabase(clientLibraryPath(), path, false);
+    WriteSettingsFile(m_home->filePath(QStringLiteral("config/quillbrook/config.ini")),
+                      PersonalDatabaseSettings(path));
+    db::Connection holder;
+    holder.setClientLibrary(clientLibraryPath());
+    holder.setParams(PersonalDatabaseSettings(path));
+    holder.open();
+
+    QProcess program;
+    QProcessEnvironment env = programEnvironment();
+    env.insert(QStringLiteral("QB_DRIVE"), QStringLiteral("message"));
+    program.setProcessEnvironment(env);
+    program.start(QStringLiteral(QB_DRIVEN_PROGRAM), QStringList());
+    QVERIFY2(program.waitForFinished(60000), "the program did not end");
+    QCOMPARE(QString::fromUtf8(program.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
+             QStringList{"message: The database " + path +
+                         " is in use by another program. Close that program and start Quillbrook again."});
+    QCOMPARE(program.exitCode(), 0);
 }
 
 void TestFirstRun::scriptStatements_data()

@@ -128,6 +128,9 @@ void TWelcomeForm::UpdateChoice()
 
 QStringList TWelcomeForm::ServerSettings(bool withPassword) const
 {
+    // Without a server the client would open a file on this computer instead.
+    if (edtServer->text().trimmed().isEmpty())
+        throw db::Error(tr("Enter the name of the database server"));
     if (edtDatabase->text().trimmed().isEmpty())
         throw db::Error(tr("Enter the database's path or alias on the server"));
     QStringList lines{QStringLiteral("DriverID=FB"), QStringLiteral("Protocol=TCPIP"),

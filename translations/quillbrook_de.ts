@@ -785,6 +785,10 @@ chmod 600 %1</translation>
         <translation>Verbindung testen</translation>
     </message>
     <message>
+        <source>Enter the name of the database server</source>
+        <translation>Geben Sie den Namen des Datenbankservers ein</translation>
+    </message>
+    <message>
         <source>Enter the database&apos;s path or alias on the server</source>
         <translation>Geben Sie den Pfad oder Alias der Datenbank auf dem Server ein</translation>
     </message>

@@ -63,6 +63,8 @@ private slots:
     void personalDatabase();
     void serverConnection_data();
     void serverConnection();
+    void serverAndDatabaseAreNeeded_data();
+    void serverAndDatabaseAreNeeded();
     void passwordReadableByOthers_data();
     void passwordReadableByOthers();
     void unreachableDatabaseOffersWelcome_data();
@@ -201,6 +203,39 @@ void TestFirstRun::serverConnection()
         QCOMPARE(QFile::permissions(fileName) &
                      ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
                  QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void TestFirstRun::serverAndDatabaseAreNeeded_data()
+{
+    QTest::addColumn<QString>("emptied");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("no server") << "edtServer"
+                               << "Enter the name of the database server.";
+    QTest::newRow("no database") << "edtDatabase"
+                                 << "Enter the database's path or alias on the server.";
+}
+
+void TestFirstRun::serverAndDatabaseAreNeeded()
+{
+    QFETCH(QString, emptied);
+    QFETCH(QString, message);
+    bool stayedOpen = false;
+    whenModal([&](QWidget* window) {
+        auto* dialog = qobject_cast<TWelcomeForm*>(window);
+        QVERIFY2(dialog, "the Welcome dialog was expected");
+        chooseServer(dialog, QStringLiteral("3050"), database().password, false);
+        dialog->findChild<QLineEdit*>(emptied)->clear();
+        clickButton(dialog, QStringLiteral("BitBtn1"));
+        stayedOpen = dialog->isVisible();
+        clickButton(dialog, QStringLiteral("BitBtn2"));
+    });
+    QString shown;
+    whenMessage(&shown, QStringLiteral("OK"));
+    auto dm = start();
+    QCOMPARE(shown, message);
+    QVERIFY(stayedOpen);
+    QVERIFY(dm->Terminated());
+    QVERIFY(!QFile::exists(m_home->filePath(QStringLiteral("config/quillbrook/config.ini"))));
 }
 
 void TestFirstRun::passwordReadableByOthers_data()

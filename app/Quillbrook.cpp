@@ -4,7 +4,9 @@
 #include "mainwindow/Main.h"
 #include "startup/dMain.h"
 
+#include <QAction>
 #include <QDir>
+#include <QTimer>
 
 int RunQuillbrook(ui::Application& application)
 {
@@ -12,6 +14,9 @@ int RunQuillbrook(ui::Application& application)
     if (!dmMain->Terminated()) {
         MainForm = new TMainForm();
         MainForm->show();
+        // A database made just now has no seller yet: its details come first, for the first invoice.
+        if (dmMain->CompanyDetailsNeeded())
+            QTimer::singleShot(0, MainForm, [] { MainForm->miCompanyDetails->trigger(); });
         application.exec();
         // The children and their own destruction steps go before the data module.
         delete MainForm;

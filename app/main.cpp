@@ -1,6 +1,7 @@
 #include "Quillbrook.h"
 #include "forms/application.h"
 #include "startup/ApplicationFont.h"
+#include "startup/PersonalDatabase.h"
 #include "startup/SettingsLocation.h"
 #include "startup/Translations.h"
 
@@ -72,5 +73,6 @@ int main(int argc, char** argv)
     }
     ui::Application::setTitle(QStringLiteral("Quillbrook"));
     UseTahomaFont();
+    PrepareEmbeddedEngine();
     return RunQuillbrook(application);
 }

@@ -1,8 +1,30 @@
 #include "ConnectionSettings.h"
 
+#include "dbaccess/error.h"
+
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 #include <QSet>
 #include <QStringView>
+#include <unistd.h>
+
+namespace {
+
+bool holdsPassword(const QStringList& lines)
+{
+    for (const QString& line : lines) {
+        if (line.section(QLatin1Char('='), 0, 0).compare(QLatin1String("Password"), Qt::CaseInsensitive) ==
+                0 &&
+            !line.section(QLatin1Char('='), 1).isEmpty())
+            return true;
+    }
+    return false;
+}
+
+} // namespace
 
 QStringList ReadIniSection(const QString& fileName, const QString& section)
 {
@@ -44,4 +66,36 @@ QStringList ReadIniSection(const QString& fileName, const QString& section)
         lines << key + QLatin1Char('=') + line.sliced(eq + 1).trimmed().toString();
     }
     return lines;
+}
+
+void CheckSettingsFilePermissions(const QString& fileName)
+{
+    if (fileName.isEmpty() || !holdsPassword(ReadIniSection(fileName, QStringLiteral("connection"))))
+        return;
+    const QFileInfo info(fileName);
+    const bool others = info.permission(QFileDevice::ReadOther);
+    const bool group = info.permission(QFileDevice::ReadGroup) && info.ownerId() == ::getuid();
+    if (others || group)
+        throw db::Error(QCoreApplication::translate(
+                            "ConnectionSettings",
+                            "The settings file %1 holds a password and can be read by other users, so it is "
+                            "not used. Make it readable by its owner only, for example with:\nchmod 600 %1")
+                            .arg(info.absoluteFilePath()));
+}
+
+void WriteSettingsFile(const QString& fileName, const QStringList& lines)
+{
+    const QString dir = QFileInfo(fileName).absolutePath();
+    QSaveFile file(fileName);
+    QString text = QStringLiteral("[connection]\n");
+    for (const QString& line : lines)
+        text += line + QLatin1Char('\n');
+    const QByteArray bytes = text.toUtf8();
+    const bool secret = holdsPassword(lines);
+    if (!QDir().mkpath(dir) || !file.open(QIODevice::WriteOnly) ||
+        (secret && !file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) ||
+        file.write(bytes) != bytes.size() || !file.commit())
+        throw db::Error(
+            QCoreApplication::translate("ConnectionSettings", "Cannot write the settings file %1: %2")
+                .arg(fileName, file.errorString()));
 }

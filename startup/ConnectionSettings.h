@@ -11,3 +11,12 @@
 QStringList ReadIniSection(const QString& fileName, const QString& section);
 
 constexpr qint64 MaxSettingsFileSize = 1024 * 1024;
+
+// Refuses (db::Error, with the command that fixes it) a settings file that holds a password in its
+// [connection] section and can be read by other users: by anyone at all, or by the group of a file
+// that belongs to the user.
+void CheckSettingsFilePermissions(const QString& fileName);
+
+// Writes fileName (and its folder) with lines as its [connection] section. A file with a password is
+// readable and writable by its owner only, from its first byte on.
+void WriteSettingsFile(const QString& fileName, const QStringList& lines);

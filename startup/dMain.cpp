@@ -4,8 +4,10 @@
 #include "CoreDumps.h"
 #include "LoginPrompt.h"
 #include "SettingsLocation.h"
+#include "Welcome.h"
 #include "dbaccess/connection.h"
 #include "dbaccess/secret.h"
+#include "dbaccess/databaseerror.h"
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
 #include "forms/imagelist.h"
@@ -15,6 +17,7 @@
 #include <QCoreApplication>
 #include <QFileInfo>
 #include <algorithm>
+#include <firebird/Interface.h>
 #include <memory>
 
 TdmMain* dmMain = nullptr;
@@ -76,14 +79,21 @@ void TdmMain::DataModuleCreate()
 
     // From here on a password may be in memory: config.ini's, then the one typed at login.
     KeepMemoryOutOfCoreFiles();
-    QStringList settings = ReadIniSection(SettingsFileToRead(), QStringLiteral("connection"));
-    FDConnection->setParams(settings);
-    for (QString& line : settings) {
-        if (line.section(u'=', 0, 0).trimmed().compare(QLatin1String("Password"), Qt::CaseInsensitive) == 0)
-            db::wipe(line);
+    const QString settingsFile = SettingsFileToRead();
+    bool welcome = settingsFile.isEmpty();
+    if (!welcome) {
+        CheckSettingsFilePermissions(settingsFile);
+        QStringList settings = ReadIniSection(settingsFile, QStringLiteral("connection"));
+        FDConnection->setParams(settings);
+        for (QString& line : settings) {
+            if (line.section(u'=', 0, 0).trimmed().compare(QLatin1String("Password"), Qt::CaseInsensitive) ==
+                0)
+                db::wipe(line);
+        }
+        welcome = Login() == LoginEnd::Unreachable;
     }
-
-    Login();
+    while (welcome && !FDConnection->isOpen())
+        welcome = RunWelcome();
     if (!FDConnection->isOpen()) {
         m_terminated = true;
         return;
@@ -102,8 +112,57 @@ void TdmMain::Reconnect()
     emit ConnectionRestored();
 }
 
-void TdmMain::Login()
+namespace {
+
+// The sentence for a database that cannot be reached at all, in the user's words; empty for every
+// other refusal (a wrong password among them), which the login prompt answers.
+QString unreachableText(const std::exception& e, const QString& database, const QString& server)
 {
+    const auto* error = dynamic_cast<const db::DatabaseError*>(&e);
+    if (!error)
+        return {};
+    const auto& codes = error->codes();
+    const auto has = [&](long code) { return std::find(codes.begin(), codes.end(), code) != codes.end(); };
+    if (has(isc_network_error))
+        return QCoreApplication::translate("TdmMain",
+                                           "The database server %1 cannot be reached or refuses the "
+                                           "connection.")
+            .arg(server);
+    const QStringList io = error->argumentsOf(isc_io_error);
+    if (has(isc_io_open_err) || (!io.isEmpty() && io.first() == QLatin1String("open")))
+        return QCoreApplication::translate("TdmMain", "The database %1 does not exist or cannot be opened.")
+            .arg(database);
+    return {};
+}
+
+// Another program's engine holds the file in a mode that does not share it.
+bool inUseByAnotherProgram(const std::exception& e)
+{
+    const auto* error = dynamic_cast<const db::DatabaseError*>(&e);
+    if (!error)
+        return false;
+    const QStringList io = error->argumentsOf(isc_io_error);
+    return !io.isEmpty() && io.first() == QLatin1String("lock");
+}
+
+} // namespace
+
+TdmMain::LoginEnd TdmMain::Login()
+{
+    // The personal database needs no password: it is opened at once, and the prompt comes only if
+    // that fails.
+    if (FDConnection->param(QStringLiteral("LoginPrompt"))
+            .trimmed()
+            .compare(QLatin1String("No"), Qt::CaseInsensitive) == 0) {
+        try {
+            FDConnection->open();
+            return LoginEnd::Done;
+        } catch (const std::exception& e) {
+            if (inUseByAnotherProgram(e) || !unreachableText(e, {}, {}).isEmpty())
+                return OfferWelcome(e) ? LoginEnd::Unreachable : LoginEnd::Done;
+            ui::showError(e);
+        }
+    }
     int attempts = 0;
     auto dialog = std::make_unique<TLoginPromptForm>();
     while (attempts < 3 && !FDConnection->isOpen()) {
@@ -119,12 +178,45 @@ void TdmMain::Login()
                 attempts = 3;
             }
         } catch (const std::exception& e) {
+            // Another password does not make a missing database appear: no more prompts for it.
+            if (inUseByAnotherProgram(e) || !unreachableText(e, {}, {}).isEmpty())
+                return OfferWelcome(e) ? LoginEnd::Unreachable : LoginEnd::Done;
             ++attempts;
             ui::showError(e);
         }
     }
     // A refused password stays in the box for the next attempt; it goes with the dialog.
     dialog->clearPassword();
+    return LoginEnd::Done;
+}
+
+bool TdmMain::OfferWelcome(const std::exception& e)
+{
+    const QString database = FDConnection->param(QStringLiteral("Database")).trimmed();
+    if (inUseByAnotherProgram(e)) {
+        ui::showError(QCoreApplication::translate("TdmMain",
+                                                  "The database %1 is in use by another program. Close "
+                                                  "that program and start Quillbrook again.")
+                          .arg(database),
+                      ui::messageOf(e));
+        return false;
+    }
+    const QString text =
+        unreachableText(e, database, FDConnection->param(QStringLiteral("Server")).trimmed());
+    return ui::confirm(text + QStringLiteral("\n\n") +
+                       QCoreApplication::translate("TdmMain", "Set up the database again?"));
+}
+
+bool TdmMain::RunWelcome()
+{
+    TWelcomeForm dialog(FDPhysFBDriverLink->VendorLib);
+    if (dialog.showModal() != ui::mrOk)
+        return false;
+    FDConnection->setParams(dialog.Settings());
+    if (!dialog.Password().isEmpty())
+        FDConnection->setParam(QStringLiteral("Password"), dialog.Password());
+    m_companyDetailsNeeded = dialog.CreatedPersonalDatabase();
+    return Login() == LoginEnd::Unreachable;
 }
 
 void TdmMain::DataModuleDestroy()

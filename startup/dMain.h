@@ -73,6 +73,8 @@ public:
 
     // True when start-up ended the program: no connection, or no active trRead.
     bool Terminated() const { return m_terminated; }
+    // The Welcome dialog made a new database just now: its company details are still to be given.
+    bool CompanyDetailsNeeded() const { return m_companyDetailsNeeded; }
 
     db::DateTime BeginDate() const { return FBeginDate; }
     void setBeginDate(db::DateTime value);
@@ -97,12 +99,21 @@ signals:
 private:
     void DataModuleCreate();
     void DataModuleDestroy();
-    void Login();
+    enum class LoginEnd
+    {
+        Done,        // open, or the user gave up
+        Unreachable, // the database is missing or its server refuses: the user may set up another
+    };
+    LoginEnd Login();
+    // Asks whether to set up the connection again after an Unreachable end; true for the Welcome dialog.
+    bool OfferWelcome(const std::exception& e);
+    bool RunWelcome();
 
     std::vector<TNotifyEvent>* FDateChangeHandlers = nullptr;
     db::DateTime FBeginDate = 0;
     db::DateTime FEndDate = 0;
     bool m_terminated = false;
+    bool m_companyDetailsNeeded = false;
 };
 
 extern TdmMain* dmMain;

@@ -2,6 +2,38 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>ConnectionSettings</name>
+    <message>
+        <source>The settings file %1 holds a password and can be read by other users, so it is not used. Make it readable by its owner only, for example with:
+chmod 600 %1</source>
+        <translation>Die Einstellungsdatei %1 enthält ein Passwort und ist für andere Benutzer lesbar, deshalb wird sie nicht verwendet. Machen Sie sie nur für ihren Eigentümer lesbar, zum Beispiel mit:
+chmod 600 %1</translation>
+    </message>
+    <message>
+        <source>Cannot write the settings file %1: %2</source>
+        <translation>Die Einstellungsdatei %1 kann nicht geschrieben werden: %2</translation>
+    </message>
+</context>
+<context>
+    <name>PersonalDatabase</name>
+    <message>
+        <source>Cannot create the folder %1</source>
+        <translation>Der Ordner %1 kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>Cannot read the database script %1</source>
+        <translation>Das Datenbankskript %1 kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>The database %1 exists already</source>
+        <translation>Die Datenbank %1 gibt es bereits</translation>
+    </message>
+    <message>
+        <source>Cannot create the database %1</source>
+        <translation>Die Datenbank %1 kann nicht angelegt werden</translation>
+    </message>
+</context>
+<context>
     <name>ServerMessages</name>
     <message>
         <source>The quantity must be greater than zero</source>
@@ -998,6 +1030,92 @@
     <message>
         <source>The VAT rate &quot;%1&quot; is given to products and cannot be deleted: give them another rate first</source>
         <translation>Der Steuersatz „%1“ ist Waren zugeordnet und kann nicht gelöscht werden: Ordnen Sie ihnen zuerst einen anderen Satz zu</translation>
+    </message>
+</context>
+<context>
+    <name>TWelcomeForm</name>
+    <message>
+        <source>Welcome</source>
+        <translation>Willkommen</translation>
+    </message>
+    <message>
+        <source>Quillbrook keeps its customers, goods and invoices in a database. Choose where it is:</source>
+        <translation>Quillbrook führt Kunden, Artikel und Rechnungen in einer Datenbank. Wählen Sie, wo sie liegt:</translation>
+    </message>
+    <message>
+        <source>Create a database on this computer</source>
+        <translation>Eine Datenbank auf diesem Computer anlegen</translation>
+    </message>
+    <message>
+        <source>With the demo data</source>
+        <translation>Mit den Beispieldaten</translation>
+    </message>
+    <message>
+        <source>Connect to a database server</source>
+        <translation>Mit einem Datenbankserver verbinden</translation>
+    </message>
+    <message>
+        <source>Server</source>
+        <translation>Server</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>Port</translation>
+    </message>
+    <message>
+        <source>Database path or alias</source>
+        <translation>Datenbankpfad oder Alias</translation>
+    </message>
+    <message>
+        <source>User name</source>
+        <translation>Benutzername</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>Passwort</translation>
+    </message>
+    <message>
+        <source>Role</source>
+        <translation>Rolle</translation>
+    </message>
+    <message>
+        <source>Remember password</source>
+        <translation>Passwort speichern</translation>
+    </message>
+    <message>
+        <source>Test connection</source>
+        <translation>Verbindung testen</translation>
+    </message>
+    <message>
+        <source>Enter the name of the database server</source>
+        <translation>Geben Sie den Namen des Datenbankservers ein</translation>
+    </message>
+    <message>
+        <source>Enter the database&apos;s path or alias on the server</source>
+        <translation>Geben Sie den Pfad oder Alias der Datenbank auf dem Server ein</translation>
+    </message>
+    <message>
+        <source>The connection to the database works.</source>
+        <translation>Die Verbindung zur Datenbank funktioniert.</translation>
+    </message>
+</context>
+<context>
+    <name>TdmMain</name>
+    <message>
+        <source>The database server %1 cannot be reached or refuses the connection.</source>
+        <translation>Der Datenbankserver %1 ist nicht erreichbar oder lehnt die Verbindung ab.</translation>
+    </message>
+    <message>
+        <source>The database %1 does not exist or cannot be opened.</source>
+        <translation>Die Datenbank %1 gibt es nicht, oder sie kann nicht geöffnet werden.</translation>
+    </message>
+    <message>
+        <source>The database %1 is in use by another program. Close that program and start Quillbrook again.</source>
+        <translation>Die Datenbank %1 wird von einem anderen Programm verwendet. Schließen Sie dieses Programm und starten Sie Quillbrook erneut.</translation>
+    </message>
+    <message>
+        <source>Set up the database again?</source>
+        <translation>Die Datenbank neu einrichten?</translation>
     </message>
 </context>
 <context>

@@ -4,6 +4,11 @@
 //   cancel   Cancel in the login dialog
 //   close    OK in the login dialog, then the main window closed at once
 //   windows  OK in the login dialog, Customers, Goods and Invoices opened, then the main window closed
+//   personal, personal-demo  the Welcome dialog answered with a personal database (with the demo
+//            data), the company details closed with Cancel, then the main window closed; with
+//            QB_DRIVE_HOLD naming a file, the main window stays open until that file exists
+//   message  each message box's text written as "message: <text>" and the box answered with its
+//            default button
 // What it did goes to the standard output, one line a step, for the test to check.
 
 #include "mainwindow/Main.h"
@@ -11,7 +16,12 @@
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QCoreApplication>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QTimer>
 #include <cstdio>
 
@@ -33,6 +43,26 @@ void driveWindows()
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, scenario] {
         if (QWidget* modal = QApplication::activeModalWidget()) {
+            if (modal->objectName() == QLatin1String("WelcomeForm") && scenario.startsWith(u"personal")) {
+                modal->findChild<QRadioButton*>(QStringLiteral("rbPersonal"))->setChecked(true);
+                modal->findChild<QCheckBox*>(QStringLiteral("cbDemoData"))
+                    ->setChecked(scenario == QLatin1String("personal-demo"));
+                step("welcome answered");
+                modal->findChild<QAbstractButton*>(QStringLiteral("BitBtn1"))->click();
+                return;
+            }
+            if (modal->objectName() == QLatin1String("EditCompanyForm") && scenario.startsWith(u"personal")) {
+                step("company details asked");
+                modal->findChild<QAbstractButton*>(QStringLiteral("BitBtn2"))->click();
+                return;
+            }
+            auto* box = qobject_cast<QMessageBox*>(modal);
+            if (box && scenario == QLatin1String("message")) {
+                std::printf("message: %s\n", qPrintable(box->text()));
+                std::fflush(stdout);
+                box->defaultButton()->click();
+                return;
+            }
             const bool login = modal->objectName() == QLatin1String("LoginPromptForm");
             auto* button = modal->findChild<QAbstractButton*>(login && scenario != QLatin1String("cancel")
                                                                   ? QStringLiteral("BitBtn1")
@@ -49,6 +79,15 @@ void driveWindows()
         }
         if (!MainForm || !MainForm->isVisible())
             return;
+        const QString hold = qEnvironmentVariable("QB_DRIVE_HOLD");
+        if (!hold.isEmpty()) {
+            static bool shown = false;
+            if (!shown)
+                step("main window shown");
+            shown = true;
+            if (!QFileInfo::exists(hold))
+                return;
+        }
         timer->stop();
         if (scenario == QLatin1String("windows")) {
             for (QAction* item : {MainForm->miCustomers, MainForm->miGoods, MainForm->miInvoice})

@@ -398,10 +398,17 @@ void TestStartup::cancelEndsAtOnce()
 
 void TestStartup::threeFailuresWithoutSettingsFile()
 {
+    // Without a settings file the Welcome dialog comes instead of the login; Cancel there ends at once.
     removeConfigIni();
-    auto dm = login({{database().user, database().password}, {}, {}}, 3);
-    QCOMPARE(g_prompts, 3);
-    QCOMPARE(shownMessages().size(), 3);
+    QString welcome;
+    whenModal([&](QWidget* window) {
+        welcome = window->objectName();
+        clickButton(window, QStringLiteral("BitBtn2"));
+    });
+    auto dm = login({}, 0);
+    QCOMPARE(welcome, QStringLiteral("WelcomeForm"));
+    QCOMPARE(g_prompts, 0);
+    QVERIFY(shownMessages().isEmpty());
     QVERIFY(dm->Terminated());
     QVERIFY(!dm->FDConnection->isOpen());
 }
@@ -500,10 +507,6 @@ void TestStartup::badInputGivesOneBox_data()
     QTest::newRow("lines without equals sign") << QByteArray("[connection]\nDriverID FB\nServer\n");
     QTest::newRow("wrong password") << section(paramsWith({QStringLiteral("Password=wrong")}));
     QTest::newRow("unknown user") << section(paramsWith({QStringLiteral("User_Name=NOSUCHUSER")}));
-    QTest::newRow("unreachable server")
-        << section(paramsWith({QStringLiteral("Server=127.0.0.1"), QStringLiteral("Port=1")}));
-    QTest::newRow("unknown database")
-        << section(paramsWith({QStringLiteral("Database=/tmp/quillbrook-tests/no-such-database.fdb")}));
     QTest::newRow("unknown driver") << section(paramsWith({QStringLiteral("DriverID=XX")}));
 }
 
@@ -512,6 +515,7 @@ void TestStartup::badInputGivesOneBox()
     QFETCH(QByteArray, file);
     QFile ini(QCoreApplication::applicationDirPath() + QStringLiteral("/config.ini"));
     QVERIFY(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(ini.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     ini.write(file);
     ini.close();
 
@@ -681,6 +685,7 @@ void TestStartup::settingsFromTheUserFolder()
     QVERIFY(QDir().mkpath(configHome.filePath(QStringLiteral("quillbrook"))));
     QFile ini(configHome.filePath(QStringLiteral("quillbrook/config.ini")));
     QVERIFY(ini.open(QIODevice::WriteOnly));
+    QVERIFY(ini.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     ini.write((QStringLiteral("[connection]\n") + database().connectionParams().join(u'\n')).toUtf8());
     ini.close();
     const QByteArray before = qgetenv("XDG_CONFIG_HOME");
@@ -699,6 +704,7 @@ void TestStartup::settingsFileFromTheCommandLine()
     QTemporaryDir elsewhere;
     QFile ini(elsewhere.filePath(QStringLiteral("office.ini")));
     QVERIFY(ini.open(QIODevice::WriteOnly));
+    QVERIFY(ini.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     ini.write((QStringLiteral("[connection]\n") + database().connectionParams().join(u'\n')).toUtf8());
     ini.close();
     SetSettingsFileOption(ini.fileName());

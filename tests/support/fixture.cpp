@@ -544,6 +544,8 @@ void writeConfigIni(const QString& text)
     QFile file(QCoreApplication::applicationDirPath() + QStringLiteral("/config.ini"));
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         qFatal("qbtest: cannot write %s", qPrintable(file.fileName()));
+    // The test user's password is in it: the program refuses such a file that others can read.
+    file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     file.write(text.toUtf8());
 }
 

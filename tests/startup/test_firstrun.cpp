@@ -272,7 +272,9 @@ void TestFirstRun::passwordReadableByOthers()
         whenModal([this, password](QWidget* window) {
             ++m_prompts;
             if (!password)
-                qobject_cast<TLoginPromptForm*>(window)->edtPassword->setText(database().password);
+                // A copy of its own: the login wipes the typed password in every copy sharing it.
+                qobject_cast<TLoginPromptForm*>(window)->edtPassword->setText(
+                    QString(database().password.constData(), database().password.size()));
             clickButton(window, QStringLiteral("BitBtn1"));
         });
     }

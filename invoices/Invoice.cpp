@@ -1,5 +1,6 @@
 #include "invoices/Invoice.h"
 
+#include "billing/reader.h"
 #include "dbaccess/command.h"
 #include "dbaccess/error.h"
 #include "dbaccess/query.h"
@@ -530,17 +531,19 @@ namespace {
 
 TPrintJob readOneInvoice(int invoiceId)
 {
-    TPrintJob job = ReadInvoice(dmMain->FDConnection, invoiceId);
+    std::optional<billing::Document> document = billing::readDocument(dmMain->FDConnection, invoiceId);
     // Another user may have deleted it since the list was read.
-    if (job.Invoices.isEmpty())
+    if (!document)
         throw std::runtime_error(TInvoiceForm::tr("Invoice %1 does not exist").arg(invoiceId).toStdString());
+    TPrintJob job;
+    job.push_back(std::move(*document));
     return job;
 }
 
 TPrintJob readRange()
 {
-    TPrintJob job = ReadInvoiceRange(dmMain->FDConnection, dmMain->BeginDateSt(), dmMain->EndDateSt());
-    if (job.Invoices.isEmpty())
+    TPrintJob job = billing::readDocuments(dmMain->FDConnection, dmMain->BeginDateSt(), dmMain->EndDateSt());
+    if (job.empty())
         throw std::runtime_error(
             TInvoiceForm::tr("There are no invoices in the operating range of dates").toStdString());
     return job;
@@ -596,7 +599,7 @@ bool TInvoiceForm::SaveInvoicePdf(int invoiceId, const QString& fileName)
 bool TInvoiceForm::SaveRangePdf(const QString& fileName)
 {
     const TPrintJob job = readRange();
-    const int count = int(job.Invoices.size());
+    const int count = int(job.size());
     QProgressDialog progress(tr("Writing the invoices\u2026"), tr("Cancel"), 0, count, this);
     progress.setObjectName(QStringLiteral("RangePdfProgress"));
     progress.setWindowTitle(tr("Save range as PDF"));

@@ -368,7 +368,7 @@ private slots:
             QVERIFY2(text.contains(QString::fromUtf8(seller)), seller);
         QVERIFY(hasRow(text, {"Invoice"}));
         QVERIFY(text.contains("No. 1001"));
-        QVERIFY(text.contains(QLocale().toString(QDate(2015, 8, 14), QLocale::ShortFormat)));
+        QVERIFY(text.contains(PaperDate(QDate(2015, 8, 14), QLocale())));
         QVERIFY(text.contains("Bill to"));
         for (const char* customer : {"Nordlicht Feinkost GmbH", "Große Bergstraße 7", "Hamburg", "22767"})
             QVERIFY2(text.contains(QString::fromUtf8(customer)), customer);
@@ -519,6 +519,7 @@ private slots:
         database().exec(
             "INSERT INTO invoice_line (invoice_line_id, invoice_id, product_id, quantity, sale_price) "
             "VALUES (11, 1002, 2, 1, 10)");
+        database().exec("EXECUTE PROCEDURE sp_update_invoice_total(1002)");
         TInvoiceForm* f = openRegister();
         const QStringList numbers = {"1003", "1002", "1001"};
         QCOMPARE(qbtest::columnTexts(f->MasterGrid, "Number"), numbers);

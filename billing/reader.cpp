@@ -37,7 +37,8 @@ const QStringList DocumentColumns = {
     QStringLiteral("  s.vat_id AS s_vat_id, s.tax_number AS s_tax_number,"),
     QStringLiteral("  s.legal_registration AS s_legal_registration, s.contact_name AS s_contact_name,"),
     QStringLiteral("  s.phone AS s_phone, s.email AS s_email, s.electronic_address AS s_electronic_address,"),
-    QStringLiteral("  s.iban AS s_iban, s.bic AS s_bic, s.bank_details AS s_bank_details, s.footer AS s_footer"),
+    QStringLiteral(
+        "  s.iban AS s_iban, s.bic AS s_bic, s.bank_details AS s_bank_details, s.footer AS s_footer"),
     QStringLiteral("FROM invoice i"),
     QStringLiteral("  JOIN customer c ON c.customer_id = i.customer_id"),
     QStringLiteral("  LEFT JOIN invoice corrected ON corrected.invoice_id = i.corrected_invoice_id"),
@@ -78,8 +79,8 @@ const QStringList BreakdownColumns = {
     QStringLiteral("  JOIN invoice i ON i.invoice_id = v.invoice_id"),
 };
 
-const QString ReasonsSql = QStringLiteral(
-    "SELECT category, exemption_reason FROM vat_rate WHERE exemption_reason IS NOT NULL ORDER BY vat_rate_id");
+const QString ReasonsSql = QStringLiteral("SELECT category, exemption_reason FROM vat_rate WHERE "
+                                          "exemption_reason IS NOT NULL ORDER BY vat_rate_id");
 
 class SnapshotRead
 {

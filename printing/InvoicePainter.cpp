@@ -157,9 +157,9 @@ bool hasText(const QString& text)
 bool sellerIsEmpty(const billing::Document& d)
 {
     const billing::Party& s = d.seller;
-    for (const QString* value : {&s.name, &s.address.lines, &s.address.street, &s.address.city,
-                                 &s.contact.phone, &s.contact.email, &s.taxNumber, &s.vatId,
-                                 &s.legalRegistration, &d.bankDetails, &d.footer, &d.iban}) {
+    for (const QString* value :
+         {&s.name, &s.address.lines, &s.address.street, &s.address.city, &s.contact.phone, &s.contact.email,
+          &s.taxNumber, &s.vatId, &s.legalRegistration, &d.bankDetails, &d.footer, &d.iban}) {
         if (hasText(*value))
             return false;
     }
@@ -226,12 +226,14 @@ void TInvoicePainter::layout(QTextDocument& document, const billing::Document& i
     if (invoice.issueDate.isValid())
         right.add(tr("Date: %1").arg(date(invoice.issueDate)), normal, Number);
     if (creditNote)
-        right.add(tr("Corrects invoice No. %1 of %2").arg(invoice.correctedNumber, date(invoice.correctedDate)),
-                  normal, Number);
+        right.add(
+            tr("Corrects invoice No. %1 of %2").arg(invoice.correctedNumber, date(invoice.correctedDate)),
+            normal, Number);
     if (invoice.deliveryDate.isValid()) {
         if (invoice.periodEnd.isValid() && invoice.periodEnd != invoice.deliveryDate)
-            right.add(tr("Service period: %1 \u2013 %2").arg(date(invoice.deliveryDate), date(invoice.periodEnd)),
-                      normal, Number);
+            right.add(
+                tr("Service period: %1 \u2013 %2").arg(date(invoice.deliveryDate), date(invoice.periodEnd)),
+                normal, Number);
         else
             right.add(tr("Delivery date: %1").arg(date(invoice.deliveryDate)), normal, Number);
     }
@@ -248,8 +250,9 @@ void TInvoicePainter::layout(QTextDocument& document, const billing::Document& i
     if (!buyer.address.postcode.isEmpty())
         body.add(buyer.address.postcode, normal);
     if (hasText(buyer.address.city) || hasText(buyer.address.countryCode))
-        body.add(QStringList({buyer.address.city, buyer.address.countryCode}).join(QLatin1Char(' ')).trimmed(),
-                 normal);
+        body.add(
+            QStringList({buyer.address.city, buyer.address.countryCode}).join(QLatin1Char(' ')).trimmed(),
+            normal);
     if (hasText(buyer.contact.phone))
         body.add(tr("Phone: %1").arg(buyer.contact.phone), small);
     if (hasText(buyer.vatId))
@@ -285,11 +288,12 @@ void TInvoicePainter::layout(QTextDocument& document, const billing::Document& i
         // The line's VAT under its product, so that the described columns stay as they are.
         Paragraphs product(table->cellAt(row, 0).firstCursorPosition());
         product.add(line.productName, normal);
-        product.add(tr("VAT %1 (%2)").arg(billing::formatRate(line.rate, m_locale),
-                                          billing::categoryCode(line.category)),
+        product.add(tr("VAT %1 (%2)")
+                        .arg(billing::formatRate(line.rate, m_locale), billing::categoryCode(line.category)),
                     small);
         cell(row, 1, m_locale.toString(line.quantity), normal, Number);
-        cell(row, 2, billing::formatPrice(line.unitPrice, m_locale, billing::Grouping::Locale), normal, Number);
+        cell(row, 2, billing::formatPrice(line.unitPrice, m_locale, billing::Grouping::Locale), normal,
+             Number);
         cell(row, 3, money(line.net), normal, Number);
     }
 
@@ -306,8 +310,7 @@ void TInvoicePainter::layout(QTextDocument& document, const billing::Document& i
     breakdownFormat.setColumnWidthConstraints(
         {QTextLength(QTextLength::PercentageLength, 40), QTextLength(QTextLength::PercentageLength, 20),
          QTextLength(QTextLength::PercentageLength, 20), QTextLength(QTextLength::PercentageLength, 20)});
-    QTextTable* breakdown =
-        foot.cursor().insertTable(int(invoice.breakdown.size()) + 4, 4, breakdownFormat);
+    QTextTable* breakdown = foot.cursor().insertTable(int(invoice.breakdown.size()) + 4, 4, breakdownFormat);
     const auto bcell = [breakdown](int row, int column, const QString& text, const QTextCharFormat& format) {
         Paragraphs(breakdown->cellAt(row, column).firstCursorPosition())
             .add(text, format, column == 0 ? Qt::AlignLeading : Number);

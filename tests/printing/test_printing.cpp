@@ -49,6 +49,7 @@ using qbtest::addCustomer;
 using qbtest::addInvoice;
 using qbtest::addLine;
 using qbtest::addProduct;
+using qbtest::answerMessageBox;
 using qbtest::database;
 using qbtest::shownMessages;
 using qbtest::triggerAction;
@@ -56,6 +57,13 @@ using qbtest::waitForModalsDone;
 using qbtest::whenModal;
 
 namespace {
+
+QString issueQuestion(int id)
+{
+    return QStringLiteral("Issue invoice %1? Once issued it can no longer be changed; corrections are made "
+                          "with a credit note.")
+        .arg(id);
+}
 
 void setSeller()
 {
@@ -213,9 +221,17 @@ private:
     {
         selectInvoice(form, id);
         whenSaveDialog(fileName);
+        // The first save of an invoice with lines issues it, after a question.
+        if (database()
+                .selectValue(QStringLiteral("SELECT COUNT(*) FROM invoice i WHERE invoice_id = %1 AND issued = 0 "
+                                            "AND EXISTS (SELECT 1 FROM invoice_line l WHERE l.invoice_id = %1)")
+                                 .arg(id))
+                .toInt() > 0)
+            answerMessageBox(QMessageBox::Yes);
         triggerAction(form, "actInvoicePdf");
         QVERIFY(waitForModalsDone());
         QVERIFY2(QFileInfo::exists(fileName), qPrintable(shownMessages().join('\n')));
+        shownMessages().removeAll(issueQuestion(id));
     }
 
 private slots:
@@ -271,6 +287,7 @@ private slots:
             {"btnInvoicePrint", "Print\u2026", 210},
             {"btnInvoicePdf", "Save as PDF\u2026", 241},
             {"btnRangePdf", "Save range as PDF\u2026", 272},
+            {"btnCreditNote", "Credit note\u2026", 303},
         };
         QCOMPARE(f->DetailToolBar->findChild<QToolButton*>("ToolButton8")->geometry().left(), 171);
         QList<qint64> pictures;
@@ -298,7 +315,7 @@ private slots:
         for (QAction* item : main.miPrint->actions())
             items << item->objectName() + " " + item->text();
         QCOMPARE(items, QStringList({"miInvoicePrint Print\u2026", "miInvoicePdf Save as PDF\u2026",
-                                     "miRangePdf Save range as PDF\u2026"}));
+                                     "miRangePdf Save range as PDF\u2026", "miCreditNote Credit note\u2026"}));
         QCOMPARE(main.miSettings->actions().size(), 2);
         QCOMPARE(main.miSettings->actions().at(1)->objectName(), QStringLiteral("miCompanyDetails"));
         QCOMPARE(main.miSettings->actions().at(1)->text(), QStringLiteral("Company details\u2026"));
@@ -636,6 +653,7 @@ private slots:
         runAll(statements);
         TInvoiceForm* f = openRegister();
         int pages = -1;
+        answerMessageBox(QMessageBox::Yes); // the first print issues the invoice
         whenModal([&pages](QWidget* window) {
             QCOMPARE(window->objectName(), QStringLiteral("PrintPreview"));
             auto* preview = window->findChild<QPrintPreviewWidget*>();
@@ -645,7 +663,7 @@ private slots:
         });
         triggerAction(f, "actInvoicePrint");
         QVERIFY(waitForModalsDone());
-        QVERIFY(shownMessages().isEmpty());
+        QCOMPARE(shownMessages(), QStringList{issueQuestion(1001)});
         QCOMPARE(pages > 1, severalPages);
         QVERIFY(pages >= 1);
     }

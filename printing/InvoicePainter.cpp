@@ -227,7 +227,7 @@ void TInvoicePainter::layout(QTextDocument& document, const billing::Document& i
         right.add(tr("Date: %1").arg(date(invoice.issueDate)), normal, Number);
     if (creditNote)
         right.add(
-            tr("Corrects invoice No. %1 of %2").arg(invoice.correctedNumber, date(invoice.correctedDate)),
+            tr("Correction of invoice %1 dated %2").arg(invoice.correctedNumber, date(invoice.correctedDate)),
             normal, Number);
     if (invoice.deliveryDate.isValid()) {
         if (invoice.periodEnd.isValid() && invoice.periodEnd != invoice.deliveryDate)

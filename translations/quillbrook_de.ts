@@ -689,8 +689,8 @@
         <translation>Entwurf: nicht ausgestellt</translation>
     </message>
     <message>
-        <source>Corrects invoice No. %1 of %2</source>
-        <translation>Korrigiert Rechnung Nr. %1 vom %2</translation>
+        <source>Correction of invoice %1 dated %2</source>
+        <translation>Korrektur der Rechnung %1 vom %2</translation>
     </message>
     <message>
         <source>Service period: %1 – %2</source>

@@ -359,6 +359,8 @@ QList<QVariantList> TestDatabase::selectRows(const QString& sql) const
 void TestDatabase::reset() const
 {
     auto connection = sysdbaConnection(*this);
+    // Credit notes before the invoices they correct, which they refer to.
+    execute(connection.get(), QStringLiteral("DELETE FROM invoice WHERE corrected_invoice_id IS NOT NULL"));
     for (const char* table : {"invoice_line", "invoice", "product", "customer", "company"})
         execute(connection.get(), QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
 }

@@ -175,14 +175,14 @@ TInvoiceForm::TInvoiceForm(QWidget* owner) : ui::Form(owner)
         QStringLiteral(
             "  IIF(invoice.doc_type = 381, -invoice.total_gross, invoice.total_gross) AS total_gross,"),
         QStringLiteral("  invoice.due_date AS due_date,"),
-        QStringLiteral("  CASE"),
+        QStringLiteral("  TRIM(CASE"),
         QStringLiteral(
             "    WHEN invoice.doc_type = 381 THEN IIF(invoice.issued = 1, 'Credit', 'CreditDraft')"),
         QStringLiteral("    WHEN invoice.payed = 1 THEN 'Paid'"),
         QStringLiteral("    WHEN invoice.issued = 0 THEN 'Draft'"),
         QStringLiteral("    WHEN invoice.due_date < CURRENT_DATE THEN 'Overdue'"),
         QStringLiteral("    ELSE 'Issued'"),
-        QStringLiteral("  END AS invoice_state "),
+        QStringLiteral("  END) AS invoice_state "),
         QStringLiteral("FROM"),
         QStringLiteral("  invoice"),
         QStringLiteral("  JOIN customer ON customer.customer_id = invoice.customer_id "),
@@ -770,14 +770,14 @@ bool TInvoiceForm::ExportToFile(const QString& AFileName, bool ALines)
         QStringLiteral(
             "  IIF(invoice.doc_type = 381, -invoice.total_gross, invoice.total_gross) AS total_gross,"),
         QStringLiteral("  invoice.due_date AS due_date,"),
-        QStringLiteral("  CASE"),
+        QStringLiteral("  TRIM(CASE"),
         QStringLiteral(
             "    WHEN invoice.doc_type = 381 THEN IIF(invoice.issued = 1, 'Credit', 'CreditDraft')"),
         QStringLiteral("    WHEN invoice.payed = 1 THEN 'Paid'"),
         QStringLiteral("    WHEN invoice.issued = 0 THEN 'Draft'"),
         QStringLiteral("    WHEN invoice.due_date < CURRENT_DATE THEN 'Overdue'"),
         QStringLiteral("    ELSE 'Issued'"),
-        QStringLiteral("  END AS invoice_state,"),
+        QStringLiteral("  END) AS invoice_state,"),
         QStringLiteral("  COALESCE(invoice_line.product_name, product.name) AS productname,"),
         QStringLiteral("  invoice_line.quantity AS quantity,"),
         QStringLiteral("  invoice_line.sale_price AS sale_price,"),

@@ -795,6 +795,36 @@ private slots:
         QVERIFY(text.contains("Total gross (EUR)"));
     }
 
+    // Figures in the database that differ from what the lines compute to are refused, never printed.
+    void storedFiguresHeldAgainstTheLines_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("VAT total") << "UPDATE invoice SET total_vat = total_vat + 0.01, total_gross = "
+                                      "total_gross + 0.01 WHERE invoice_id = 1001";
+        QTest::newRow("breakdown")
+            << "UPDATE invoice_vat SET tax_amount = tax_amount - 0.01 WHERE invoice_id = 1001";
+        QTest::newRow("amount") << "UPDATE invoice SET total_sale = 0.58 WHERE invoice_id = 1001";
+    }
+
+    void storedFiguresHeldAgainstTheLines()
+    {
+        QFETCH(QString, change);
+        seedCase("DOMESTIC", {{0.125, 1, "S19"}, {0.125, 1, "S19"}, {0.335, 1, "S19"}});
+        database().exec(change);
+        TInvoiceForm* f = openRegister();
+        QTemporaryDir dir;
+        const QString file = dir.filePath("invoice.pdf");
+        QString error;
+        try {
+            f->SaveInvoicePdf(1001, file);
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(error.startsWith("The figures of invoice 1001 in the database do not agree with its lines"),
+                 qPrintable(error));
+        QVERIFY(entries(dir.path()).isEmpty());
+    }
+
     // Issuing keeps what was sent: after the customer and the product are renamed, a copy shows the
     // names as issued, asks nothing, and the register's lines show them too.
     void reprintShowsTheIssuedTexts()

@@ -97,7 +97,8 @@ const QStringList RegisterList = {
         "  IIF(invoice.doc_type = 381, -invoice.total_gross, invoice.total_gross) AS total_gross,"),
     QStringLiteral("  invoice.due_date AS due_date,"),
     QStringLiteral("  TRIM(CASE"),
-    QStringLiteral("    WHEN invoice.doc_type = 381 THEN IIF(invoice.issued = 1, 'Credit', 'CreditDraft')"),
+    QStringLiteral(
+        "    WHEN invoice.doc_type = 381 THEN IIF(invoice.issued = 1, 'Credit note', 'Credit draft')"),
     QStringLiteral("    WHEN invoice.payed = 1 THEN 'Paid'"),
     QStringLiteral("    WHEN invoice.issued = 0 THEN 'Draft'"),
     QStringLiteral("    WHEN invoice.due_date < CURRENT_DATE THEN 'Overdue'"),

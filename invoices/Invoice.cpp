@@ -177,7 +177,7 @@ TInvoiceForm::TInvoiceForm(QWidget* owner) : ui::Form(owner)
         QStringLiteral("  invoice.due_date AS due_date,"),
         QStringLiteral("  TRIM(CASE"),
         QStringLiteral(
-            "    WHEN invoice.doc_type = 381 THEN IIF(invoice.issued = 1, 'Credit', 'CreditDraft')"),
+            "    WHEN invoice.doc_type = 381 THEN IIF(invoice.issued = 1, 'Credit note', 'Credit draft')"),
         QStringLiteral("    WHEN invoice.payed = 1 THEN 'Paid'"),
         QStringLiteral("    WHEN invoice.issued = 0 THEN 'Draft'"),
         QStringLiteral("    WHEN invoice.due_date < CURRENT_DATE THEN 'Overdue'"),
@@ -227,14 +227,14 @@ TInvoiceForm::TInvoiceForm(QWidget* owner) : ui::Form(owner)
         {.name = "DUE_DATE", .type = FieldType::Timestamp, .displayLabel = tr("Due"), .readOnly = true},
         {.name = "INVOICE_STATE",
          .displayLabel = tr("State"),
-         .size = 11,
+         .size = 12,
          .readOnly = true,
          .valueTexts = {{QStringLiteral("Draft"), tr("Draft")},
                         {QStringLiteral("Issued"), tr("Issued")},
                         {QStringLiteral("Paid"), tr("Paid")},
                         {QStringLiteral("Overdue"), tr("Overdue")},
-                        {QStringLiteral("Credit"), tr("Credit note")},
-                        {QStringLiteral("CreditDraft"), tr("Credit note (draft)")}}},
+                        {QStringLiteral("Credit note"), tr("Credit note")},
+                        {QStringLiteral("Credit draft"), tr("Credit note (draft)")}}},
     });
 
     qryInvoiceLine = new db::Query(this, QStringLiteral("qryInvoiceLine"));
@@ -772,7 +772,7 @@ bool TInvoiceForm::ExportToFile(const QString& AFileName, bool ALines)
         QStringLiteral("  invoice.due_date AS due_date,"),
         QStringLiteral("  TRIM(CASE"),
         QStringLiteral(
-            "    WHEN invoice.doc_type = 381 THEN IIF(invoice.issued = 1, 'Credit', 'CreditDraft')"),
+            "    WHEN invoice.doc_type = 381 THEN IIF(invoice.issued = 1, 'Credit note', 'Credit draft')"),
         QStringLiteral("    WHEN invoice.payed = 1 THEN 'Paid'"),
         QStringLiteral("    WHEN invoice.issued = 0 THEN 'Draft'"),
         QStringLiteral("    WHEN invoice.due_date < CURRENT_DATE THEN 'Overdue'"),

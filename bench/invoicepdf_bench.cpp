@@ -3,11 +3,12 @@
 // Prints the time per invoice and the file size per invoice of each, and their ratios.
 
 #include "benchsupport.h"
+#include "billing/moneytext.h"
+#include "billing/reader.h"
 #include "dbaccess/connection.h"
 #include "dbaccess/datetime.h"
 #include "printing/InvoicePainter.h"
 #include "printing/InvoicePdf.h"
-#include "printing/InvoicePrintData.h"
 
 #include <QApplication>
 #include <QDir>
@@ -99,39 +100,40 @@ void writePlain(const QString& fileName, const TPrintJob& job)
     const QLocale locale;
     const qreal line = QFontMetricsF(font, &writer).lineSpacing();
     const qreal width = writer.width();
-    for (qsizetype i = 0; i < job.Invoices.size(); ++i) {
-        const TPrintedInvoice& invoice = job.Invoices[i];
+    for (std::size_t i = 0; i < job.size(); ++i) {
+        const billing::Document& invoice = job[i];
         if (i > 0)
             writer.newPage();
         qreal y = line;
         const auto text = [&](qreal x, const QString& s) { painter.drawText(QPointF(x, y), s); };
-        text(0, job.Seller.Name);
-        for (const QString& part : job.Seller.Address.split(QLatin1Char('\n'))) {
+        const auto money = [&](billing::Amount a) { return billing::formatAmount(a, locale); };
+        text(0, invoice.seller.name);
+        for (const QString& part : invoice.seller.address.lines.split(QLatin1Char('\n'))) {
             y += line;
             text(0, part);
         }
-        text(width * 0.7, QStringLiteral("Invoice No. %1").arg(invoice.InvoiceId));
+        text(width * 0.7, QStringLiteral("Invoice No. %1").arg(invoice.number));
         y += 2 * line;
-        text(0, invoice.CustomerName);
-        for (const QString& part : invoice.CustomerAddress.split(QLatin1Char('\n'))) {
+        text(0, invoice.buyer.name);
+        for (const QString& part : invoice.buyer.address.lines.split(QLatin1Char('\n'))) {
             y += line;
             text(0, part);
         }
         y += 2 * line;
-        for (const TPrintedLine& l : invoice.Lines) {
-            text(0, l.ProductName);
-            text(width * 0.5, locale.toString(l.Quantity));
-            text(width * 0.65, locale.toString(l.SalePrice, 'f', 2));
-            text(width * 0.82, locale.toString(l.Total, 'f', 2));
+        for (const billing::Line& l : invoice.lines) {
+            text(0, l.productName);
+            text(width * 0.5, locale.toString(l.quantity));
+            text(width * 0.65, billing::formatPrice(l.unitPrice, locale));
+            text(width * 0.82, money(l.net));
             y += line;
         }
-        text(width * 0.7, QStringLiteral("Amount: %1").arg(locale.toString(invoice.TotalSale, 'f', 2)));
-        if (invoice.Payed) {
+        text(width * 0.7, QStringLiteral("Amount: %1").arg(money(invoice.totals.net)));
+        if (invoice.paid) {
             y += line;
             text(width * 0.8, QStringLiteral("Paid"));
         }
         y += 2 * line;
-        text(0, job.Seller.Footer);
+        text(0, invoice.footer);
     }
 }
 
@@ -173,14 +175,13 @@ int main(int argc, char** argv)
     const QString plain = dir.filePath(QStringLiteral("plain.pdf"));
     const QString one = dir.filePath(QStringLiteral("one.pdf"));
     for (int round = 0; round < Rounds; ++round) {
-        readTimes.push_back(timed([&] { job = ReadInvoiceRange(&connection, begin, end); }));
-        if (job.Invoices.size() != InvoiceCount)
-            fail(QStringLiteral("the range holds %1 invoices").arg(job.Invoices.size()));
+        readTimes.push_back(timed([&] { job = billing::readDocuments(&connection, begin, end); }));
+        if (job.size() != InvoiceCount)
+            fail(QStringLiteral("the range holds %1 invoices").arg(job.size()));
         ourTimes.push_back(timed([&] { TInvoicePdf::Save(ours, job); }));
         plainTimes.push_back(timed([&] { writePlain(plain, job); }));
-        TPrintJob single{job.Seller, {job.Invoices.first()}};
         oneTimes.push_back(timed([&] {
-            single = ReadInvoice(&connection, job.Invoices.first().InvoiceId);
+            const TPrintJob single{*billing::readDocument(&connection, job.front().id)};
             TInvoicePdf::Save(one, single);
         }));
     }
@@ -189,7 +190,7 @@ int main(int argc, char** argv)
     const double read = median(readTimes), a = median(ourTimes), r = median(plainTimes);
     const double oursSize = double(QFileInfo(ours).size()), plainSize = double(QFileInfo(plain).size());
     std::printf("medians of %d rounds, %d invoices of %d lines:\n", Rounds, InvoiceCount, LinesPerInvoice);
-    std::printf("  reading the range (two statements):      %8.1f ms  (%.3f ms per invoice)\n", read,
+    std::printf("  reading the range (five statements):     %8.1f ms  (%.3f ms per invoice)\n", read,
                 read / InvoiceCount);
     std::printf(
         "  (a) range PDF, laid out and written:     %8.1f ms  (%.2f ms per invoice), %.1f KiB per invoice\n",

@@ -17,6 +17,7 @@ struct Address
     QString postcode;
     QString city;
     QString countryCode; // ISO 3166-1 alpha-2
+    QString lines;       // the address as one text, lines separated by line feeds, as the editors keep it
 };
 
 struct Contact
@@ -93,6 +94,8 @@ struct Document
     QString paymentTerms;
     QString iban;
     QString bic;
+    QString bankDetails; // the seller's bank details as one text
+    QString footer;      // the seller's line at the foot of every page
     Party seller;
     Party buyer;
     QString correctedNumber; // a credit note's invoice

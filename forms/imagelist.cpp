@@ -256,9 +256,20 @@ void drawRangePdf(QPainter& p)
     drawPdfBand(p, 1, 15.5, 17);
 }
 
+void drawCreditNote(QPainter& p)
+{
+    // A page with a red minus: the invoice taken back.
+    drawPage(p, 4, 1.5, 16, 21);
+    QPainterPath badge;
+    badge.addEllipse(QPointF(15.5, 17), 6, 6);
+    outlinedPath(p, badge, QColor(0xd9, 0x3a, 0x2b), QColor(0x7d, 0x17, 0x0e), 1.0);
+    p.setPen(QPen(Qt::white, 2.2, Qt::SolidLine, Qt::FlatCap));
+    p.drawLine(QPointF(12, 17), QPointF(19, 17));
+}
+
 using Painter = void (*)(QPainter&);
 constexpr Painter commandPainters[] = {drawAdd, drawEdit, drawDelete, drawRefresh, drawClose, drawPay};
-constexpr Painter printingPainters[] = {drawPrint, drawPdf, drawRangePdf};
+constexpr Painter printingPainters[] = {drawPrint, drawPdf, drawRangePdf, drawCreditNote};
 
 QIcon makeIcon(Painter draw, int side)
 {

@@ -1,5 +1,6 @@
 #include "invoices/Invoice.h"
 
+#include "billing/reader.h"
 #include "dbaccess/command.h"
 #include "dbaccess/error.h"
 #include "dbaccess/query.h"
@@ -24,6 +25,8 @@
 #include <QApplication>
 #include <QFileDialog>
 #include <QFrame>
+#include <QLocale>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QSplitter>
 #include <QToolBar>
@@ -132,6 +135,9 @@ TInvoiceForm::TInvoiceForm(QWidget* owner) : ui::Form(owner)
     ui::addToolButton(DetailToolBar, actInvoicePrint, QStringLiteral("btnInvoicePrint"));
     ui::addToolButton(DetailToolBar, actInvoicePdf, QStringLiteral("btnInvoicePdf"));
     ui::addToolButton(DetailToolBar, actRangePdf, QStringLiteral("btnRangePdf"));
+    actCreditNote = printAction(QStringLiteral("actCreditNote"), tr("Credit note\u2026"), 3,
+                                &TInvoiceForm::actCreditNoteExecute);
+    ui::addToolButton(DetailToolBar, actCreditNote, QStringLiteral("btnCreditNote"));
 
     // The list commands added to the described ones keep an action list of their own.
     ListActions = new QObject(this);
@@ -165,7 +171,18 @@ TInvoiceForm::TInvoiceForm(QWidget* owner) : ui::Form(owner)
         QStringLiteral("  customer.NAME AS customer_name,"),
         QStringLiteral("  invoice.invoice_date AS invoice_date,"),
         QStringLiteral("  invoice.total_sale AS total_sale,"),
-        QStringLiteral("  IIF(invoice.payed=1, 'Yes', 'No') AS payed "),
+        QStringLiteral("  IIF(invoice.payed=1, 'Yes', 'No') AS payed, "),
+        QStringLiteral(
+            "  IIF(invoice.doc_type = 381, -invoice.total_gross, invoice.total_gross) AS total_gross,"),
+        QStringLiteral("  invoice.due_date AS due_date,"),
+        QStringLiteral("  TRIM(CASE"),
+        QStringLiteral(
+            "    WHEN invoice.doc_type = 381 THEN IIF(invoice.issued = 1, 'Credit note', 'Credit draft')"),
+        QStringLiteral("    WHEN invoice.payed = 1 THEN 'Paid'"),
+        QStringLiteral("    WHEN invoice.issued = 0 THEN 'Draft'"),
+        QStringLiteral("    WHEN invoice.due_date < CURRENT_DATE THEN 'Overdue'"),
+        QStringLiteral("    ELSE 'Issued'"),
+        QStringLiteral("  END) AS invoice_state "),
         QStringLiteral("FROM"),
         QStringLiteral("  invoice"),
         QStringLiteral("  JOIN customer ON customer.customer_id = invoice.customer_id "),
@@ -201,6 +218,23 @@ TInvoiceForm::TInvoiceForm(QWidget* owner) : ui::Form(owner)
          .size = 3,
          .readOnly = true,
          .valueTexts = {{QStringLiteral("Yes"), tr("Yes")}, {QStringLiteral("No"), tr("No")}}},
+        // A credit note's gross counts negatively, as it does in every sum of the register's amounts.
+        {.name = "TOTAL_GROSS",
+         .type = FieldType::Float,
+         .displayLabel = tr("Gross"),
+         .displayFormat = "0.00",
+         .readOnly = true},
+        {.name = "DUE_DATE", .type = FieldType::Timestamp, .displayLabel = tr("Due"), .readOnly = true},
+        {.name = "INVOICE_STATE",
+         .displayLabel = tr("State"),
+         .size = 12,
+         .readOnly = true,
+         .valueTexts = {{QStringLiteral("Draft"), tr("Draft")},
+                        {QStringLiteral("Issued"), tr("Issued")},
+                        {QStringLiteral("Paid"), tr("Paid")},
+                        {QStringLiteral("Overdue"), tr("Overdue")},
+                        {QStringLiteral("Credit note"), tr("Credit note")},
+                        {QStringLiteral("Credit draft"), tr("Credit note (draft)")}}},
     });
 
     qryInvoiceLine = new db::Query(this, QStringLiteral("qryInvoiceLine"));
@@ -211,10 +245,10 @@ TInvoiceForm::TInvoiceForm(QWidget* owner) : ui::Form(owner)
         QStringLiteral("    invoice_line.invoice_line_id AS invoice_line_id,"),
         QStringLiteral("    invoice_line.invoice_id AS invoice_id,"),
         QStringLiteral("    invoice_line.product_id AS product_id,"),
-        QStringLiteral("    product.name AS productname,"),
+        QStringLiteral("    COALESCE(invoice_line.product_name, product.name) AS productname,"),
         QStringLiteral("    invoice_line.quantity AS quantity,"),
         QStringLiteral("    invoice_line.sale_price AS sale_price,"),
-        QStringLiteral("    invoice_line.quantity * invoice_line.sale_price AS total"),
+        QStringLiteral("    invoice_line.line_amount AS total"),
         QStringLiteral("FROM"),
         QStringLiteral("    invoice_line"),
         QStringLiteral("JOIN product ON product.product_id = invoice_line.product_id"),
@@ -311,6 +345,11 @@ TInvoiceForm::TInvoiceForm(QWidget* owner) : ui::Form(owner)
                 {QStringLiteral("EXECUTE PROCEDURE sp_delete_invoice_line(:invoice_line_id)")});
     qryPayForInvoice = command(QStringLiteral("qryPayForInvoice"),
                                {QStringLiteral("EXECUTE PROCEDURE sp_pay_for_inovice(:invoice_id)")});
+    qryIssueInvoice = command(QStringLiteral("qryIssueInvoice"),
+                              {QStringLiteral("EXECUTE PROCEDURE sp_issue_invoice(:invoice_id)")});
+    qryAddCreditNote = command(QStringLiteral("qryAddCreditNote"),
+                               {QStringLiteral("EXECUTE PROCEDURE sp_add_credit_note(:credit_note_id, "
+                                               ":invoice_id, :invoice_date)")});
 
     connect(dmMain, &TdmMain::ConnectionRestored, this, ui::guard([this] { ConnectionRestored(this); }));
 
@@ -530,21 +569,26 @@ namespace {
 
 TPrintJob readOneInvoice(int invoiceId)
 {
-    TPrintJob job = ReadInvoice(dmMain->FDConnection, invoiceId);
+    std::optional<billing::Document> document = billing::readDocument(dmMain->FDConnection, invoiceId);
     // Another user may have deleted it since the list was read.
-    if (job.Invoices.isEmpty())
+    if (!document)
         throw std::runtime_error(TInvoiceForm::tr("Invoice %1 does not exist").arg(invoiceId).toStdString());
+    TPrintJob job;
+    job.push_back(std::move(*document));
     return job;
 }
 
 TPrintJob readRange()
 {
-    TPrintJob job = ReadInvoiceRange(dmMain->FDConnection, dmMain->BeginDateSt(), dmMain->EndDateSt());
-    if (job.Invoices.isEmpty())
+    TPrintJob job = billing::readDocuments(dmMain->FDConnection, dmMain->BeginDateSt(), dmMain->EndDateSt());
+    if (job.empty())
         throw std::runtime_error(
             TInvoiceForm::tr("There are no invoices in the operating range of dates").toStdString());
     return job;
 }
+
+// Number, customer, date, amount and paid: the register's first columns, before gross, due and state.
+constexpr int DescribedInvoiceColumns = 5;
 
 // The statement with the search's condition added to its WHERE line.
 QStringList withCondition(QStringList lines, const QString& condition)
@@ -560,10 +604,36 @@ QStringList withCondition(QStringList lines, const QString& condition)
 
 } // namespace
 
+bool TInvoiceForm::IssueBeforeSending(const billing::Document& document)
+{
+    if (document.issued || document.lines.empty())
+        return true;
+    const QString question =
+        document.type == billing::DocumentType::CreditNote
+            ? tr("Issue credit note %1? Once issued it can no longer be changed.").arg(document.number)
+            : tr("Issue invoice %1? Once issued it can no longer be changed; corrections are made with a "
+                 "credit note.")
+                  .arg(document.number);
+    if (!ui::confirm(question))
+        return false;
+    return WriteChange(
+        [&] {
+            qryIssueInvoice->setParam(QStringLiteral("INVOICE_ID"), document.id);
+            qryIssueInvoice->execute();
+        },
+        {qryInvoice});
+}
+
 void TInvoiceForm::actInvoicePrintExecute(QObject*)
 {
     const int id = currentInvoiceId();
-    const TPrintJob job = readOneInvoice(id);
+    TPrintJob job = readOneInvoice(id);
+    const bool wasIssued = job.front().issued;
+    if (!IssueBeforeSending(job.front()))
+        return;
+    // What is printed is what was issued.
+    if (!wasIssued)
+        job = readOneInvoice(id);
     TInvoicePdf::Preview(this, job, tr("Invoice-%1").arg(id));
 }
 
@@ -572,10 +642,49 @@ void TInvoiceForm::actInvoicePdfExecute(QObject*)
     const int id = currentInvoiceId();
     // The invoice is read before the question, so a database error ends the command before anything
     // is asked or written.
-    readOneInvoice(id);
+    const TPrintJob job = readOneInvoice(id);
     const QString fileName = TInvoicePdf::AskFileName(this, tr("Invoice-%1.pdf").arg(id));
-    if (!fileName.isEmpty())
+    if (!fileName.isEmpty() && IssueBeforeSending(job.front()))
         SaveInvoicePdf(id, fileName);
+}
+
+void TInvoiceForm::actCreditNoteExecute(QObject*)
+{
+    const int id = currentInvoiceId();
+    const TPrintJob job = readOneInvoice(id);
+    const billing::Document& invoice = job.front();
+    if (invoice.type == billing::DocumentType::CreditNote)
+        throw std::runtime_error(
+            tr("Document %1 is a credit note; only an invoice is corrected with a credit note")
+                .arg(id)
+                .toStdString());
+    if (!invoice.issued)
+        throw std::runtime_error(tr("Invoice %1 is not issued yet: change it instead of making a credit note")
+                                     .arg(id)
+                                     .toStdString());
+    int creditNote = 0;
+    const db::DateTime date = db::now();
+    if (!WriteChange(
+            [&] {
+                creditNote =
+                    db::selectRow(dmMain->FDConnection, trWrite,
+                                  QStringLiteral("SELECT NEXT VALUE FOR gen_invoice_id FROM rdb$database"))
+                        .at(0)
+                        .toInt();
+                qryAddCreditNote->setParam(QStringLiteral("CREDIT_NOTE_ID"), creditNote);
+                qryAddCreditNote->setParam(QStringLiteral("INVOICE_ID"), id);
+                qryAddCreditNote->setParam(QStringLiteral("INVOICE_DATE"),
+                                           QVariant::fromValue(db::toSqlTimestamp(date)));
+                qryAddCreditNote->execute();
+            },
+            {qryInvoice}))
+        return;
+    if (!qryInvoice->locate(QStringLiteral("INVOICE_ID"), creditNote))
+        QMessageBox::information(
+            this, windowTitle(),
+            tr("Credit note %1 is dated %2, outside the operating range of dates.")
+                .arg(creditNote)
+                .arg(QLocale().toString(db::toQDateTime(date).date(), QLocale::ShortFormat)));
 }
 
 void TInvoiceForm::actRangePdfExecute(QObject*)
@@ -596,7 +705,7 @@ bool TInvoiceForm::SaveInvoicePdf(int invoiceId, const QString& fileName)
 bool TInvoiceForm::SaveRangePdf(const QString& fileName)
 {
     const TPrintJob job = readRange();
-    const int count = int(job.Invoices.size());
+    const int count = int(job.size());
     QProgressDialog progress(tr("Writing the invoices\u2026"), tr("Cancel"), 0, count, this);
     progress.setObjectName(QStringLiteral("RangePdfProgress"));
     progress.setWindowTitle(tr("Save range as PDF"));
@@ -648,8 +757,9 @@ bool TInvoiceForm::ExportToFile(const QString& AFileName, bool ALines)
     if (!ALines)
         return ui::exportCsv(this, AFileName, dmMain->FDConnection, qryInvoice->sql().join(u'\n'),
                              qryInvoice->params(), columns);
-    for (const ui::CsvColumn& column : ui::csvColumnsOf(qryInvoiceLine))
-        columns.push_back(column);
+    // The lines' columns follow the invoice's described ones; the invoice's later columns come last.
+    const std::vector<ui::CsvColumn> lineColumns = ui::csvColumnsOf(qryInvoiceLine);
+    columns.insert(columns.begin() + DescribedInvoiceColumns, lineColumns.begin(), lineColumns.end());
     QStringList sql = {
         QStringLiteral("SELECT"),
         QStringLiteral("  invoice.invoice_id AS invoice_id,"),
@@ -657,10 +767,21 @@ bool TInvoiceForm::ExportToFile(const QString& AFileName, bool ALines)
         QStringLiteral("  invoice.invoice_date AS invoice_date,"),
         QStringLiteral("  invoice.total_sale AS total_sale,"),
         QStringLiteral("  IIF(invoice.payed=1, 'Yes', 'No') AS payed,"),
-        QStringLiteral("  product.name AS productname,"),
+        QStringLiteral(
+            "  IIF(invoice.doc_type = 381, -invoice.total_gross, invoice.total_gross) AS total_gross,"),
+        QStringLiteral("  invoice.due_date AS due_date,"),
+        QStringLiteral("  TRIM(CASE"),
+        QStringLiteral(
+            "    WHEN invoice.doc_type = 381 THEN IIF(invoice.issued = 1, 'Credit note', 'Credit draft')"),
+        QStringLiteral("    WHEN invoice.payed = 1 THEN 'Paid'"),
+        QStringLiteral("    WHEN invoice.issued = 0 THEN 'Draft'"),
+        QStringLiteral("    WHEN invoice.due_date < CURRENT_DATE THEN 'Overdue'"),
+        QStringLiteral("    ELSE 'Issued'"),
+        QStringLiteral("  END) AS invoice_state,"),
+        QStringLiteral("  COALESCE(invoice_line.product_name, product.name) AS productname,"),
         QStringLiteral("  invoice_line.quantity AS quantity,"),
         QStringLiteral("  invoice_line.sale_price AS sale_price,"),
-        QStringLiteral("  invoice_line.quantity * invoice_line.sale_price AS total"),
+        QStringLiteral("  invoice_line.line_amount AS total"),
         QStringLiteral("FROM"),
         QStringLiteral("  invoice"),
         QStringLiteral("  JOIN customer ON customer.customer_id = invoice.customer_id"),

@@ -11,6 +11,9 @@ class QFrame;
 class QSplitterHandle;
 class QToolBar;
 
+namespace billing {
+struct Document;
+}
 namespace db {
 class Command;
 class Query;
@@ -61,6 +64,7 @@ public:
     QAction* actInvoicePrint;
     QAction* actInvoicePdf;
     QAction* actRangePdf;
+    QAction* actCreditNote;
 
     ui::ImageList* ImageList1;
     ui::ImageList* PrintImageList;
@@ -75,6 +79,8 @@ public:
     db::Command* qryEditInvoiceLine;
     db::Command* qryDeleteInvoiceLine;
     db::Command* qryPayForInvoice;
+    db::Command* qryIssueInvoice;
+    db::Command* qryAddCreditNote;
     db::Transaction* trWrite;
 
     // The date-change handler registered with dmMain: re-opens both lists for the new range.
@@ -99,6 +105,8 @@ public:
     void actInvoicePrintExecute(QObject* Sender);
     void actInvoicePdfExecute(QObject* Sender);
     void actRangePdfExecute(QObject* Sender);
+    // Makes a credit note of the current issued invoice, dated now, and makes it the current row.
+    void actCreditNoteExecute(QObject* Sender);
 
     // What Save as PDF and Save range as PDF do once the file is named: read the invoices, then write
     // them; the range with a progress dialog whose Cancel leaves no file. Every failure is thrown and
@@ -131,6 +139,10 @@ protected:
     void formActivate() override;
 
 private:
+    // Before the first print or save of an unissued document: asks once, and on Yes issues it in
+    // trWrite. False when the user said No or the issuing failed (shown); an issued document, or one
+    // without lines, which cannot be issued and prints as a draft, passes without a question.
+    bool IssueBeforeSending(const billing::Document& document);
     int currentInvoiceId() const; // throws when no invoice is current
     QStringList FInvoiceSql;
     QString FFindCondition;

@@ -151,6 +151,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     miInvoicePrint = addItem(miPrint, QStringLiteral("miInvoicePrint"), tr("Print\u2026"));
     miInvoicePdf = addItem(miPrint, QStringLiteral("miInvoicePdf"), tr("Save as PDF\u2026"));
     miRangePdf = addItem(miPrint, QStringLiteral("miRangePdf"), tr("Save range as PDF\u2026"));
+    miCreditNote = addItem(miPrint, QStringLiteral("miCreditNote"), tr("Credit note\u2026"));
     // The active list window's own commands; enabled while such a window is the selected tab.
     addMenu(miData, QStringLiteral("miData"), tr("Data"));
     miExport = addItem(miData, QStringLiteral("miExport"), tr("Export to CSV\u2026"));
@@ -167,6 +168,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     runInRegister(miInvoicePrint, &TInvoiceForm::actInvoicePrint);
     runInRegister(miInvoicePdf, &TInvoiceForm::actInvoicePdf);
     runInRegister(miRangePdf, &TInvoiceForm::actRangePdf);
+    runInRegister(miCreditNote, &TInvoiceForm::actCreditNote);
     connectClick(miExport, this, &TMainForm::miExportClick);
     connect(miData, &QMenu::aboutToShow, this, [this] { UpdateChildCommands(); });
 

@@ -80,6 +80,7 @@ public:
     QAction* miInvoicePrint;
     QAction* miInvoicePdf;
     QAction* miRangePdf;
+    QAction* miCreditNote;
     // The active list window's commands, in the menu once a child window has been opened.
     QMenu* miData = nullptr;
     QAction* miExport = nullptr;

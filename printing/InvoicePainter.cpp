@@ -1,5 +1,7 @@
 #include "printing/InvoicePainter.h"
 
+#include "billing/moneytext.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QPagedPaintDevice>
 #include <QPainter>
@@ -132,18 +134,56 @@ TInvoicePainter::TInvoicePainter(QPagedPaintDevice* device, QPainter* painter, c
 {
 }
 
-QString TInvoicePainter::money(double value) const
+QString PaperDate(const QDate& date, const QLocale& locale)
 {
-    return m_locale.toString(value, 'f', 2);
+    QString format = locale.dateFormat(QLocale::ShortFormat);
+    if (!format.contains(QLatin1String("yyyy")))
+        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return locale.toString(date, format);
 }
 
-void TInvoicePainter::layout(QTextDocument& document, const TSellerDetails& seller,
-                             const TPrintedInvoice& invoice) const
+QString TInvoicePainter::money(billing::Amount value) const
 {
-    prepareDocument(document, m_device, m_device->height() - footerHeight(seller));
+    return billing::formatAmount(value, m_locale, billing::Grouping::Locale);
+}
+
+namespace {
+
+bool hasText(const QString& text)
+{
+    return !text.trimmed().isEmpty();
+}
+
+bool sellerIsEmpty(const billing::Document& d)
+{
+    const billing::Party& s = d.seller;
+    for (const QString* value :
+         {&s.name, &s.address.lines, &s.address.street, &s.address.city, &s.contact.phone, &s.contact.email,
+          &s.taxNumber, &s.vatId, &s.legalRegistration, &d.bankDetails, &d.footer, &d.iban}) {
+        if (hasText(*value))
+            return false;
+    }
+    return true;
+}
+
+QString postcodeAndCity(const billing::Address& address)
+{
+    return QStringList({address.postcode, address.city}).join(QLatin1Char(' ')).trimmed();
+}
+
+} // namespace
+
+void TInvoicePainter::layout(QTextDocument& document, const billing::Document& invoice) const
+{
+    using billing::DocumentType;
+    const billing::Party& seller = invoice.seller;
+    const billing::Party& buyer = invoice.buyer;
+    prepareDocument(document, m_device, m_device->height() - footerHeight(invoice));
     const QTextCharFormat normal = charFormat(10);
     const QTextCharFormat strong = charFormat(10, true);
     const QTextCharFormat small = charFormat(9, false, QColor(0x33, 0x33, 0x33));
+    const QTextCharFormat caption = charFormat(9, true, QColor(0x55, 0x55, 0x55));
+    const auto date = [this](const QDate& d) { return PaperDate(d, m_locale); };
     QTextCursor cursor(&document);
     // One layout at the end instead of one after every insertion, which grows with the square of the
     // lines.
@@ -155,34 +195,68 @@ void TInvoicePainter::layout(QTextDocument& document, const TSellerDetails& sell
         {QTextLength(QTextLength::PercentageLength, 60), QTextLength(QTextLength::PercentageLength, 40)});
     headFormat.setBottomMargin(points(20));
     QTextTable* head = cursor.insertTable(1, 2, headFormat);
-    if (!seller.isEmpty()) {
+    if (!sellerIsEmpty(invoice)) {
         Paragraphs left(head->cellAt(0, 0).firstCursorPosition());
-        if (!seller.Name.trimmed().isEmpty())
-            left.add(seller.Name, charFormat(14, true));
-        left.addLines(seller.Address, normal);
-        if (!seller.Phone.trimmed().isEmpty())
-            left.add(tr("Phone: %1").arg(seller.Phone), small);
-        if (!seller.EMail.trimmed().isEmpty())
-            left.add(tr("E-mail: %1").arg(seller.EMail), small);
-        if (!seller.TaxNumber.trimmed().isEmpty())
-            left.add(tr("Tax number: %1").arg(seller.TaxNumber), small);
+        if (hasText(seller.name))
+            left.add(seller.name, charFormat(14, true));
+        left.addLines(seller.address.lines, normal);
+        // The structured address where the company keeps no address text of its own.
+        if (!hasText(seller.address.lines)) {
+            left.addLines(seller.address.street, normal);
+            left.addLines(postcodeAndCity(seller.address), normal);
+            left.addLines(seller.address.countryCode, normal);
+        }
+        if (hasText(seller.contact.phone))
+            left.add(tr("Phone: %1").arg(seller.contact.phone), small);
+        if (hasText(seller.contact.email))
+            left.add(tr("E-mail: %1").arg(seller.contact.email), small);
+        if (hasText(seller.taxNumber))
+            left.add(tr("Tax number: %1").arg(seller.taxNumber), small);
+        if (hasText(seller.vatId))
+            left.add(tr("VAT ID: %1").arg(seller.vatId), small);
+        if (hasText(seller.legalRegistration))
+            left.add(seller.legalRegistration, small);
     }
     Paragraphs right(head->cellAt(0, 1).firstCursorPosition());
-    right.add(tr("Invoice"), charFormat(22, true), Number);
-    right.add(tr("No. %1").arg(invoice.InvoiceId), charFormat(11, true), Number, points(4));
-    if (invoice.InvoiceDate.isValid())
-        right.add(tr("Date: %1").arg(m_locale.toString(invoice.InvoiceDate.date(), QLocale::ShortFormat)),
-                  normal, Number);
+    const bool creditNote = invoice.type == DocumentType::CreditNote;
+    right.add(creditNote ? tr("Credit note") : tr("Invoice"), charFormat(22, true), Number);
+    if (!invoice.issued && !invoice.lines.empty())
+        right.add(tr("Draft: not issued"), charFormat(11, true, QColor(0xa0, 0x20, 0x20)), Number);
+    right.add(tr("No. %1").arg(invoice.number), charFormat(11, true), Number, points(4));
+    if (invoice.issueDate.isValid())
+        right.add(tr("Date: %1").arg(date(invoice.issueDate)), normal, Number);
+    if (creditNote)
+        right.add(
+            tr("Correction of invoice %1 dated %2").arg(invoice.correctedNumber, date(invoice.correctedDate)),
+            normal, Number);
+    if (invoice.deliveryDate.isValid()) {
+        if (invoice.periodEnd.isValid() && invoice.periodEnd != invoice.deliveryDate)
+            right.add(
+                tr("Service period: %1 \u2013 %2").arg(date(invoice.deliveryDate), date(invoice.periodEnd)),
+                normal, Number);
+        else
+            right.add(tr("Delivery date: %1").arg(date(invoice.deliveryDate)), normal, Number);
+    }
+    if (invoice.dueDate.isValid() && !creditNote)
+        right.add(tr("Due date: %1").arg(date(invoice.dueDate)), normal, Number);
+    if (hasText(invoice.buyerReference))
+        right.add(tr("Buyer reference: %1").arg(invoice.buyerReference), normal, Number);
 
     cursor.movePosition(QTextCursor::End);
     Paragraphs body(cursor);
-    body.add(tr("Bill to"), charFormat(9, true, QColor(0x55, 0x55, 0x55)));
-    body.add(invoice.CustomerName, charFormat(11, true), Qt::AlignLeading, points(2));
-    body.addLines(invoice.CustomerAddress, normal);
-    if (!invoice.CustomerZipcode.isEmpty())
-        body.add(invoice.CustomerZipcode, normal);
-    if (!invoice.CustomerPhone.trimmed().isEmpty())
-        body.add(tr("Phone: %1").arg(invoice.CustomerPhone), small);
+    body.add(tr("Bill to"), caption);
+    body.add(buyer.name, charFormat(11, true), Qt::AlignLeading, points(2));
+    body.addLines(buyer.address.lines, normal);
+    if (!buyer.address.postcode.isEmpty())
+        body.add(buyer.address.postcode, normal);
+    if (hasText(buyer.address.city) || hasText(buyer.address.countryCode))
+        body.add(
+            QStringList({buyer.address.city, buyer.address.countryCode}).join(QLatin1Char(' ')).trimmed(),
+            normal);
+    if (hasText(buyer.contact.phone))
+        body.add(tr("Phone: %1").arg(buyer.contact.phone), small);
+    if (hasText(buyer.vatId))
+        body.add(tr("VAT ID: %1").arg(buyer.vatId), small);
 
     // The lines; the header row repeats at the top of every page the table runs over.
     QTextTableFormat tableFormat = plainTable();
@@ -195,7 +269,7 @@ void TInvoicePainter::layout(QTextDocument& document, const TSellerDetails& sell
     tableFormat.setColumnWidthConstraints(
         {QTextLength(QTextLength::PercentageLength, 49), QTextLength(QTextLength::PercentageLength, 13),
          QTextLength(QTextLength::PercentageLength, 19), QTextLength(QTextLength::PercentageLength, 19)});
-    QTextTable* table = body.cursor().insertTable(int(invoice.Lines.size()) + 1, 4, tableFormat);
+    QTextTable* table = body.cursor().insertTable(int(invoice.lines.size()) + 1, 4, tableFormat);
     const auto cell = [table](int row, int column, const QString& text, const QTextCharFormat& format,
                               Qt::Alignment alignment) {
         QTextTableCell c = table->cellAt(row, column);
@@ -208,19 +282,73 @@ void TInvoicePainter::layout(QTextDocument& document, const TSellerDetails& sell
     for (int column = 0; column < 4; ++column) {
         cell(0, column, titles[column], strong, column == 0 ? Qt::AlignLeading : Number).setFormat(shaded);
     }
-    for (int i = 0; i < invoice.Lines.size(); ++i) {
-        const TPrintedLine& line = invoice.Lines[i];
-        cell(i + 1, 0, line.ProductName, normal, Qt::AlignLeading);
-        cell(i + 1, 1, m_locale.toString(line.Quantity), normal, Number);
-        cell(i + 1, 2, money(line.SalePrice), normal, Number);
-        cell(i + 1, 3, money(line.Total), normal, Number);
+    for (std::size_t i = 0; i < invoice.lines.size(); ++i) {
+        const billing::Line& line = invoice.lines[i];
+        const int row = int(i) + 1;
+        // The line's VAT under its product, so that the described columns stay as they are.
+        Paragraphs product(table->cellAt(row, 0).firstCursorPosition());
+        product.add(line.productName, normal);
+        product.add(tr("VAT %1 (%2)")
+                        .arg(billing::formatRate(line.rate, m_locale), billing::categoryCode(line.category)),
+                    small);
+        cell(row, 1, m_locale.toString(line.quantity), normal, Number);
+        cell(row, 2, billing::formatPrice(line.unitPrice, m_locale, billing::Grouping::Locale), normal,
+             Number);
+        cell(row, 3, money(line.net), normal, Number);
     }
 
     QTextCursor after(&document);
     after.movePosition(QTextCursor::End);
     Paragraphs foot(after);
-    foot.add(tr("Amount: %1").arg(money(invoice.TotalSale)), charFormat(12, true), Number, points(8));
-    if (invoice.Payed) {
+    const billing::Totals& totals = invoice.totals;
+    foot.add(tr("Amount: %1").arg(money(totals.lines)), charFormat(12, true), Number, points(8));
+
+    // The VAT breakdown: one row per category and rate, then the totals in the invoice's currency.
+    QTextTableFormat breakdownFormat = plainTable();
+    breakdownFormat.setTopMargin(points(8));
+    breakdownFormat.setCellPadding(points(2));
+    breakdownFormat.setColumnWidthConstraints(
+        {QTextLength(QTextLength::PercentageLength, 40), QTextLength(QTextLength::PercentageLength, 20),
+         QTextLength(QTextLength::PercentageLength, 20), QTextLength(QTextLength::PercentageLength, 20)});
+    QTextTable* breakdown = foot.cursor().insertTable(int(invoice.breakdown.size()) + 4, 4, breakdownFormat);
+    const auto bcell = [breakdown](int row, int column, const QString& text, const QTextCharFormat& format) {
+        Paragraphs(breakdown->cellAt(row, column).firstCursorPosition())
+            .add(text, format, column == 0 ? Qt::AlignLeading : Number);
+    };
+    const QStringList breakdownTitles = {tr("VAT category"), tr("Net"), tr("VAT rate"), tr("VAT")};
+    for (int column = 0; column < 4; ++column)
+        bcell(0, column, breakdownTitles[column], strong);
+    int row = 1;
+    for (const billing::VatSubtotal& group : invoice.breakdown) {
+        bcell(row, 0, billing::categoryName(group.category), normal);
+        bcell(row, 1, money(group.taxable), normal);
+        bcell(row, 2, billing::formatRate(group.rate, m_locale), normal);
+        bcell(row, 3, money(group.tax), normal);
+        ++row;
+    }
+    bcell(row, 0, tr("Total net"), normal);
+    bcell(row, 1, money(totals.net), normal);
+    bcell(row, 3, invoice.currency, normal);
+    ++row;
+    bcell(row, 0, tr("Total VAT"), normal);
+    bcell(row, 3, money(totals.vat), normal);
+    ++row;
+    bcell(row, 0, tr("Total gross (%1)").arg(invoice.currency), charFormat(12, true));
+    bcell(row, 3, money(totals.gross), charFormat(12, true));
+
+    after.movePosition(QTextCursor::End);
+    Paragraphs notes(after, false);
+    for (const billing::VatSubtotal& group : invoice.breakdown) {
+        if (hasText(group.exemptionReason))
+            notes.add(group.exemptionReason, normal, Qt::AlignLeading, points(6));
+    }
+    if (!creditNote && hasText(invoice.paymentTerms))
+        notes.add(invoice.paymentTerms, normal, Qt::AlignLeading, points(6));
+    if (invoice.paid && invoice.paidDate.isValid())
+        notes.add(tr("Paid on %1").arg(date(invoice.paidDate)), normal, Qt::AlignLeading, points(6));
+
+    if (invoice.paid) {
+        after.movePosition(QTextCursor::End);
         // A stamp at the right: a framed word in green.
         QTextTableFormat stampFormat = plainTable();
         stampFormat.setWidth(QTextLength());
@@ -230,34 +358,37 @@ void TInvoicePainter::layout(QTextDocument& document, const TSellerDetails& sell
         stampFormat.setBorderBrush(QColor(0x1d, 0x7a, 0x2e));
         stampFormat.setCellPadding(points(4));
         stampFormat.setTopMargin(points(8));
-        QTextTable* stamp = foot.cursor().insertTable(1, 1, stampFormat);
+        QTextTable* stamp = after.insertTable(1, 1, stampFormat);
         Paragraphs(stamp->cellAt(0, 0).firstCursorPosition())
             .add(tr("Paid"), charFormat(16, true, QColor(0x1d, 0x7a, 0x2e)), Qt::AlignHCenter);
     }
-    if (!seller.BankDetails.trimmed().isEmpty()) {
+    if (hasText(invoice.bankDetails) || hasText(invoice.iban)) {
         after.movePosition(QTextCursor::End);
         Paragraphs bank(after, false);
-        bank.add(tr("Bank details"), charFormat(9, true, QColor(0x55, 0x55, 0x55)), Qt::AlignLeading,
-                 points(18));
-        bank.addLines(seller.BankDetails, small);
+        bank.add(tr("Bank details"), caption, Qt::AlignLeading, points(18));
+        bank.addLines(invoice.bankDetails, small);
+        if (hasText(invoice.iban))
+            bank.add(tr("IBAN: %1").arg(invoice.iban), small);
+        if (hasText(invoice.bic))
+            bank.add(tr("BIC: %1").arg(invoice.bic), small);
     }
     cursor.endEditBlock();
 }
 
-qreal TInvoicePainter::footerHeight(const TSellerDetails& seller) const
+qreal TInvoicePainter::footerHeight(const billing::Document& invoice) const
 {
     const QFontMetricsF metrics(printFont(8), m_device);
     qreal height = metrics.lineSpacing() * 2; // a gap above, then the page number's line
-    if (!seller.Footer.trimmed().isEmpty()) {
+    if (!invoice.footer.trimmed().isEmpty()) {
         QTextDocument footer;
         prepareDocument(footer, m_device, 1e9);
-        QTextCursor(&footer).insertText(seller.Footer.simplified(), charFormat(8));
+        QTextCursor(&footer).insertText(invoice.footer.simplified(), charFormat(8));
         height += footer.size().height();
     }
     return height;
 }
 
-void TInvoicePainter::drawFooter(const TSellerDetails& seller, int page, int pageCount)
+void TInvoicePainter::drawFooter(const billing::Document& invoice, int page, int pageCount)
 {
     const QFont font = printFont(8);
     const QFontMetricsF metrics(font, m_device);
@@ -271,14 +402,14 @@ void TInvoicePainter::drawFooter(const TSellerDetails& seller, int page, int pag
         m_painter->drawText(numberLine, Qt::AlignRight | Qt::AlignVCenter,
                             tr("Page %1 of %2").arg(page).arg(pageCount));
     bottom = numberLine.top();
-    if (!seller.Footer.trimmed().isEmpty()) {
+    if (!invoice.footer.trimmed().isEmpty()) {
         QTextDocument footer;
         prepareDocument(footer, m_device, 1e9);
         QTextCursor cursor(&footer);
         QTextBlockFormat centred;
         centred.setAlignment(Qt::AlignHCenter);
         cursor.setBlockFormat(centred);
-        cursor.insertText(seller.Footer.simplified(), charFormat(8, false, QColor(0x44, 0x44, 0x44)));
+        cursor.insertText(invoice.footer.simplified(), charFormat(8, false, QColor(0x44, 0x44, 0x44)));
         const qreal height = footer.size().height();
         m_painter->translate(0, bottom - height);
         QAbstractTextDocumentLayout::PaintContext context;
@@ -288,10 +419,10 @@ void TInvoicePainter::drawFooter(const TSellerDetails& seller, int page, int pag
     m_painter->restore();
 }
 
-void TInvoicePainter::paint(const TSellerDetails& seller, const TPrintedInvoice& invoice)
+void TInvoicePainter::paint(const billing::Document& invoice)
 {
     QTextDocument document;
-    layout(document, seller, invoice);
+    layout(document, invoice);
     const qreal pageHeight = document.pageSize().height();
     const int pageCount = std::max(1, document.pageCount());
     for (int page = 0; page < pageCount; ++page) {
@@ -306,16 +437,16 @@ void TInvoicePainter::paint(const TSellerDetails& seller, const TPrintedInvoice&
         context.palette.setColor(QPalette::Text, Qt::black);
         document.documentLayout()->draw(m_painter, context);
         m_painter->restore();
-        drawFooter(seller, page + 1, pageCount);
+        drawFooter(invoice, page + 1, pageCount);
         ++m_pages;
     }
 }
 
 bool TInvoicePainter::paint(const TPrintJob& job, const std::function<bool(int painted)>& next)
 {
-    for (int i = 0; i < job.Invoices.size(); ++i) {
-        paint(job.Seller, job.Invoices[i]);
-        if (next && !next(i + 1))
+    for (std::size_t i = 0; i < job.size(); ++i) {
+        paint(job[i]);
+        if (next && !next(int(i) + 1))
             return false;
     }
     return true;

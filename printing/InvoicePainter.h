@@ -1,11 +1,12 @@
 #pragma once
 
-#include "printing/InvoicePrintData.h"
+#include "billing/document.h"
 
 #include <QCoreApplication>
 #include <QLocale>
 #include <QPageLayout>
 #include <functional>
+#include <vector>
 
 class QPagedPaintDevice;
 class QPainter;
@@ -13,6 +14,12 @@ class QTextDocument;
 
 // The page of the user's locale: Letter where the locale's territory uses it, A4 everywhere else.
 QPageLayout InvoicePageLayout(const QLocale& locale = QLocale());
+
+// The documents of one print or export, in the order they are printed.
+using TPrintJob = std::vector<billing::Document>;
+
+// A date on paper: the locale's short form with a four-digit year.
+QString PaperDate(const QDate& date, const QLocale& locale);
 
 // Puts invoices on the pages of a paged device (a PDF writer or a printer) with a painter active on
 // it: each invoice from a new page, its lines' table header repeated on every page it runs over, and
@@ -24,7 +31,7 @@ public:
     TInvoicePainter(QPagedPaintDevice* device, QPainter* painter, const QLocale& locale = QLocale());
 
     // Lays out and paints one invoice; a new page is started first unless nothing was painted yet.
-    void paint(const TSellerDetails& seller, const TPrintedInvoice& invoice);
+    void paint(const billing::Document& invoice);
     // The whole job; after each invoice the callback may end the painting by returning false
     // (the number of invoices painted so far is passed). False when the callback ended it.
     bool paint(const TPrintJob& job, const std::function<bool(int painted)>& next = {});
@@ -32,12 +39,12 @@ public:
     int pagesPainted() const { return m_pages; }
 
     // The invoice as laid out for this device: the document whose pages paint() draws.
-    void layout(QTextDocument& document, const TSellerDetails& seller, const TPrintedInvoice& invoice) const;
-    QString money(double value) const;
+    void layout(QTextDocument& document, const billing::Document& invoice) const;
+    QString money(billing::Amount value) const;
 
 private:
-    void drawFooter(const TSellerDetails& seller, int page, int pageCount);
-    qreal footerHeight(const TSellerDetails& seller) const;
+    void drawFooter(const billing::Document& invoice, int page, int pageCount);
+    qreal footerHeight(const billing::Document& invoice) const;
 
     QPagedPaintDevice* m_device;
     QPainter* m_painter;

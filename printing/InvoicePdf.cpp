@@ -43,8 +43,7 @@ bool TInvoicePdf::Save(const QString& fileName, const TPrintJob& job, const std:
         writer.setPageLayout(InvoicePageLayout(locale));
         writer.setResolution(600);
         writer.setCreator(QStringLiteral("Quillbrook"));
-        writer.setTitle(job.Invoices.size() == 1 ? tr("Invoice %1").arg(job.Invoices.first().InvoiceId)
-                                                 : tr("Invoices"));
+        writer.setTitle(job.size() == 1 ? tr("Invoice %1").arg(job.front().number) : tr("Invoices"));
         QPainter painter;
         if (!painter.begin(&writer))
             cannotWrite(fileName, tr("the PDF writer did not start"));

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "printing/InvoicePrintData.h"
+#include "printing/InvoicePainter.h"
 
 #include <QCoreApplication>
 #include <QLocale>

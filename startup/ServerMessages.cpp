@@ -30,6 +30,25 @@ constexpr Sentence Exceptions[] = {
     {"E_CUSTOMER_NOT_FOUND", QT_TRANSLATE_NOOP("ServerMessages", "Customer %1 does not exist")},
     {"E_NO_PRODUCT", QT_TRANSLATE_NOOP("ServerMessages", "No product is chosen")},
     {"E_PRODUCT_NOT_FOUND", QT_TRANSLATE_NOOP("ServerMessages", "Product %1 does not exist")},
+    {"E_INVOICE_ISSUED",
+     QT_TRANSLATE_NOOP("ServerMessages",
+                       "Invoice %1 is issued and can no longer be changed; correct it with a credit note")},
+    {"E_INVOICE_NOT_ISSUED",
+     QT_TRANSLATE_NOOP("ServerMessages",
+                       "Invoice %1 is not issued: only an issued invoice is corrected with a credit note")},
+    {"E_CREDIT_NOTE_OF_CREDIT_NOTE",
+     QT_TRANSLATE_NOOP("ServerMessages",
+                       "Document %1 is a credit note and cannot be corrected with another")},
+    {"E_INVOICE_WITHOUT_LINES",
+     QT_TRANSLATE_NOOP("ServerMessages", "Invoice %1 has no lines and cannot be issued")},
+    {"E_NO_VAT_RATE",
+     QT_TRANSLATE_NOOP("ServerMessages", "Product %1 has no VAT rate: choose one in the goods editor")},
+    {"E_LINE_AMOUNT_OUT_OF_RANGE",
+     QT_TRANSLATE_NOOP("ServerMessages", "The amount of a line, quantity times price, must lie between "
+                                         "-999,999,999.99 and 999,999,999.99")},
+    {"E_INVOICE_AMOUNT_OUT_OF_RANGE",
+     QT_TRANSLATE_NOOP("ServerMessages",
+                       "The amount of invoice %1 must lie between -999,999,999.99 and 999,999,999.99")},
 };
 
 // A row that others refer to cannot be deleted.

@@ -139,6 +139,34 @@ chmod 600 %1</translation>
         <source>A text is longer than the database keeps: at most %1 characters, this one has %2</source>
         <translation>Ein Text ist länger, als die Datenbank ihn aufnimmt: höchstens %1 Zeichen, dieser hat %2</translation>
     </message>
+    <message>
+        <source>Invoice %1 is issued and can no longer be changed; correct it with a credit note</source>
+        <translation>Rechnung %1 ist ausgestellt und kann nicht mehr geändert werden; korrigieren Sie sie mit einer Gutschrift</translation>
+    </message>
+    <message>
+        <source>Invoice %1 is not issued: only an issued invoice is corrected with a credit note</source>
+        <translation>Rechnung %1 ist nicht ausgestellt: nur eine ausgestellte Rechnung wird mit einer Gutschrift korrigiert</translation>
+    </message>
+    <message>
+        <source>Document %1 is a credit note and cannot be corrected with another</source>
+        <translation>Beleg %1 ist eine Gutschrift und kann nicht mit einer weiteren korrigiert werden</translation>
+    </message>
+    <message>
+        <source>Invoice %1 has no lines and cannot be issued</source>
+        <translation>Rechnung %1 hat keine Positionen und kann nicht ausgestellt werden</translation>
+    </message>
+    <message>
+        <source>Product %1 has no VAT rate: choose one in the goods editor</source>
+        <translation>Ware %1 hat keinen Umsatzsteuersatz: wählen Sie einen im Warenfenster</translation>
+    </message>
+    <message>
+        <source>The amount of a line, quantity times price, must lie between -999,999,999.99 and 999,999,999.99</source>
+        <translation>Der Betrag einer Position, Menge mal Preis, muss zwischen -999.999.999,99 und 999.999.999,99 liegen</translation>
+    </message>
+    <message>
+        <source>The amount of invoice %1 must lie between -999,999,999.99 and 999,999,999.99</source>
+        <translation>Der Betrag der Rechnung %1 muss zwischen -999.999.999,99 und 999.999.999,99 liegen</translation>
+    </message>
 </context>
 <context>
     <name>TCatalogForm</name>
@@ -796,6 +824,66 @@ chmod 600 %1</translation>
         <source>Export to CSV</source>
         <translation>Als CSV exportieren</translation>
     </message>
+    <message>
+        <source>Credit note…</source>
+        <translation>Gutschrift…</translation>
+    </message>
+    <message>
+        <source>Gross</source>
+        <translation>Brutto</translation>
+    </message>
+    <message>
+        <source>Due</source>
+        <translation>Fällig</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>Status</translation>
+    </message>
+    <message>
+        <source>Draft</source>
+        <translation>Entwurf</translation>
+    </message>
+    <message>
+        <source>Issued</source>
+        <translation>Ausgestellt</translation>
+    </message>
+    <message>
+        <source>Paid</source>
+        <translation>Bezahlt</translation>
+    </message>
+    <message>
+        <source>Overdue</source>
+        <translation>Überfällig</translation>
+    </message>
+    <message>
+        <source>Credit note</source>
+        <translation>Gutschrift</translation>
+    </message>
+    <message>
+        <source>Credit note (draft)</source>
+        <translation>Gutschrift (Entwurf)</translation>
+    </message>
+    <message>
+        <source>Issue credit note %1? Once issued it can no longer be changed.</source>
+        <translation>Gutschrift %1 ausstellen? Einmal ausgestellt, kann sie nicht mehr geändert werden.</translation>
+    </message>
+    <message>
+        <source>Issue invoice %1? Once issued it can no longer be changed; corrections are made with a credit note.</source>
+        <translation>Rechnung %1 ausstellen? Einmal ausgestellt, kann sie nicht mehr geändert werden; Korrekturen erfolgen mit einer Gutschrift.</translation>
+    </message>
+    <message>
+        <source>Document %1 is a credit note; only an invoice is corrected with a credit note</source>
+        <translation>Beleg %1 ist eine Gutschrift; nur eine Rechnung wird mit einer Gutschrift korrigiert</translation>
+    </message>
+    <message>
+        <source>Invoice %1 is not issued yet: change it instead of making a credit note</source>
+        <translation>Rechnung %1 ist noch nicht ausgestellt: ändern Sie sie, statt eine Gutschrift zu erstellen</translation>
+    </message>
+    <message>
+        <source>Credit note %1 is dated %2, outside the operating range of dates.</source>
+        <translation>Gutschrift %1 ist auf den %2 datiert, außerhalb des Arbeitszeitraums.</translation>
+    </message>
 </context>
 <context>
     <name>TInvoicePainter</name>
@@ -858,6 +946,82 @@ chmod 600 %1</translation>
     <message>
         <source>Page %1 of %2</source>
         <translation>Seite %1 von %2</translation>
+    </message>
+    <message>
+        <source>VAT ID: %1</source>
+        <translation>USt-IdNr.: %1</translation>
+    </message>
+    <message>
+        <source>Credit note</source>
+        <translation>Gutschrift</translation>
+    </message>
+    <message>
+        <source>Draft: not issued</source>
+        <translation>Entwurf: nicht ausgestellt</translation>
+    </message>
+    <message>
+        <source>Correction of invoice %1 dated %2</source>
+        <translation>Korrektur der Rechnung %1 vom %2</translation>
+    </message>
+    <message>
+        <source>Service period: %1 – %2</source>
+        <translation>Leistungszeitraum: %1 – %2</translation>
+    </message>
+    <message>
+        <source>Delivery date: %1</source>
+        <translation>Lieferdatum: %1</translation>
+    </message>
+    <message>
+        <source>Due date: %1</source>
+        <translation>Fällig am: %1</translation>
+    </message>
+    <message>
+        <source>Buyer reference: %1</source>
+        <translation>Käuferreferenz: %1</translation>
+    </message>
+    <message>
+        <source>VAT %1 (%2)</source>
+        <translation>USt. %1 (%2)</translation>
+    </message>
+    <message>
+        <source>VAT category</source>
+        <translation>Steuerkategorie</translation>
+    </message>
+    <message>
+        <source>Net</source>
+        <translation>Netto</translation>
+    </message>
+    <message>
+        <source>VAT rate</source>
+        <translation>Steuersatz</translation>
+    </message>
+    <message>
+        <source>VAT</source>
+        <translation>USt.</translation>
+    </message>
+    <message>
+        <source>Total net</source>
+        <translation>Summe netto</translation>
+    </message>
+    <message>
+        <source>Total VAT</source>
+        <translation>Summe USt.</translation>
+    </message>
+    <message>
+        <source>Total gross (%1)</source>
+        <translation>Gesamtbetrag brutto (%1)</translation>
+    </message>
+    <message>
+        <source>Paid on %1</source>
+        <translation>Bezahlt am %1</translation>
+    </message>
+    <message>
+        <source>IBAN: %1</source>
+        <translation>IBAN: %1</translation>
+    </message>
+    <message>
+        <source>BIC: %1</source>
+        <translation>BIC: %1</translation>
     </message>
 </context>
 <context>
@@ -967,6 +1131,10 @@ chmod 600 %1</translation>
     <message>
         <source>Export to CSV…</source>
         <translation>Als CSV exportieren…</translation>
+    </message>
+    <message>
+        <source>Credit note…</source>
+        <translation>Gutschrift…</translation>
     </message>
     <message>
         <source>VAT rates…</source>
@@ -1179,6 +1347,22 @@ chmod 600 %1</translation>
     <message>
         <source>Not subject to VAT.</source>
         <translation>Nicht im Inland steuerbare Leistung.</translation>
+    </message>
+    <message>
+        <source>The figures of invoice %1 in the database do not agree with its lines (%2); it is not printed so</source>
+        <translation>Die Beträge der Rechnung %1 in der Datenbank stimmen nicht mit ihren Positionen überein (%2); so wird sie nicht gedruckt</translation>
+    </message>
+    <message>
+        <source>line %1</source>
+        <translation>Position %1</translation>
+    </message>
+    <message>
+        <source>VAT breakdown</source>
+        <translation>Aufschlüsselung der Umsatzsteuer</translation>
+    </message>
+    <message>
+        <source>totals</source>
+        <translation>Summen</translation>
     </message>
 </context>
 <context>

@@ -140,7 +140,8 @@ private slots:
             QToolTip::hideText();
             QCOMPARE(button->iconSize(), QSize(24, 24));
         }
-        QCOMPARE(titles(f->MasterGrid), QStringList({"Number", "Customer", "Date", "Amount", "Payed"}));
+        QCOMPARE(titles(f->MasterGrid),
+                 QStringList({"Number", "Customer", "Date", "Amount", "Payed", "Gross", "Due", "State"}));
         QCOMPARE(titles(f->DetailGrid), QStringList({"Product", "Quantity", "Price", "Total"}));
         QCOMPARE(f->MasterPanel->height(), 193);
         // The bar lies between the panels (Qt widens its grab area by a pixel on each side).

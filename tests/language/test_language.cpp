@@ -255,7 +255,8 @@ void TestLanguage::mainMenu()
     QCOMPARE(menuTexts(form.miPrint),
              (QStringList{shown("Print\u2026", "Drucken\u2026"),
                           shown("Save as PDF\u2026", "Als PDF speichern\u2026"),
-                          shown("Save range as PDF\u2026", "Zeitraum als PDF speichern\u2026")}));
+                          shown("Save range as PDF\u2026", "Zeitraum als PDF speichern\u2026"),
+                          shown("Credit note\u2026", "Gutschrift\u2026")}));
 }
 
 void TestLanguage::catalogWindow()

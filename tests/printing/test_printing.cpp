@@ -1,6 +1,8 @@
 // Issuing invoices: the PDF files read back with pdftotext and checked with qpdf, the print preview, the
 // seller's details dialog, and the failures that must leave no file behind.
 
+#include "billing/calculation.h"
+#include "billing/moneytext.h"
 #include "dbaccess/command.h"
 #include "dbaccess/connection.h"
 #include "dbaccess/query.h"
@@ -14,9 +16,10 @@
 #include "startup/dMain.h"
 #include "support/datamodule.h"
 #include "support/fixture.h"
-#include "support/grid.h"
 #include "support/fulldisk.h"
+#include "support/grid.h"
 #include "support/modal.h"
+#include "support/otheruser.h"
 #include "support/seed.h"
 #include "support/testmain.h"
 #include "support/window.h"
@@ -41,7 +44,10 @@
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
+#include <QTranslator>
 #include <csignal>
+#include <limits>
+#include <numeric>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -49,13 +55,22 @@ using qbtest::addCustomer;
 using qbtest::addInvoice;
 using qbtest::addLine;
 using qbtest::addProduct;
+using qbtest::answerMessageBox;
 using qbtest::database;
 using qbtest::shownMessages;
 using qbtest::triggerAction;
 using qbtest::waitForModalsDone;
+using qbtest::whenMessage;
 using qbtest::whenModal;
 
 namespace {
+
+QString issueQuestion(int id)
+{
+    return QStringLiteral("Issue invoice %1? Once issued it can no longer be changed; corrections are made "
+                          "with a credit note.")
+        .arg(id);
+}
 
 void setSeller()
 {
@@ -187,9 +202,149 @@ QString unwritableFolder(QTemporaryDir& dir)
     return folder;
 }
 
+// One line of a case: its price, quantity and the VAT its product carries ("S19", "S7", "E").
+struct CaseLine
+{
+    double price;
+    int quantity;
+    QString vat;
+};
+using CaseLines = QList<CaseLine>;
+
+// The figures of a case as cents: every line's net amount, then net, VAT and gross.
+struct Figures
+{
+    QList<qint64> lines;
+    qint64 net = 0, vat = 0, gross = 0;
+    bool operator==(const Figures&) const = default;
+};
+
+QString describe(const Figures& f)
+{
+    QStringList lines;
+    for (qint64 l : f.lines)
+        lines << QString::number(l);
+    return QStringLiteral("lines %1 net %2 vat %3 gross %4")
+        .arg(lines.join('+'))
+        .arg(f.net)
+        .arg(f.vat)
+        .arg(f.gross);
+}
+
+// Cents of a printed amount in the C locale: "1,234.56" or "-0.13".
+qint64 cents(QString text)
+{
+    text.remove(',');
+    bool ok = false;
+    const qint64 value = qRound64(text.toDouble(&ok) * 100);
+    return ok ? value : std::numeric_limits<qint64>::min();
+}
+
+// The VAT rate row of a product's VAT ("S19" standard 19 %, "S7" reduced, "E" exempt).
+QString vatRateOf(const QString& vat)
+{
+    if (vat == "E")
+        return "(SELECT vat_rate_id FROM vat_rate WHERE category = 'E')";
+    return QStringLiteral("(SELECT vat_rate_id FROM vat_rate WHERE category = 'S' AND rate = %1)")
+        .arg(vat.mid(1));
+}
+
+// Products "Item 1"…, an invoice 1001 of the customer, dated in the default range, its lines added
+// through the procedures.
+void seedCase(const QString& treatment, const CaseLines& lines)
+{
+    database().exec(QStringLiteral("INSERT INTO customer (customer_id, name, tax_treatment, vat_id) "
+                                   "VALUES (1, 'Harbour Supplies', '%1', %2)")
+                        .arg(treatment, treatment == "DOMESTIC" ? "NULL" : "'EL094259216'"));
+    database().exec("EXECUTE PROCEDURE sp_add_invoice(1001, 1, '2015-08-14 09:30:00')");
+    QStringList statements;
+    for (int i = 0; i < lines.size(); ++i) {
+        statements << QStringLiteral("INSERT INTO product (product_id, name, price, vat_rate_id) "
+                                     "VALUES (%1, 'Item %1', %2, %3)")
+                          .arg(i + 1)
+                          .arg(lines[i].price, 0, 'g', 15)
+                          .arg(vatRateOf(lines[i].vat))
+                   << QStringLiteral("EXECUTE PROCEDURE sp_add_invoice_line(1001, %1, %2)")
+                          .arg(i + 1)
+                          .arg(lines[i].quantity);
+    }
+    runAll(statements);
+}
+
+// What the database's procedures stored for the invoice.
+Figures storedFigures(int id)
+{
+    Figures f;
+    for (const QVariantList& row :
+         database().selectRows(QStringLiteral("SELECT CAST(line_amount * 100 AS BIGINT) FROM invoice_line "
+                                              "WHERE invoice_id = %1 ORDER BY invoice_line_id")
+                                   .arg(id)))
+        f.lines << row[0].toLongLong();
+    const QVariantList totals =
+        database()
+            .selectRows(QStringLiteral("SELECT CAST(total_net * 100 AS BIGINT), "
+                                       "CAST(total_vat * 100 AS BIGINT), CAST(total_gross * 100 AS "
+                                       "BIGINT) FROM invoice WHERE invoice_id = %1")
+                            .arg(id))
+            .value(0);
+    f.net = totals.value(0).toLongLong();
+    f.vat = totals.value(1).toLongLong();
+    f.gross = totals.value(2).toLongLong();
+    return f;
+}
+
+// What the paper says: every line's printed total (the rows of "Item n"), and the printed totals.
+Figures printedFigures(const QString& text)
+{
+    Figures f;
+    auto rows = QRegularExpression("^\\s*Item \\d+\\s+\\d+\\s+[\\d.,]+\\s+(-?[\\d.,]+)\\s*$",
+                                   QRegularExpression::MultilineOption)
+                    .globalMatch(text);
+    while (rows.hasNext())
+        f.lines << cents(rows.next().captured(1));
+    const auto after = [&](const QString& label) {
+        return cents(QRegularExpression(QRegularExpression::escape(label) + "\\s+(-?[\\d.,]+)")
+                         .match(text)
+                         .captured(1));
+    };
+    f.net = after("Total net");
+    f.vat = after("Total VAT");
+    f.gross = after("Total gross (EUR)");
+    return f;
+}
+
+Figures calculatedFigures(const QString& treatment, const CaseLines& lines)
+{
+    billing::Document document;
+    const auto treated = billing::treatmentFromCode(treatment == "DOMESTIC" ? "DOMESTIC" : treatment);
+    for (int i = 0; i < lines.size(); ++i) {
+        billing::Line line;
+        line.position = i + 1;
+        line.quantity = lines[i].quantity;
+        line.unitPrice = *billing::Price::fromDouble(lines[i].price);
+        const bool exempt = lines[i].vat == "E";
+        const billing::VatCategory own =
+            exempt ? billing::VatCategory::Exempt : billing::VatCategory::Standard;
+        line.category = billing::categoryFor(treated.value_or(billing::TaxTreatment::Domestic), own);
+        if (line.category == billing::VatCategory::Standard)
+            line.rate = billing::Rate::fromHundredthsOfPercent(lines[i].vat.mid(1).toInt() * 100);
+        document.lines.push_back(line);
+    }
+    billing::calculate(document);
+    Figures f;
+    for (const billing::Line& line : document.lines)
+        f.lines << line.net.cents();
+    f.net = document.totals.net.cents();
+    f.vat = document.totals.vat.cents();
+    f.gross = document.totals.gross.cents();
+    return f;
+}
+
 using qbtest::FullDisk;
 
 } // namespace
+
+Q_DECLARE_METATYPE(CaseLines)
 
 class TestPrinting : public QObject
 {
@@ -213,9 +368,18 @@ private:
     {
         selectInvoice(form, id);
         whenSaveDialog(fileName);
+        // The first save of an invoice with lines issues it, after a question.
+        if (database()
+                .selectValue(
+                    QStringLiteral("SELECT COUNT(*) FROM invoice i WHERE invoice_id = %1 AND issued = 0 "
+                                   "AND EXISTS (SELECT 1 FROM invoice_line l WHERE l.invoice_id = %1)")
+                        .arg(id))
+                .toInt() > 0)
+            answerMessageBox(QMessageBox::Yes);
         triggerAction(form, "actInvoicePdf");
         QVERIFY(waitForModalsDone());
         QVERIFY2(QFileInfo::exists(fileName), qPrintable(shownMessages().join('\n')));
+        shownMessages().removeAll(issueQuestion(id));
     }
 
 private slots:
@@ -271,6 +435,7 @@ private slots:
             {"btnInvoicePrint", "Print\u2026", 210},
             {"btnInvoicePdf", "Save as PDF\u2026", 241},
             {"btnRangePdf", "Save range as PDF\u2026", 272},
+            {"btnCreditNote", "Credit note\u2026", 303},
         };
         QCOMPARE(f->DetailToolBar->findChild<QToolButton*>("ToolButton8")->geometry().left(), 171);
         QList<qint64> pictures;
@@ -297,8 +462,9 @@ private slots:
         QStringList items;
         for (QAction* item : main.miPrint->actions())
             items << item->objectName() + " " + item->text();
-        QCOMPARE(items, QStringList({"miInvoicePrint Print\u2026", "miInvoicePdf Save as PDF\u2026",
-                                     "miRangePdf Save range as PDF\u2026"}));
+        QCOMPARE(items,
+                 QStringList({"miInvoicePrint Print\u2026", "miInvoicePdf Save as PDF\u2026",
+                              "miRangePdf Save range as PDF\u2026", "miCreditNote Credit note\u2026"}));
         QCOMPARE(main.miSettings->actions().size(), 3);
         QCOMPARE(main.miSettings->actions().at(1)->objectName(), QStringLiteral("miCompanyDetails"));
         QCOMPARE(main.miSettings->actions().at(1)->text(), QStringLiteral("Company details\u2026"));
@@ -370,7 +536,7 @@ private slots:
             QVERIFY2(text.contains(QString::fromUtf8(seller)), seller);
         QVERIFY(hasRow(text, {"Invoice"}));
         QVERIFY(text.contains("No. 1001"));
-        QVERIFY(text.contains(QLocale().toString(QDate(2015, 8, 14), QLocale::ShortFormat)));
+        QVERIFY(text.contains(PaperDate(QDate(2015, 8, 14), QLocale())));
         QVERIFY(text.contains("Bill to"));
         for (const char* customer : {"Nordlicht Feinkost GmbH", "Große Bergstraße 7", "Hamburg", "22767"})
             QVERIFY2(text.contains(QString::fromUtf8(customer)), customer);
@@ -521,6 +687,7 @@ private slots:
         database().exec(
             "INSERT INTO invoice_line (invoice_line_id, invoice_id, product_id, quantity, sale_price) "
             "VALUES (11, 1002, 2, 1, 10)");
+        database().exec("EXECUTE PROCEDURE sp_update_invoice_total(1002)");
         TInvoiceForm* f = openRegister();
         const QStringList numbers = {"1003", "1002", "1001"};
         QCOMPARE(qbtest::columnTexts(f->MasterGrid, "Number"), numbers);
@@ -554,6 +721,307 @@ private slots:
         QCOMPARE(csvCells("lines.csv", true, 0), QStringList({"1003", "1002", "1002", "1001"}));
         QCOMPARE(csvCells("lines.csv", true, 5), QStringList({"", products[0], products[1], ""}));
         QCOMPARE(shownMessages(), QStringList());
+    }
+
+    // The arithmetic three ways: the rules of billing/, the database's procedures, and the paper. Every
+    // printed line total adds up to the printed net, and net + VAT is the printed gross.
+    void figuresAgreeThreeWays_data()
+    {
+        QTest::addColumn<QString>("treatment");
+        QTest::addColumn<CaseLines>("lines");
+        QTest::addColumn<qint64>("net");
+        QTest::addColumn<qint64>("vat");
+        QTest::addColumn<QString>("note");
+        QTest::newRow("0.125 + 0.125 + 0.335")
+            << "DOMESTIC" << CaseLines{{0.125, 1, "S19"}, {0.125, 1, "S19"}, {0.335, 1, "S19"}} << qint64(60)
+            << qint64(11) << QString();
+        QTest::newRow("two rates") << "DOMESTIC"
+                                   << CaseLines{{18.9, 4, "S19"}, {3.6, 20, "S7"}, {0.005, 1, "S7"}}
+                                   << qint64(14761) << qint64(1940) << QString();
+        QTest::newRow("exempt with reason") << "DOMESTIC" << CaseLines{{12.5, 3, "E"}, {10, 1, "S19"}}
+                                            << qint64(4750) << qint64(190) << "Exempt from VAT.";
+        QTest::newRow("reverse charge")
+            << "EU_REVERSE_CHARGE" << CaseLines{{100, 2, "S19"}, {0.335, 3, "S7"}} << qint64(20101)
+            << qint64(0) << "Reverse charge: VAT is due from the recipient.";
+        QTest::newRow("export") << "EXPORT" << CaseLines{{34.99, 2, "S19"}} << qint64(6998) << qint64(0)
+                                << "Export outside the EU, exempt from VAT.";
+        CaseLines many;
+        for (int i = 0; i < 60; ++i)
+            many.append({(49 + i) / 10000.0, 1 + i % 3, i % 2 ? "S19" : "S7"});
+        QTest::newRow("many lines") << "DOMESTIC" << many << qint64(-1) << qint64(-1) << QString();
+    }
+
+    void figuresAgreeThreeWays()
+    {
+        QFETCH(QString, treatment);
+        QFETCH(CaseLines, lines);
+        QFETCH(qint64, net);
+        QFETCH(qint64, vat);
+        QFETCH(QString, note);
+        seedCase(treatment, lines);
+        const Figures calculated = calculatedFigures(treatment, lines);
+        if (net >= 0) {
+            QCOMPARE(calculated.net, net);
+            QCOMPARE(calculated.vat, vat);
+        }
+        QCOMPARE(calculated.gross, calculated.net + calculated.vat);
+        QCOMPARE(std::accumulate(calculated.lines.begin(), calculated.lines.end(), qint64(0)),
+                 calculated.net);
+        const Figures stored = storedFigures(1001);
+        QVERIFY2(stored == calculated, qPrintable(describe(stored) + " / " + describe(calculated)));
+        // The breakdown the procedures keep is the rules' breakdown, row by row.
+        for (const QVariantList& row :
+             database().selectRows("SELECT vat_category, vat_rate, taxable_amount, tax_amount FROM "
+                                   "invoice_vat WHERE invoice_id = 1001"))
+            QVERIFY2(std::abs(qRound64(row[3].toDouble() * 100) -
+                              billing::vatAmount(*billing::Amount::fromDouble(row[2].toDouble()),
+                                                 *billing::Rate::fromDouble(row[1].toDouble()))
+                                  .cents()) == 0,
+                     qPrintable(row[0].toString()));
+
+        TInvoiceForm* f = openRegister();
+        QTemporaryDir dir;
+        const QString file = dir.filePath("invoice.pdf");
+        savePdf(f, 1001, file);
+        QVERIFY(shownMessages().isEmpty());
+        QString text;
+        for (int page = 1; page <= pageCount(file); ++page)
+            text += pdfText(file, page);
+        const Figures printed = printedFigures(text);
+        QVERIFY2(printed == calculated,
+                 qPrintable(describe(printed) + " / " + describe(calculated) + "\n" + text));
+        QVERIFY(text.contains("Amount: " + billing::formatAmount(billing::Amount::fromCents(calculated.net),
+                                                                 QLocale::c(), billing::Grouping::Locale)));
+        if (!note.isEmpty())
+            QVERIFY2(text.contains(note), qPrintable(text));
+        QVERIFY(text.contains("Total gross (EUR)"));
+    }
+
+    // Figures in the database that differ from what the lines compute to are refused, never printed.
+    void storedFiguresHeldAgainstTheLines_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("VAT total") << "UPDATE invoice SET total_vat = total_vat + 0.01, total_gross = "
+                                      "total_gross + 0.01 WHERE invoice_id = 1001";
+        QTest::newRow("breakdown")
+            << "UPDATE invoice_vat SET tax_amount = tax_amount - 0.01 WHERE invoice_id = 1001";
+        QTest::newRow("amount") << "UPDATE invoice SET total_sale = 0.58 WHERE invoice_id = 1001";
+    }
+
+    void storedFiguresHeldAgainstTheLines()
+    {
+        QFETCH(QString, change);
+        seedCase("DOMESTIC", {{0.125, 1, "S19"}, {0.125, 1, "S19"}, {0.335, 1, "S19"}});
+        database().exec(change);
+        TInvoiceForm* f = openRegister();
+        QTemporaryDir dir;
+        const QString file = dir.filePath("invoice.pdf");
+        QString error;
+        try {
+            f->SaveInvoicePdf(1001, file);
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(error.startsWith("The figures of invoice 1001 in the database do not agree with its lines"),
+                 qPrintable(error));
+        QVERIFY(entries(dir.path()).isEmpty());
+    }
+
+    // Issuing keeps what was sent: after the customer and the product are renamed, a copy shows the
+    // names as issued, asks nothing, and the register's lines show them too.
+    void reprintShowsTheIssuedTexts()
+    {
+        setSeller();
+        seedCase("DOMESTIC", {{0.125, 1, "S19"}, {0.335, 1, "S7"}});
+        TInvoiceForm* f = openRegister();
+        QTemporaryDir dir;
+        savePdf(f, 1001, dir.filePath("first.pdf"));
+        QCOMPARE(database().selectValue("SELECT issued FROM invoice WHERE invoice_id = 1001").toInt(), 1);
+        database().exec("UPDATE customer SET name = 'Renamed Customer' WHERE customer_id = 1");
+        database().exec("UPDATE product SET name = 'Renamed Product' WHERE product_id = 1");
+        database().exec("UPDATE company SET name = 'Renamed Seller' WHERE company_id = 1");
+        f->qryInvoice->refresh();
+        QVERIFY(f->qryInvoice->locate("INVOICE_ID", 1001));
+        QCOMPARE(qbtest::columnTexts(f->DetailGrid, "Product"), QStringList({"Item 1", "Item 2"}));
+        QCOMPARE(qbtest::columnTexts(f->DetailGrid, "Total"), QStringList({"0.13", "0.34"}));
+        QCOMPARE(qbtest::columnTexts(f->MasterGrid, "State"), QStringList({"Overdue"}));
+        savePdf(f, 1001, dir.filePath("copy.pdf"));
+        QVERIFY(shownMessages().isEmpty());
+        const QString text = pdfText(dir.filePath("copy.pdf"));
+        for (const char* issued : {"Harbour Supplies", "Item 1", "Linden & Daughters"})
+            QVERIFY2(text.contains(issued), issued);
+        for (const char* renamed : {"Renamed Customer", "Renamed Product", "Renamed Seller"})
+            QVERIFY2(!text.contains(renamed), renamed);
+        QCOMPARE(text, pdfText(dir.filePath("first.pdf")));
+    }
+
+    // No to the question prints nothing and issues nothing; a preview of an issued invoice asks nothing.
+    void issuingAsksOnce()
+    {
+        seedCase("DOMESTIC", {{2.5, 2, "S19"}});
+        TInvoiceForm* f = openRegister();
+        selectInvoice(f, 1001);
+        QTemporaryDir dir;
+        whenSaveDialog(dir.filePath("no.pdf"));
+        answerMessageBox(QMessageBox::No);
+        triggerAction(f, "actInvoicePdf");
+        QVERIFY(waitForModalsDone());
+        QCOMPARE(shownMessages(), QStringList{issueQuestion(1001)});
+        QVERIFY(entries(dir.path()).isEmpty());
+        QCOMPARE(database().selectValue("SELECT issued FROM invoice WHERE invoice_id = 1001").toInt(), 0);
+        QCOMPARE(qbtest::columnTexts(f->MasterGrid, "State"), QStringList({"Draft"}));
+
+        database().exec("EXECUTE PROCEDURE sp_issue_invoice(1001)");
+        shownMessages().clear();
+        whenModal([](QWidget* window) { qobject_cast<QDialog*>(window)->reject(); });
+        triggerAction(f, "actInvoicePrint");
+        QVERIFY(waitForModalsDone());
+        QVERIFY(shownMessages().isEmpty());
+    }
+
+    // Another user cannot change or delete an issued invoice: the server refuses it.
+    void issuedInvoiceRefusedOnTheServer_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::newRow("add a line") << "EXECUTE PROCEDURE sp_add_invoice_line(1001, 1, 1)";
+        QTest::newRow("change a line")
+            << "EXECUTE PROCEDURE sp_edit_invoice_line((SELECT MIN(invoice_line_id) "
+               "FROM invoice_line), 5)";
+        QTest::newRow("delete a line")
+            << "EXECUTE PROCEDURE sp_delete_invoice_line((SELECT MIN(invoice_line_id) "
+               "FROM invoice_line))";
+        QTest::newRow("change the customer and date")
+            << "EXECUTE PROCEDURE sp_edit_invoice(1001, 1, '2015-08-20 10:00:00')";
+        QTest::newRow("change the terms")
+            << "EXECUTE PROCEDURE sp_set_invoice_terms(1001, '2015-12-31', NULL, NULL, NULL)";
+        QTest::newRow("delete the invoice") << "EXECUTE PROCEDURE sp_delete_invoice(1001)";
+    }
+
+    void issuedInvoiceRefusedOnTheServer()
+    {
+        QFETCH(QString, sql);
+        seedCase("DOMESTIC", {{2.5, 2, "S19"}});
+        database().exec("EXECUTE PROCEDURE sp_issue_invoice(1001)");
+        const QList<QVariantList> before = database().selectRows(
+            "SELECT l.invoice_line_id, l.quantity, i.customer_id, i.invoice_date, i.due_date FROM invoice i "
+            "JOIN invoice_line l ON l.invoice_id = i.invoice_id ORDER BY 1");
+        QString error;
+        try {
+            qbtest::OtherUserChange other(sql);
+            other.commit();
+        } catch (const std::exception& e) {
+            error = QString::fromUtf8(e.what());
+        }
+        QVERIFY2(error.contains("E_INVOICE_ISSUED", Qt::CaseInsensitive) ||
+                     error.contains("is issued and can no longer be changed"),
+                 qPrintable(error));
+        QCOMPARE(database().selectRows("SELECT l.invoice_line_id, l.quantity, i.customer_id, i.invoice_date, "
+                                       "i.due_date FROM invoice i JOIN invoice_line l ON l.invoice_id = "
+                                       "i.invoice_id ORDER BY 1"),
+                 before);
+    }
+
+    // Credit note…: refused for a draft, made for an issued invoice as the current row (negative in the
+    // register), issued on its first save, printed as a credit note naming the invoice; refused for a
+    // credit note.
+    void creditNoteRoundTrip()
+    {
+        setRange(QDate(2015, 7, 18), QDate::currentDate().addDays(1));
+        seedCase("DOMESTIC", {{0.125, 1, "S19"}, {0.335, 1, "S19"}});
+        TInvoiceForm* f = openRegister();
+        selectInvoice(f, 1001);
+        answerMessageBox(QMessageBox::Ok);
+        triggerAction(f, "actCreditNote");
+        QVERIFY(waitForModalsDone());
+        QCOMPARE(shownMessages(),
+                 QStringList{"Invoice 1001 is not issued yet: change it instead of making a credit note."});
+        QCOMPARE(database().selectValue("SELECT COUNT(*) FROM invoice").toInt(), 1);
+
+        database().exec("EXECUTE PROCEDURE sp_issue_invoice(1001)");
+        shownMessages().clear();
+        selectInvoice(f, 1001);
+        triggerAction(f, "actCreditNote");
+        QVERIFY(waitForModalsDone());
+        QVERIFY2(shownMessages().isEmpty(), qPrintable(shownMessages().join('\n')));
+        const int note = f->qryInvoice->fieldByName("INVOICE_ID").asInteger();
+        QVERIFY(note != 1001);
+        QCOMPARE(
+            database()
+                .selectValue(QStringLiteral("SELECT doc_type || '/' || corrected_invoice_id FROM invoice "
+                                            "WHERE invoice_id = %1")
+                                 .arg(note))
+                .toString(),
+            QStringLiteral("381/1001"));
+        QCOMPARE(f->qryInvoice->fieldByName("INVOICE_STATE").displayText(),
+                 QStringLiteral("Credit note (draft)"));
+        QCOMPARE(f->qryInvoice->fieldByName("TOTAL_GROSS").displayText(), QStringLiteral("-0.56"));
+        QCOMPARE(qbtest::columnTexts(f->DetailGrid, "Total"), QStringList({"0.13", "0.34"}));
+
+        QTemporaryDir dir;
+        whenSaveDialog(dir.filePath("credit.pdf"));
+        QString question;
+        whenMessage(&question, "&Yes");
+        triggerAction(f, "actInvoicePdf");
+        QVERIFY(waitForModalsDone());
+        QCOMPARE(question,
+                 QStringLiteral("Issue credit note %1? Once issued it can no longer be changed.").arg(note));
+        const QString text = pdfText(dir.filePath("credit.pdf"));
+        QVERIFY(hasRow(text, {"Credit note"}));
+        QVERIFY2(QRegularExpression(QRegularExpression::escape("Correction of invoice 1001 dated " +
+                                                               PaperDate(QDate(2015, 8, 14), QLocale()))
+                                        .replace("\\ ", "\\s+"))
+                     .match(text)
+                     .hasMatch(),
+                 qPrintable(text));
+        QCOMPARE(printedFigures(text), (Figures{{13, 34}, 47, 9, 56}));
+        QCOMPARE(f->qryInvoice->fieldByName("INVOICE_STATE").displayText(), QStringLiteral("Credit note"));
+
+        shownMessages().clear();
+        answerMessageBox(QMessageBox::Ok);
+        triggerAction(f, "actCreditNote");
+        QVERIFY(waitForModalsDone());
+        QCOMPARE(
+            shownMessages(),
+            QStringList{QStringLiteral("Document %1 is a credit note; only an invoice is corrected with a "
+                                       "credit note.")
+                            .arg(note)});
+    }
+
+    // The German run: the breakdown, the currency and the dates (four-digit years) as a German reads them.
+    void germanInvoice()
+    {
+        QLocale::setDefault(QLocale("de_DE"));
+        QTranslator translator;
+        QVERIFY(translator.load(QLocale("de_DE"), "quillbrook", "_", ":/i18n"));
+        QCoreApplication::installTranslator(&translator);
+        const auto uninstall = qScopeGuard([&] { QCoreApplication::removeTranslator(&translator); });
+        setSeller();
+        database().exec("UPDATE company SET vat_id = 'DE123456789', iban = 'DE89370400440532013000', "
+                        "bic = 'COBADEFFXXX' WHERE company_id = 1");
+        seedCase("DOMESTIC", {{1234.5, 1, "S19"}, {3.6, 20, "S7"}});
+        TInvoiceForm* f = openRegister();
+        QTemporaryDir dir;
+        selectInvoice(f, 1001);
+        whenSaveDialog(dir.filePath("rechnung.pdf"));
+        answerMessageBox(QMessageBox::Yes);
+        triggerAction(f, "actInvoicePdf");
+        QVERIFY(waitForModalsDone());
+        const QString text = pdfText(dir.filePath("rechnung.pdf"));
+        for (const QStringList& row : QList<QStringList>{{"Rechnung"},
+                                                         {"Datum: 14.08.2015"},
+                                                         {"Lieferdatum: 14.08.2015"},
+                                                         {"Fällig am: 28.08.2015"},
+                                                         {"Item 1", "1", "1.234,50", "1.234,50"},
+                                                         {"Regelsteuersatz", "1.234,50", "19 %", "234,56"},
+                                                         {"Summe netto", "1.306,50", "EUR"},
+                                                         {"Summe USt.", "239,60"},
+                                                         {"Gesamtbetrag brutto (EUR)", "1.546,10"},
+                                                         {"USt-IdNr.: DE123456789"},
+                                                         {"IBAN: DE89370400440532013000"}})
+            QVERIFY2(hasRow(text, row), qPrintable(row.join(" | ") + "\n" + text));
+        QVERIFY(text.contains("Betrag: 1.306,50"));
+        // pdftotext may join a narrow "7 %" into "7%".
+        QVERIFY(QRegularExpression("Regelsteuersatz\\s+72,00\\s+7\\s?%\\s+5,04").match(text).hasMatch());
     }
 
     // Quotes, slashes, right-to-left and very long texts stay inside the page and never overlap.
@@ -637,6 +1105,7 @@ private slots:
         runAll(statements);
         TInvoiceForm* f = openRegister();
         int pages = -1;
+        answerMessageBox(QMessageBox::Yes); // the first print issues the invoice
         whenModal([&pages](QWidget* window) {
             QCOMPARE(window->objectName(), QStringLiteral("PrintPreview"));
             auto* preview = window->findChild<QPrintPreviewWidget*>();
@@ -646,7 +1115,7 @@ private slots:
         });
         triggerAction(f, "actInvoicePrint");
         QVERIFY(waitForModalsDone());
-        QVERIFY(shownMessages().isEmpty());
+        QCOMPARE(shownMessages(), QStringList{issueQuestion(1001)});
         QCOMPARE(pages > 1, severalPages);
         QVERIFY(pages >= 1);
     }

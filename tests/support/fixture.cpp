@@ -495,6 +495,8 @@ void TestDatabase::dropUser(const QString& name) const
 void TestDatabase::reset() const
 {
     auto connection = sysdbaConnection(*this);
+    // Credit notes before the invoices they correct, which they refer to.
+    execute(connection.get(), QStringLiteral("DELETE FROM invoice WHERE corrected_invoice_id IS NOT NULL"));
     for (const char* table : {"invoice_line", "invoice", "product", "customer", "company"})
         execute(connection.get(), QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
 }

@@ -11,7 +11,7 @@ namespace billing {
 
 namespace {
 
-QString tr(const char* text)
+QString translated(const char* text)
 {
     return QCoreApplication::translate("billing", text);
 }
@@ -19,6 +19,14 @@ QString tr(const char* text)
 bool blank(const QString& text)
 {
     return text.trimmed().isEmpty();
+}
+
+// ISO 3166-1 alpha-2, as the code lists of both syntaxes want it
+bool countryCode(const QString& text)
+{
+    const QString code = text.trimmed();
+    return code.size() == 2 && code.at(0).isLetter() && code.at(1).isLetter() && code.at(0).unicode() < 128 &&
+           code.at(1).unicode() < 128;
 }
 
 // What the rules of EN 16931 (BR-*) and, for XRechnung, of the German CIUS (BR-DE-*) ask of the
@@ -44,7 +52,7 @@ private:
     void need(bool present, const char* sentence)
     {
         if (!present)
-            missing << tr(sentence);
+            missing << translated(sentence);
     }
 
     bool has(VatCategory category) const { return xml::hasCategory(d, category); }
@@ -57,7 +65,8 @@ private:
              QT_TRANSLATE_NOOP("billing", "The invoice has no lines: add them in the invoice editor.")); // BR-16
         for (const Line& line : d.lines) {
             if (blank(line.productName)) // BR-25
-                missing << tr("The name of the goods on line %1 is missing: enter it in the goods editor.")
+                missing << QCoreApplication::translate(
+                               "billing", "The name of the goods on line %1 is missing: enter it in the goods editor.")
                                .arg(line.position);
         }
         need(!blank(d.iban), // BR-61: the payment means is a SEPA credit transfer
@@ -78,6 +87,10 @@ private:
         need(!blank(s.name), QT_TRANSLATE_NOOP("billing", "The company's name is missing: enter it in the company details."));
         need(!blank(s.address.countryCode), // BR-9
              QT_TRANSLATE_NOOP("billing", "The company's country is missing: enter it in the company details."));
+        if (!blank(s.address.countryCode))
+            need(countryCode(s.address.countryCode),
+                 QT_TRANSLATE_NOOP("billing", "The company's country is not a two-letter code such as DE: correct "
+                                              "it in the company details."));
         if (!xrechnung)
             return;
         need(!blank(s.address.city), // BR-DE-3
@@ -101,6 +114,10 @@ private:
         need(!blank(b.name), QT_TRANSLATE_NOOP("billing", "The customer's name is missing: enter it in the customer editor."));
         need(!blank(b.address.countryCode), // BR-11
              QT_TRANSLATE_NOOP("billing", "The customer's country is missing: enter it in the customer editor."));
+        if (!blank(b.address.countryCode))
+            need(countryCode(b.address.countryCode),
+                 QT_TRANSLATE_NOOP("billing", "The customer's country is not a two-letter code such as DE: correct "
+                                              "it in the customer editor."));
         if (!xrechnung)
             return;
         need(!blank(b.address.city), // BR-DE-8
@@ -180,7 +197,9 @@ QByteArray writeEInvoice(const Document& document, EInvoiceFormat format, const 
         break;
     }
     PdfMetadata metadata;
-    metadata.title = (document.type == DocumentType::CreditNote ? tr("Credit note %1") : tr("Invoice %1"))
+    metadata.title = (document.type == DocumentType::CreditNote
+                          ? QCoreApplication::translate("billing", "Credit note %1")
+                          : QCoreApplication::translate("billing", "Invoice %1"))
                          .arg(document.number);
     metadata.author = document.seller.name;
     return makeFacturX(pdf, writeCii(document, CiiGuideline::FacturX), metadata);

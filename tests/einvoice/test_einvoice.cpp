@@ -611,6 +611,10 @@ private slots:
                                        << "The customer's name is missing: enter it in the customer editor.";
         QTest::newRow("customer country") << facturX << Change([](Document& d) { d.buyer.address.countryCode.clear(); })
                                           << "The customer's country is missing: enter it in the customer editor.";
+        QTest::newRow("customer country not a code") << facturX << Change([](Document& d) { d.buyer.address.countryCode = "Deutschland"; })
+                                                     << "The customer's country is not a two-letter code such as DE: correct it in the customer editor.";
+        QTest::newRow("company country not a code") << facturX << Change([](Document& d) { d.seller.address.countryCode = "D"; })
+                                                    << "The company's country is not a two-letter code such as DE: correct it in the company details.";
         QTest::newRow("customer city") << cii << Change([](Document& d) { d.buyer.address.city.clear(); })
                                        << "The customer's city is missing: enter it in the customer editor.";
         QTest::newRow("customer postcode") << cii << Change([](Document& d) { d.buyer.address.postcode.clear(); })

@@ -26,8 +26,8 @@ constexpr int InvoiceCount = 1000;
 constexpr int LinesPerInvoice = 5;
 constexpr int Rounds = 3;
 
-const char* const Products[] = {"Assam tea, 250 g", "Мёд гречишный, 500 г", "Ελαιόλαδο, 1 l", "抹茶 Matcha, 30 g",
-                                "Electric kettle"};
+const char* const Products[] = {"Assam tea, 250 g", "Мёд гречишный, 500 г", "Ελαιόλαδο, 1 l",
+                                "抹茶 Matcha, 30 g", "Electric kettle"};
 const qint64 Prices[] = {64000, 72500, 125000, 140000, 349900};
 
 Document invoice(int n)
@@ -41,12 +41,22 @@ Document invoice(int n)
     d.paymentTerms = QStringLiteral("Payable within 14 days without deduction.");
     d.iban = QStringLiteral("DE02120300000000202051");
     d.seller = {QStringLiteral("Quillbrook Trading Co."),
-                {QStringLiteral("27 Linden Lane"), {}, QStringLiteral("20457"), QStringLiteral("Hamburg"), QStringLiteral("DE")},
-                QStringLiteral("DE123456789"), QStringLiteral("22/123/45678"), QStringLiteral("HRB 12345"),
-                {QStringLiteral("Anna Berg"), QStringLiteral("+49 40 1234567"), QStringLiteral("accounts@quillbrook.example")},
+                {QStringLiteral("27 Linden Lane"),
+                 {},
+                 QStringLiteral("20457"),
+                 QStringLiteral("Hamburg"),
+                 QStringLiteral("DE")},
+                QStringLiteral("DE123456789"),
+                QStringLiteral("22/123/45678"),
+                QStringLiteral("HRB 12345"),
+                {QStringLiteral("Anna Berg"), QStringLiteral("+49 40 1234567"),
+                 QStringLiteral("accounts@quillbrook.example")},
                 QStringLiteral("invoices@quillbrook.example")};
     d.buyer.name = QStringLiteral("Nordlicht Feinkost GmbH");
-    d.buyer.address = {QStringLiteral("Große Bergstraße 7"), {}, QStringLiteral("22767"), QStringLiteral("Hamburg"),
+    d.buyer.address = {QStringLiteral("Große Bergstraße 7"),
+                       {},
+                       QStringLiteral("22767"),
+                       QStringLiteral("Hamburg"),
                        QStringLiteral("DE")};
     d.buyer.electronicAddress = QStringLiteral("ap@nordlicht.example");
     for (int p = 0; p < LinesPerInvoice; ++p) {
@@ -79,9 +89,11 @@ QByteArray plainPdf(const Document& d)
         y += 60;
     };
     row(d.seller.name);
-    row(d.seller.address.street + QStringLiteral(", ") + d.seller.address.postcode + u' ' + d.seller.address.city);
+    row(d.seller.address.street + QStringLiteral(", ") + d.seller.address.postcode + u' ' +
+        d.seller.address.city);
     row(d.buyer.name);
-    row(d.buyer.address.street + QStringLiteral(", ") + d.buyer.address.postcode + u' ' + d.buyer.address.city);
+    row(d.buyer.address.street + QStringLiteral(", ") + d.buyer.address.postcode + u' ' +
+        d.buyer.address.city);
     row(QStringLiteral("Invoice No. %1 of %2").arg(d.number, d.issueDate.toString(Qt::ISODate)));
     for (const Line& l : d.lines)
         row(QStringLiteral("%1  %2  %3  %4  %5")
@@ -89,7 +101,8 @@ QByteArray plainPdf(const Document& d)
                 .arg(l.quantity)
                 .arg(formatPrice(l.unitPrice, c), formatRate(l.rate, c), formatAmount(l.net, c)));
     for (const VatSubtotal& s : d.breakdown)
-        row(QStringLiteral("VAT %1 on %2: %3").arg(formatRate(s.rate, c), formatAmount(s.taxable, c), formatAmount(s.tax, c)));
+        row(QStringLiteral("VAT %1 on %2: %3")
+                .arg(formatRate(s.rate, c), formatAmount(s.taxable, c), formatAmount(s.tax, c)));
     row(QStringLiteral("Total %1 %2").arg(formatAmount(d.totals.gross, c), d.currency));
     row(d.paymentTerms);
     row(QStringLiteral("IBAN %1").arg(d.iban));
@@ -103,7 +116,8 @@ struct Result
     double bytes = 0;        // per invoice
 };
 
-Result measure(const std::vector<Document>& documents, const std::function<QByteArray(const Document&)>& write)
+Result measure(const std::vector<Document>& documents,
+               const std::function<QByteArray(const Document&)>& write)
 {
     std::vector<double> rounds;
     qint64 bytes = 0;
@@ -129,16 +143,19 @@ int main(int argc, char** argv)
         documents.push_back(invoice(n));
 
     const Result plain = measure(documents, plainPdf);
-    const Result cii = measure(documents, [](const Document& d) { return writeEInvoice(d, EInvoiceFormat::XRechnungCii); });
-    const Result ubl = measure(documents, [](const Document& d) { return writeEInvoice(d, EInvoiceFormat::XRechnungUbl); });
+    const Result cii =
+        measure(documents, [](const Document& d) { return writeEInvoice(d, EInvoiceFormat::XRechnungCii); });
+    const Result ubl =
+        measure(documents, [](const Document& d) { return writeEInvoice(d, EInvoiceFormat::XRechnungUbl); });
     const Result facturX = measure(
         documents, [](const Document& d) { return writeEInvoice(d, EInvoiceFormat::FacturX, plainPdf(d)); });
 
-    std::printf("%d invoices of %d lines, median of %d rounds, per invoice\n", InvoiceCount, LinesPerInvoice, Rounds);
+    std::printf("%d invoices of %d lines, median of %d rounds, per invoice\n", InvoiceCount, LinesPerInvoice,
+                Rounds);
     std::printf("%-26s %10s %10s %10s %10s\n", "", "time (µs)", "size (B)", "time ×", "size ×");
     const auto print = [&](const char* name, const Result& r) {
-        std::printf("%-26s %10.0f %10.0f %10.2f %10.2f\n", name, r.microseconds, r.bytes, r.microseconds / plain.microseconds,
-                    r.bytes / plain.bytes);
+        std::printf("%-26s %10.0f %10.0f %10.2f %10.2f\n", name, r.microseconds, r.bytes,
+                    r.microseconds / plain.microseconds, r.bytes / plain.bytes);
     };
     print("plain PDF (reference)", plain);
     print("XRechnung CII", cii);

@@ -62,71 +62,90 @@ private:
         need(!blank(d.number) && d.issueDate.isValid(),
              QT_TRANSLATE_NOOP("billing", "The invoice has no number yet: issue it first.")); // BR-2, BR-3
         need(!d.lines.empty(),
-             QT_TRANSLATE_NOOP("billing", "The invoice has no lines: add them in the invoice editor.")); // BR-16
+             QT_TRANSLATE_NOOP("billing",
+                               "The invoice has no lines: add them in the invoice editor.")); // BR-16
         for (const Line& line : d.lines) {
             if (blank(line.productName)) // BR-25
                 missing << QCoreApplication::translate(
-                               "billing", "The name of the goods on line %1 is missing: enter it in the goods editor.")
+                               "billing",
+                               "The name of the goods on line %1 is missing: enter it in the goods editor.")
                                .arg(line.position);
         }
         need(!blank(d.iban), // BR-61: the payment means is a SEPA credit transfer
              QT_TRANSLATE_NOOP("billing", "The company's IBAN is missing: enter it in the company details."));
         if (d.totals.due > Amount()) // BR-CO-25
             need(d.dueDate.isValid() || !blank(d.paymentTerms),
-                 QT_TRANSLATE_NOOP("billing",
-                                   "The due date or the payment terms are missing: enter them in the invoice editor."));
+                 QT_TRANSLATE_NOOP(
+                     "billing",
+                     "The due date or the payment terms are missing: enter them in the invoice editor."));
         if (xrechnung)
             need(!blank(d.buyerReference), // BR-DE-15
-                 QT_TRANSLATE_NOOP("billing", "The customer's buyer reference (for a public buyer the Leitweg-ID) is "
-                                              "missing: enter it in the customer editor."));
+                 QT_TRANSLATE_NOOP("billing",
+                                   "The customer's buyer reference (for a public buyer the Leitweg-ID) is "
+                                   "missing: enter it in the customer editor."));
     }
 
     void seller()
     {
         const Party& s = d.seller;
-        need(!blank(s.name), QT_TRANSLATE_NOOP("billing", "The company's name is missing: enter it in the company details."));
+        need(!blank(s.name),
+             QT_TRANSLATE_NOOP("billing", "The company's name is missing: enter it in the company details."));
         need(!blank(s.address.countryCode), // BR-9
-             QT_TRANSLATE_NOOP("billing", "The company's country is missing: enter it in the company details."));
+             QT_TRANSLATE_NOOP("billing",
+                               "The company's country is missing: enter it in the company details."));
         if (!blank(s.address.countryCode))
             need(countryCode(s.address.countryCode),
-                 QT_TRANSLATE_NOOP("billing", "The company's country is not a two-letter code such as DE: correct "
-                                              "it in the company details."));
+                 QT_TRANSLATE_NOOP("billing",
+                                   "The company's country is not a two-letter code such as DE: correct "
+                                   "it in the company details."));
         if (!xrechnung)
             return;
         need(!blank(s.address.city), // BR-DE-3
              QT_TRANSLATE_NOOP("billing", "The company's city is missing: enter it in the company details."));
         need(!blank(s.address.postcode), // BR-DE-4
-             QT_TRANSLATE_NOOP("billing", "The company's postcode is missing: enter it in the company details."));
+             QT_TRANSLATE_NOOP("billing",
+                               "The company's postcode is missing: enter it in the company details."));
         need(!blank(s.electronicAddress),
-             QT_TRANSLATE_NOOP("billing", "The company's electronic address (the e-mail address that receives "
-                                          "e-invoices) is missing: enter it in the company details."));
+             QT_TRANSLATE_NOOP("billing",
+                               "The company's electronic address (the e-mail address that receives "
+                               "e-invoices) is missing: enter it in the company details."));
         need(!blank(s.contact.name), // BR-DE-2, BR-DE-5
-             QT_TRANSLATE_NOOP("billing", "The company's contact person is missing: enter it in the company details."));
+             QT_TRANSLATE_NOOP("billing",
+                               "The company's contact person is missing: enter it in the company details."));
         need(!blank(s.contact.phone), // BR-DE-6
-             QT_TRANSLATE_NOOP("billing", "The company's phone number is missing: enter it in the company details."));
+             QT_TRANSLATE_NOOP("billing",
+                               "The company's phone number is missing: enter it in the company details."));
         need(!blank(s.contact.email), // BR-DE-7
-             QT_TRANSLATE_NOOP("billing", "The company's e-mail address is missing: enter it in the company details."));
+             QT_TRANSLATE_NOOP("billing",
+                               "The company's e-mail address is missing: enter it in the company details."));
     }
 
     void buyer()
     {
         const Party& b = d.buyer;
-        need(!blank(b.name), QT_TRANSLATE_NOOP("billing", "The customer's name is missing: enter it in the customer editor."));
+        need(
+            !blank(b.name),
+            QT_TRANSLATE_NOOP("billing", "The customer's name is missing: enter it in the customer editor."));
         need(!blank(b.address.countryCode), // BR-11
-             QT_TRANSLATE_NOOP("billing", "The customer's country is missing: enter it in the customer editor."));
+             QT_TRANSLATE_NOOP("billing",
+                               "The customer's country is missing: enter it in the customer editor."));
         if (!blank(b.address.countryCode))
             need(countryCode(b.address.countryCode),
-                 QT_TRANSLATE_NOOP("billing", "The customer's country is not a two-letter code such as DE: correct "
-                                              "it in the customer editor."));
+                 QT_TRANSLATE_NOOP("billing",
+                                   "The customer's country is not a two-letter code such as DE: correct "
+                                   "it in the customer editor."));
         if (!xrechnung)
             return;
-        need(!blank(b.address.city), // BR-DE-8
-             QT_TRANSLATE_NOOP("billing", "The customer's city is missing: enter it in the customer editor."));
+        need(
+            !blank(b.address.city), // BR-DE-8
+            QT_TRANSLATE_NOOP("billing", "The customer's city is missing: enter it in the customer editor."));
         need(!blank(b.address.postcode), // BR-DE-9
-             QT_TRANSLATE_NOOP("billing", "The customer's postcode is missing: enter it in the customer editor."));
+             QT_TRANSLATE_NOOP("billing",
+                               "The customer's postcode is missing: enter it in the customer editor."));
         need(!blank(b.electronicAddress),
-             QT_TRANSLATE_NOOP("billing", "The customer's electronic address (the e-mail address that receives "
-                                          "e-invoices) is missing: enter it in the customer editor."));
+             QT_TRANSLATE_NOOP("billing",
+                               "The customer's electronic address (the e-mail address that receives "
+                               "e-invoices) is missing: enter it in the customer editor."));
     }
 
     void vat()
@@ -136,11 +155,13 @@ private:
             // such an invoice names no VAT identifier (BR-O-02) and no other category (BR-O-11/12)
             need(std::all_of(d.lines.begin(), d.lines.end(),
                              [](const Line& l) { return l.category == VatCategory::OutsideScope; }),
-                 QT_TRANSLATE_NOOP("billing", "Lines not subject to VAT cannot share an invoice with other lines: "
-                                              "put them on an invoice of their own."));
+                 QT_TRANSLATE_NOOP("billing",
+                                   "Lines not subject to VAT cannot share an invoice with other lines: "
+                                   "put them on an invoice of their own."));
             need(!blank(s.legalRegistration), // BR-CO-26
-                 QT_TRANSLATE_NOOP("billing", "The company's commercial register entry is missing (an invoice not "
-                                              "subject to VAT names no VAT ID): enter it in the company details."));
+                 QT_TRANSLATE_NOOP("billing",
+                                   "The company's commercial register entry is missing (an invoice not "
+                                   "subject to VAT names no VAT ID): enter it in the company details."));
             return;
         }
         // export and intra-community supply need the VAT ID itself (BR-G-02, BR-K-02); the other
@@ -148,19 +169,23 @@ private:
         const bool vatIdItself = has(VatCategory::Export) || has(VatCategory::IntraCommunity);
         if (vatIdItself || blank(s.taxNumber))
             need(!blank(s.vatId),
-                 QT_TRANSLATE_NOOP("billing", "The company's VAT ID is missing: enter it in the company details."));
+                 QT_TRANSLATE_NOOP("billing",
+                                   "The company's VAT ID is missing: enter it in the company details."));
         else
             need(!blank(s.vatId) || !blank(s.legalRegistration), // BR-CO-26
-                 QT_TRANSLATE_NOOP("billing", "The company's VAT ID or its commercial register entry is missing: "
-                                              "enter one in the company details."));
+                 QT_TRANSLATE_NOOP("billing",
+                                   "The company's VAT ID or its commercial register entry is missing: "
+                                   "enter one in the company details."));
         if (has(VatCategory::ReverseCharge) || has(VatCategory::IntraCommunity)) // BR-AE-02, BR-K-02
             need(!blank(d.buyer.vatId),
-                 QT_TRANSLATE_NOOP("billing", "The customer's VAT ID is missing (reverse charge and intra-community "
-                                              "supplies need it): enter it in the customer editor."));
+                 QT_TRANSLATE_NOOP("billing",
+                                   "The customer's VAT ID is missing (reverse charge and intra-community "
+                                   "supplies need it): enter it in the customer editor."));
         if (has(VatCategory::IntraCommunity)) // BR-IC-11
             need(d.deliveryDate.isValid(),
-                 QT_TRANSLATE_NOOP("billing", "The delivery date of an intra-community supply is missing: enter "
-                                              "it in the invoice editor."));
+                 QT_TRANSLATE_NOOP("billing",
+                                   "The delivery date of an intra-community supply is missing: enter "
+                                   "it in the invoice editor."));
     }
 
     const Document& d;
@@ -175,7 +200,8 @@ std::string joined(const QStringList& lines)
 
 } // namespace
 
-EInvoiceError::EInvoiceError(const QStringList& missing) : std::runtime_error(joined(missing)), m_missing(missing)
+EInvoiceError::EInvoiceError(const QStringList& missing)
+    : std::runtime_error(joined(missing)), m_missing(missing)
 {
 }
 
@@ -197,10 +223,10 @@ QByteArray writeEInvoice(const Document& document, EInvoiceFormat format, const 
         break;
     }
     PdfMetadata metadata;
-    metadata.title = (document.type == DocumentType::CreditNote
-                          ? QCoreApplication::translate("billing", "Credit note %1")
-                          : QCoreApplication::translate("billing", "Invoice %1"))
-                         .arg(document.number);
+    metadata.title =
+        (document.type == DocumentType::CreditNote ? QCoreApplication::translate("billing", "Credit note %1")
+                                                   : QCoreApplication::translate("billing", "Invoice %1"))
+            .arg(document.number);
     metadata.author = document.seller.name;
     return makeFacturX(pdf, writeCii(document, CiiGuideline::FacturX), metadata);
 }

@@ -76,9 +76,9 @@ QByteArray xmp(const PdfMetadata& metadata, const QDateTime& created)
     QXmlStreamWriter w(&out);
     w.setAutoFormatting(true);
     w.setAutoFormattingIndent(1);
-    w.writeProcessingInstruction(QStringLiteral("xpacket"),
-                                 QStringLiteral("begin=\"%1\" id=\"W5M0MpCehiHzreSzNTczkc9d\"")
-                                     .arg(QChar(0xFEFF)));
+    w.writeProcessingInstruction(
+        QStringLiteral("xpacket"),
+        QStringLiteral("begin=\"%1\" id=\"W5M0MpCehiHzreSzNTczkc9d\"").arg(QChar(0xFEFF)));
     w.writeNamespace(QStringLiteral("adobe:ns:meta/"), QStringLiteral("x"));
     w.writeStartElement(QStringLiteral("adobe:ns:meta/"), QStringLiteral("xmpmeta"));
     w.writeNamespace(Rdf, QStringLiteral("rdf"));
@@ -134,9 +134,11 @@ QByteArray xmp(const PdfMetadata& metadata, const QDateTime& created)
     w.writeTextElement(Schema, QStringLiteral("prefix"), QStringLiteral("fx"));
     w.writeStartElement(Schema, QStringLiteral("property"));
     w.writeStartElement(Rdf, QStringLiteral("Seq"));
-    describeProperty(w, QStringLiteral("DocumentFileName"), QStringLiteral("name of the embedded XML invoice file"));
+    describeProperty(w, QStringLiteral("DocumentFileName"),
+                     QStringLiteral("name of the embedded XML invoice file"));
     describeProperty(w, QStringLiteral("DocumentType"), QStringLiteral("INVOICE"));
-    describeProperty(w, QStringLiteral("Version"), QStringLiteral("The actual version of the Factur-X XML schema"));
+    describeProperty(w, QStringLiteral("Version"),
+                     QStringLiteral("The actual version of the Factur-X XML schema"));
     describeProperty(w, QStringLiteral("ConformanceLevel"),
                      QStringLiteral("The conformance level of the embedded Factur-X data"));
     w.writeEndElement();
@@ -208,8 +210,7 @@ QString srgbProfilePath()
 
 QByteArray makeFacturX(const QByteArray& pdf, const QByteArray& cii, const PdfMetadata& metadata)
 {
-    const QDateTime created =
-        metadata.created.isValid() ? metadata.created : QDateTime::currentDateTimeUtc();
+    const QDateTime created = metadata.created.isValid() ? metadata.created : QDateTime::currentDateTimeUtc();
     try {
         QPDF q;
         q.setSuppressWarnings(true);

@@ -7,7 +7,8 @@ namespace billing {
 
 namespace {
 
-const QString Cac = QStringLiteral("urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2");
+const QString Cac =
+    QStringLiteral("urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2");
 const QString Cbc = QStringLiteral("urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2");
 
 // The element order is the schema's: each helper writes one aggregate in it. An invoice and a credit
@@ -251,7 +252,8 @@ private:
     {
         start(credit ? QStringLiteral("CreditNoteLine") : QStringLiteral("InvoiceLine"));
         text(QStringLiteral("ID"), QString::number(line.position));
-        w.writeStartElement(Cbc, credit ? QStringLiteral("CreditedQuantity") : QStringLiteral("InvoicedQuantity"));
+        w.writeStartElement(Cbc,
+                            credit ? QStringLiteral("CreditedQuantity") : QStringLiteral("InvoicedQuantity"));
         w.writeAttribute(QStringLiteral("unitCode"), line.unitCode);
         w.writeCharacters(xml::quantity(line.quantity));
         w.writeEndElement();

@@ -8,10 +8,10 @@
 // syntax wants them. Shared by the CII and UBL writers.
 namespace billing::xml {
 
-QString amount(Amount amount);  // "1234.50"
-QString price(Price price);     // "0.125", "12.50": two to four decimals
-QString rate(Rate rate);        // "19", "5.5"
-QString quantity(qint64 count); // "3"
+QString amount(Amount amount);      // "1234.50"
+QString price(Price price);         // "0.125", "12.50": two to four decimals
+QString rate(Rate rate);            // "19", "5.5"
+QString quantity(qint64 count);     // "3"
 QString date102(const QDate& date); // "20251231": UNTDID 2379 format 102
 QString isoDate(const QDate& date); // "2025-12-31"
 

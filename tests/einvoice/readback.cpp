@@ -169,7 +169,9 @@ ReadBack readCii(const QByteArray& xml)
         l.unit = attribute(item, "SpecifiedLineTradeDelivery/BilledQuantity", "unitCode");
         l.category = value(item, "SpecifiedLineTradeSettlement/ApplicableTradeTax/CategoryCode");
         l.rate = value(item, "SpecifiedLineTradeSettlement/ApplicableTradeTax/RateApplicablePercent");
-        l.net = value(item, "SpecifiedLineTradeSettlement/SpecifiedTradeSettlementLineMonetarySummation/LineTotalAmount");
+        l.net = value(
+            item,
+            "SpecifiedLineTradeSettlement/SpecifiedTradeSettlementLineMonetarySummation/LineTotalAmount");
         r.lines.push_back(l);
     }
     const Node* a = at(t, "ApplicableHeaderTradeAgreement");
@@ -300,7 +302,8 @@ private:
 
     bool hasLine(const QString& category) const
     {
-        return std::any_of(r.lines.begin(), r.lines.end(), [&](const ReadLine& l) { return l.category == category; });
+        return std::any_of(r.lines.begin(), r.lines.end(),
+                           [&](const ReadLine& l) { return l.category == category; });
     }
 
     void sums()
@@ -367,9 +370,11 @@ private:
                 }
             }
         }
-        if (std::any_of(r.breakdown.begin(), r.breakdown.end(), [](const ReadRow& row) { return row.category == "O"; })) {
+        if (std::any_of(r.breakdown.begin(), r.breakdown.end(),
+                        [](const ReadRow& row) { return row.category == "O"; })) {
             rule("BR-O-11", r.breakdown.size() == 1);
-            rule("BR-O-12", std::all_of(r.lines.begin(), r.lines.end(), [](const ReadLine& l) { return l.category == "O"; }));
+            rule("BR-O-12", std::all_of(r.lines.begin(), r.lines.end(),
+                                        [](const ReadLine& l) { return l.category == "O"; }));
         }
         if (hasLine("K")) {
             rule("BR-IC-11", !blank(r.deliveryDate) || !blank(r.periodStart));
@@ -420,10 +425,12 @@ private:
         for (const ReadRow& row : r.breakdown)
             rule("BR-DE-14", !row.rate.isEmpty());
         rule("BR-DE-15", !blank(r.buyerReference));
-        const bool taxed = std::any_of(r.lines.begin(), r.lines.end(), [](const ReadLine& l) { return l.category != "O"; });
+        const bool taxed =
+            std::any_of(r.lines.begin(), r.lines.end(), [](const ReadLine& l) { return l.category != "O"; });
         if (taxed)
             rule("BR-DE-16", !blank(s.vatId) || !blank(s.taxNumber));
-        rule("BR-DE-21", r.specification == "urn:cen.eu:en16931:2017#compliant#urn:xeinkauf.de:kosit:xrechnung_3.0");
+        rule("BR-DE-21",
+             r.specification == "urn:cen.eu:en16931:2017#compliant#urn:xeinkauf.de:kosit:xrechnung_3.0");
         rule("BR-DE-23-a", r.paymentMeans != "58" || !blank(r.iban));
     }
 

@@ -18,6 +18,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTranslator>
 #include <QXmlStreamReader>
 #include <QtTest>
 
@@ -807,6 +808,22 @@ private slots:
         } catch (const EInvoiceError& e) {
             QCOMPARE(e.missing(), QStringList{expected});
         }
+    }
+
+    // Under the German translation the user reads each item in German.
+    void missingItemInGerman()
+    {
+        QTranslator german;
+        QVERIFY(german.load(QStringLiteral("quillbrook_de"), QStringLiteral(QB_QM_DIR)));
+        QCoreApplication::installTranslator(&german);
+        const Document d = made([](Document& d) {
+            d.buyer.address.countryCode.clear();
+            d.iban.clear();
+        });
+        const QStringList missing = missingForEInvoice(d, EInvoiceFormat::XRechnungCii);
+        QCoreApplication::removeTranslator(&german);
+        QCOMPARE(missing, (QStringList{"Die IBAN der Firma fehlt: Geben Sie sie in den Firmendaten ein.",
+                                       "Das Land des Kunden fehlt: Geben Sie es im Kundendialog ein."}));
     }
 };
 

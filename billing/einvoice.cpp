@@ -205,6 +205,28 @@ EInvoiceError::EInvoiceError(const QStringList& missing)
 {
 }
 
+QString eInvoiceFileType(EInvoiceFormat format)
+{
+    switch (format) {
+    case EInvoiceFormat::XRechnungCii:
+        return QCoreApplication::translate("billing", "XRechnung, UN/CEFACT CII (*.xml)");
+    case EInvoiceFormat::XRechnungUbl:
+        return QCoreApplication::translate("billing", "XRechnung, UBL (*.xml)");
+    case EInvoiceFormat::FacturX:
+        break;
+    }
+    return QCoreApplication::translate("billing", "Factur-X / ZUGFeRD, EN 16931 profile (*.pdf)");
+}
+
+QString eInvoiceFileName(const Document& document, EInvoiceFormat format)
+{
+    const QString stem = document.type == DocumentType::CreditNote ? QStringLiteral("Credit-note-%1")
+                                                                   : QStringLiteral("Invoice-%1");
+    const QString suffix =
+        format == EInvoiceFormat::FacturX ? QStringLiteral(".pdf") : QStringLiteral(".xml");
+    return stem.arg(document.number) + suffix;
+}
+
 QStringList missingForEInvoice(const Document& document, EInvoiceFormat format)
 {
     return Check(document, format).run();

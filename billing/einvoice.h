@@ -35,6 +35,11 @@ private:
     QStringList m_missing;
 };
 
+// The save dialog's file type of a format, "XRechnung, UN/CEFACT CII (*.xml)", in the user's language.
+QString eInvoiceFileType(EInvoiceFormat format);
+// The name proposed for the file: Invoice-<n>.xml or .pdf, Credit-note-<n>… for a credit note.
+QString eInvoiceFileName(const Document& document, EInvoiceFormat format);
+
 QString specificationId(CiiGuideline guideline);
 QString businessProcessId();
 

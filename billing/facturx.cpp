@@ -9,7 +9,6 @@
 #include <qpdf/QPDF.hh>
 #include <qpdf/QPDFEFStreamObjectHelper.hh>
 #include <qpdf/QPDFEmbeddedFileDocumentHelper.hh>
-#include <qpdf/QPDFExc.hh>
 #include <qpdf/QPDFFileSpecObjectHelper.hh>
 #include <qpdf/QPDFWriter.hh>
 
@@ -234,7 +233,9 @@ QByteArray makeFacturX(const QByteArray& pdf, const QByteArray& cii, const PdfMe
         writer.write();
         const std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
         return QByteArray(reinterpret_cast<const char*>(buffer->getBuffer()), qsizetype(buffer->getSize()));
-    } catch (const QPDFExc& e) {
+    } catch (const FacturXError&) {
+        throw;
+    } catch (const std::runtime_error& e) { // QPDFExc and qpdf's other errors
         throw FacturXError(
             QCoreApplication::translate("billing", "The PDF cannot be made an electronic invoice: %1")
                 .arg(QString::fromStdString(e.what()))

@@ -884,6 +884,18 @@
         <source>The customer&apos;s country is not a two-letter code such as DE: correct it in the customer editor.</source>
         <translation>Das Land des Kunden ist kein zweistelliger Code wie DE: Korrigieren Sie es im Kundendialog.</translation>
     </message>
+    <message>
+        <source>XRechnung, UN/CEFACT CII (*.xml)</source>
+        <translation>XRechnung, UN/CEFACT CII (*.xml)</translation>
+    </message>
+    <message>
+        <source>XRechnung, UBL (*.xml)</source>
+        <translation>XRechnung, UBL (*.xml)</translation>
+    </message>
+    <message>
+        <source>Factur-X / ZUGFeRD, EN 16931 profile (*.pdf)</source>
+        <translation>Factur-X / ZUGFeRD, Profil EN 16931 (*.pdf)</translation>
+    </message>
 </context>
 <context>
     <name>db</name>

@@ -31,6 +31,7 @@ using ReadChange = std::function<void(ReadBack&)>;
 Q_DECLARE_METATYPE(Change)
 Q_DECLARE_METATYPE(ReadChange)
 Q_DECLARE_METATYPE(billing::EInvoiceFormat)
+Q_DECLARE_METATYPE(billing::DocumentType)
 
 namespace {
 
@@ -680,6 +681,13 @@ private slots:
         QVERIFY(run("pdfinfo", {file}).contains(QRegularExpression("PDF version:\\s+1\\.7")));
     }
 
+    // What is not a PDF is refused with the reason, and nothing is written.
+    void facturXOfNoPdf()
+    {
+        const Document d = made({});
+        QVERIFY_THROWS_EXCEPTION(FacturXError, writeEInvoice(d, EInvoiceFormat::FacturX, "no PDF at all"));
+    }
+
     void missingItem_data()
     {
         QTest::addColumn<EInvoiceFormat>("format");
@@ -808,6 +816,33 @@ private slots:
         } catch (const EInvoiceError& e) {
             QCOMPARE(e.missing(), QStringList{expected});
         }
+    }
+
+    void fileNames_data()
+    {
+        QTest::addColumn<DocumentType>("type");
+        QTest::addColumn<EInvoiceFormat>("format");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("invoice, CII")
+            << DocumentType::Invoice << EInvoiceFormat::XRechnungCii << "Invoice-1001.xml";
+        QTest::newRow("invoice, UBL")
+            << DocumentType::Invoice << EInvoiceFormat::XRechnungUbl << "Invoice-1001.xml";
+        QTest::newRow("invoice, Factur-X")
+            << DocumentType::Invoice << EInvoiceFormat::FacturX << "Invoice-1001.pdf";
+        QTest::newRow("credit note, UBL")
+            << DocumentType::CreditNote << EInvoiceFormat::XRechnungUbl << "Credit-note-1001.xml";
+        QTest::newRow("credit note, Factur-X")
+            << DocumentType::CreditNote << EInvoiceFormat::FacturX << "Credit-note-1001.pdf";
+    }
+
+    void fileNames()
+    {
+        QFETCH(DocumentType, type);
+        QFETCH(EInvoiceFormat, format);
+        QFETCH(QString, expected);
+        Document d = complete();
+        d.type = type;
+        QCOMPARE(eInvoiceFileName(d, format), expected);
     }
 
     // Under the German translation the user reads each item in German.

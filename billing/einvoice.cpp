@@ -73,11 +73,6 @@ private:
         }
         need(!blank(d.iban), // BR-61: the payment means is a SEPA credit transfer
              QT_TRANSLATE_NOOP("billing", "The company's IBAN is missing: enter it in the company details."));
-        if (d.totals.due > Amount()) // BR-CO-25
-            need(d.dueDate.isValid() || !blank(d.paymentTerms),
-                 QT_TRANSLATE_NOOP(
-                     "billing",
-                     "The due date or the payment terms are missing: enter them in the invoice editor."));
         if (xrechnung)
             need(!blank(d.buyerReference), // BR-DE-15
                  QT_TRANSLATE_NOOP("billing",

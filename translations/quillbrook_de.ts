@@ -777,10 +777,6 @@
         <translation>Die IBAN der Firma fehlt: Geben Sie sie in den Firmendaten ein.</translation>
     </message>
     <message>
-        <source>The due date or the payment terms are missing: enter them in the invoice editor.</source>
-        <translation>Das Fälligkeitsdatum oder die Zahlungsbedingungen fehlen: Geben Sie sie im Rechnungsdialog ein.</translation>
-    </message>
-    <message>
         <source>The customer&apos;s buyer reference (for a public buyer the Leitweg-ID) is missing: enter it in the customer editor.</source>
         <translation>Die Käuferreferenz des Kunden (bei öffentlichen Auftraggebern die Leitweg-ID) fehlt: Geben Sie sie im Kundendialog ein.</translation>
     </message>

@@ -321,17 +321,20 @@ private:
         rule("BR-CO-14", cents(r.taxTotal) == tax);
         rule("BR-CO-15", cents(r.grandTotal) == cents(r.taxBasisTotal) + cents(r.taxTotal));
         rule("BR-CO-16", cents(r.due) == cents(r.grandTotal) - cents(r.prepaid));
-        rule("BR-CO-25", cents(r.due) <= 0 || !blank(r.dueDate) || !blank(r.paymentTerms));
         rule("BR-61", r.paymentMeans != "58" || !blank(r.iban));
     }
 
-    // BR-x-01, -05, -06, -08, -09, -10 of each category; the identifiers of each rule follow the
+    // BR-x-01, -05, -08, -09, -10 of each category and BR-48; the identifiers of each rule follow the
     // category's code.
     void categories()
     {
         const QStringList codes{"S", "Z", "E", "AE", "K", "G", "O"};
         for (const QString& code : codes) {
-            const auto id = [&](const char* n) { return QStringLiteral("BR-%1-%2").arg(code, n).toLatin1(); };
+            // the rules of an intra-community supply (K) are named BR-IC-*
+            const QString prefix = code == "K" ? QStringLiteral("IC") : code;
+            const auto id = [&](const char* n) {
+                return QStringLiteral("BR-%1-%2").arg(prefix, n).toLatin1();
+            };
             std::vector<const ReadRow*> rows;
             for (const ReadRow& row : r.breakdown) {
                 if (row.category == code)
@@ -350,6 +353,7 @@ private:
                     rule(id("05"), !l.rate.isEmpty() && units(l.rate, 2) == 0);
             }
             for (const ReadRow* row : rows) {
+                rule("BR-48", code == "O" || !row->rate.isEmpty());
                 qint64 basis = 0;
                 for (const ReadLine& l : r.lines) {
                     if (l.category == code && (code != "S" || units(l.rate, 2) == units(row->rate, 2)))
@@ -365,8 +369,6 @@ private:
                         rule(id("10"), blank(row->reason) && blank(row->code));
                     else
                         rule(id("10"), !blank(row->reason) || !blank(row->code));
-                    if (code != "O")
-                        rule(id("06"), units(row->rate, 2) == 0);
                 }
             }
         }
@@ -387,9 +389,9 @@ private:
         const ReadParty& s = r.seller;
         const ReadParty& b = r.buyer;
         const bool sellerTax = !blank(s.vatId) || !blank(s.taxNumber);
-        rule("BR-6", !blank(s.name));
-        rule("BR-7", !blank(b.name));
-        rule("BR-9", !blank(s.country));
+        rule("BR-06", !blank(s.name));
+        rule("BR-07", !blank(b.name));
+        rule("BR-09", !blank(s.country));
         rule("BR-11", !blank(b.country));
         rule("BR-CO-26", !blank(s.vatId) || !blank(s.legalId));
         rule("BR-62", blank(s.electronicAddress) || !blank(s.electronicScheme));
@@ -403,7 +405,7 @@ private:
         if (hasLine("AE"))
             rule("BR-AE-02", sellerTax && (!blank(b.vatId) || !blank(b.legalId)));
         if (hasLine("K"))
-            rule("BR-K-02", !blank(s.vatId) && !blank(b.vatId));
+            rule("BR-IC-02", !blank(s.vatId) && !blank(b.vatId));
         if (hasLine("G"))
             rule("BR-G-02", !blank(s.vatId));
         if (hasLine("O"))

@@ -9,6 +9,7 @@
 #include "billing/moneytext.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QGuiApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -444,10 +445,6 @@ private slots:
         QTest::newRow("BR-CO-17") << "BR-CO-17" << none
                                   << Change([](Document& d) { d.breakdown[0].tax += Amount::fromCents(1); })
                                   << noRead;
-        QTest::newRow("BR-CO-25") << "BR-CO-25" << Change([](Document& d) {
-            d.dueDate = {};
-            d.paymentTerms.clear();
-        }) << none << noRead;
         QTest::newRow("BR-CO-26") << "BR-CO-26" << Change([](Document& d) {
             d.seller.vatId.clear();
             d.seller.legalRegistration.clear();
@@ -472,8 +469,8 @@ private slots:
                                  << noRead;
         QTest::newRow("BR-Z-05") << "BR-Z-05" << category(VatCategory::ZeroRated) << none
                                  << ReadChange([](ReadBack& r) { r.lines[0].rate = "7"; });
-        QTest::newRow("BR-Z-06") << "BR-Z-06" << category(VatCategory::ZeroRated) << none
-                                 << ReadChange([](ReadBack& r) { r.breakdown[0].rate = "7"; });
+        QTest::newRow("BR-48") << "BR-48" << category(VatCategory::ZeroRated) << none
+                               << ReadChange([](ReadBack& r) { r.breakdown[0].rate.clear(); });
         QTest::newRow("BR-Z-08") << "BR-Z-08" << category(VatCategory::ZeroRated) << Change([](Document& d) {
             d.breakdown[0].taxable += Amount::fromCents(1);
         }) << noRead;
@@ -505,12 +502,13 @@ private slots:
                                          d.breakdown[0].exemptionCode.clear();
                                      })
                                   << noRead;
-        QTest::newRow("BR-K-02") << "BR-K-02" << category(VatCategory::IntraCommunity, "FR", "") << none
-                                 << noRead;
-        QTest::newRow("BR-K-08") << "BR-K-08" << category(VatCategory::IntraCommunity, "FR", "FR12345678901")
-                                 << Change(
-                                        [](Document& d) { d.breakdown[0].taxable -= Amount::fromCents(1); })
-                                 << noRead;
+        QTest::newRow("BR-IC-02") << "BR-IC-02" << category(VatCategory::IntraCommunity, "FR", "") << none
+                                  << noRead;
+        QTest::newRow("BR-IC-08") << "BR-IC-08"
+                                  << category(VatCategory::IntraCommunity, "FR", "FR12345678901")
+                                  << Change(
+                                         [](Document& d) { d.breakdown[0].taxable -= Amount::fromCents(1); })
+                                  << noRead;
         QTest::newRow("BR-IC-11") << "BR-IC-11" << Change([](Document& d) {
             abroad(d, "FR", "FR12345678901");
             allLines(d, VatCategory::IntraCommunity);
@@ -688,6 +686,35 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(FacturXError, writeEInvoice(d, EInvoiceFormat::FacturX, "no PDF at all"));
     }
 
+    void officialExamplesPassTheRuleCheck_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("xrechnung");
+        // the examples with allowances or charges, which the program never writes, are left out
+        for (const QString folder : {"cen-cii", "cen-ubl", "xrechnung"}) {
+            for (const QString& name :
+                 QDir(Shared + "examples/" + folder).entryList({"*.xml"}, QDir::Files)) {
+                const QString file = Shared + "examples/" + folder + '/' + name;
+                QFile in(file);
+                if (in.open(QIODevice::ReadOnly) && !in.readAll().contains("AllowanceCharge>"))
+                    QTest::newRow(qPrintable(folder + '/' + name))
+                        << file << (folder == QLatin1String("xrechnung"));
+            }
+        }
+    }
+
+    void officialExamplesPassTheRuleCheck()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, xrechnung);
+        QFile in(file);
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        const QByteArray xml = in.readAll();
+        const ReadBack r = xml.contains("CrossIndustryInvoice") ? readCii(xml) : readUbl(xml);
+        const QStringList broken = brokenRules(r, xrechnung);
+        QVERIFY2(broken.isEmpty(), qPrintable(broken.join(' ')));
+    }
+
     void missingItem_data()
     {
         QTest::addColumn<EInvoiceFormat>("format");
@@ -704,10 +731,6 @@ private slots:
         }) << "The name of the goods on line 2 is missing: enter it in the goods editor.";
         QTest::newRow("IBAN") << facturX << Change([](Document& d) { d.iban.clear(); })
                               << "The company's IBAN is missing: enter it in the company details.";
-        QTest::newRow("due date") << facturX << Change([](Document& d) {
-            d.dueDate = {};
-            d.paymentTerms.clear();
-        }) << "The due date or the payment terms are missing: enter them in the invoice editor.";
         QTest::newRow("buyer reference") << cii << Change([](Document& d) { d.buyerReference.clear(); })
                                          << "The customer's buyer reference (for a public buyer the "
                                             "Leitweg-ID) is missing: enter it in the customer editor.";

@@ -1364,6 +1364,138 @@ chmod 600 %1</translation>
         <source>totals</source>
         <translation>Summen</translation>
     </message>
+    <message>
+        <source>The invoice has no number yet: issue it first.</source>
+        <translation>Die Rechnung hat noch keine Nummer: Stellen Sie sie zuerst aus.</translation>
+    </message>
+    <message>
+        <source>The invoice has no lines: add them in the invoice editor.</source>
+        <translation>Die Rechnung hat keine Positionen: Fügen Sie sie im Rechnungsdialog hinzu.</translation>
+    </message>
+    <message>
+        <source>The name of the goods on line %1 is missing: enter it in the goods editor.</source>
+        <translation>Der Name der Ware in Position %1 fehlt: Geben Sie ihn im Warendialog ein.</translation>
+    </message>
+    <message>
+        <source>The company&apos;s IBAN is missing: enter it in the company details.</source>
+        <translation>Die IBAN der Firma fehlt: Geben Sie sie in den Firmendaten ein.</translation>
+    </message>
+    <message>
+        <source>The customer&apos;s buyer reference (for a public buyer the Leitweg-ID) is missing: enter it in the customer editor.</source>
+        <translation>Die Käuferreferenz des Kunden (bei öffentlichen Auftraggebern die Leitweg-ID) fehlt: Geben Sie sie im Kundendialog ein.</translation>
+    </message>
+    <message>
+        <source>The company&apos;s name is missing: enter it in the company details.</source>
+        <translation>Der Name der Firma fehlt: Geben Sie ihn in den Firmendaten ein.</translation>
+    </message>
+    <message>
+        <source>The company&apos;s country is missing: enter it in the company details.</source>
+        <translation>Das Land der Firma fehlt: Geben Sie es in den Firmendaten ein.</translation>
+    </message>
+    <message>
+        <source>The company&apos;s city is missing: enter it in the company details.</source>
+        <translation>Der Ort der Firma fehlt: Geben Sie ihn in den Firmendaten ein.</translation>
+    </message>
+    <message>
+        <source>The company&apos;s postcode is missing: enter it in the company details.</source>
+        <translation>Die Postleitzahl der Firma fehlt: Geben Sie sie in den Firmendaten ein.</translation>
+    </message>
+    <message>
+        <source>The company&apos;s electronic address (the e-mail address that receives e-invoices) is missing: enter it in the company details.</source>
+        <translation>Die elektronische Adresse der Firma (die E-Mail-Adresse, die E-Rechnungen empfängt) fehlt: Geben Sie sie in den Firmendaten ein.</translation>
+    </message>
+    <message>
+        <source>The company&apos;s contact person is missing: enter it in the company details.</source>
+        <translation>Der Ansprechpartner der Firma fehlt: Geben Sie ihn in den Firmendaten ein.</translation>
+    </message>
+    <message>
+        <source>The company&apos;s phone number is missing: enter it in the company details.</source>
+        <translation>Die Telefonnummer der Firma fehlt: Geben Sie sie in den Firmendaten ein.</translation>
+    </message>
+    <message>
+        <source>The company&apos;s e-mail address is missing: enter it in the company details.</source>
+        <translation>Die E-Mail-Adresse der Firma fehlt: Geben Sie sie in den Firmendaten ein.</translation>
+    </message>
+    <message>
+        <source>The customer&apos;s name is missing: enter it in the customer editor.</source>
+        <translation>Der Name des Kunden fehlt: Geben Sie ihn im Kundendialog ein.</translation>
+    </message>
+    <message>
+        <source>The customer&apos;s country is missing: enter it in the customer editor.</source>
+        <translation>Das Land des Kunden fehlt: Geben Sie es im Kundendialog ein.</translation>
+    </message>
+    <message>
+        <source>The customer&apos;s city is missing: enter it in the customer editor.</source>
+        <translation>Der Ort des Kunden fehlt: Geben Sie ihn im Kundendialog ein.</translation>
+    </message>
+    <message>
+        <source>The customer&apos;s postcode is missing: enter it in the customer editor.</source>
+        <translation>Die Postleitzahl des Kunden fehlt: Geben Sie sie im Kundendialog ein.</translation>
+    </message>
+    <message>
+        <source>The customer&apos;s electronic address (the e-mail address that receives e-invoices) is missing: enter it in the customer editor.</source>
+        <translation>Die elektronische Adresse des Kunden (die E-Mail-Adresse, die E-Rechnungen empfängt) fehlt: Geben Sie sie im Kundendialog ein.</translation>
+    </message>
+    <message>
+        <source>Lines not subject to VAT cannot share an invoice with other lines: put them on an invoice of their own.</source>
+        <translation>Nicht steuerbare Positionen können nicht mit anderen Positionen auf einer Rechnung stehen: Stellen Sie für sie eine eigene Rechnung aus.</translation>
+    </message>
+    <message>
+        <source>The company&apos;s commercial register entry is missing (an invoice not subject to VAT names no VAT ID): enter it in the company details.</source>
+        <translation>Der Handelsregistereintrag der Firma fehlt (eine nicht steuerbare Rechnung nennt keine USt-IdNr.): Geben Sie ihn in den Firmendaten ein.</translation>
+    </message>
+    <message>
+        <source>The company&apos;s VAT ID is missing: enter it in the company details.</source>
+        <translation>Die USt-IdNr. der Firma fehlt: Geben Sie sie in den Firmendaten ein.</translation>
+    </message>
+    <message>
+        <source>The company&apos;s VAT ID or its commercial register entry is missing: enter one in the company details.</source>
+        <translation>Die USt-IdNr. oder der Handelsregistereintrag der Firma fehlt: Geben Sie eines davon in den Firmendaten ein.</translation>
+    </message>
+    <message>
+        <source>The customer&apos;s VAT ID is missing (reverse charge and intra-community supplies need it): enter it in the customer editor.</source>
+        <translation>Die USt-IdNr. des Kunden fehlt (Reverse Charge und innergemeinschaftliche Lieferungen brauchen sie): Geben Sie sie im Kundendialog ein.</translation>
+    </message>
+    <message>
+        <source>The delivery date of an intra-community supply is missing: enter it in the invoice editor.</source>
+        <translation>Das Lieferdatum der innergemeinschaftlichen Lieferung fehlt: Geben Sie es im Rechnungsdialog ein.</translation>
+    </message>
+    <message>
+        <source>Credit note %1</source>
+        <translation>Gutschrift %1</translation>
+    </message>
+    <message>
+        <source>Invoice %1</source>
+        <translation>Rechnung %1</translation>
+    </message>
+    <message>
+        <source>The colour profile %1 cannot be read: install the package icc-profiles-free.</source>
+        <translation>Das Farbprofil %1 kann nicht gelesen werden: Installieren Sie das Paket icc-profiles-free.</translation>
+    </message>
+    <message>
+        <source>The PDF cannot be made an electronic invoice: %1</source>
+        <translation>Aus dem PDF kann keine elektronische Rechnung werden: %1</translation>
+    </message>
+    <message>
+        <source>The company&apos;s country is not a two-letter code such as DE: correct it in the company details.</source>
+        <translation>Das Land der Firma ist kein zweistelliger Code wie DE: Korrigieren Sie es in den Firmendaten.</translation>
+    </message>
+    <message>
+        <source>The customer&apos;s country is not a two-letter code such as DE: correct it in the customer editor.</source>
+        <translation>Das Land des Kunden ist kein zweistelliger Code wie DE: Korrigieren Sie es im Kundendialog.</translation>
+    </message>
+    <message>
+        <source>XRechnung, UN/CEFACT CII (*.xml)</source>
+        <translation>XRechnung, UN/CEFACT CII (*.xml)</translation>
+    </message>
+    <message>
+        <source>XRechnung, UBL (*.xml)</source>
+        <translation>XRechnung, UBL (*.xml)</translation>
+    </message>
+    <message>
+        <source>Factur-X / ZUGFeRD, EN 16931 profile (*.pdf)</source>
+        <translation>Factur-X / ZUGFeRD, Profil EN 16931 (*.pdf)</translation>
+    </message>
 </context>
 <context>
     <name>db</name>

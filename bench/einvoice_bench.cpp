@@ -45,7 +45,8 @@ Document invoice(int n)
                  {},
                  QStringLiteral("20457"),
                  QStringLiteral("Hamburg"),
-                 QStringLiteral("DE")},
+                 QStringLiteral("DE"),
+                 {}},
                 QStringLiteral("DE123456789"),
                 QStringLiteral("22/123/45678"),
                 QStringLiteral("HRB 12345"),
@@ -57,7 +58,7 @@ Document invoice(int n)
                        {},
                        QStringLiteral("22767"),
                        QStringLiteral("Hamburg"),
-                       QStringLiteral("DE")};
+                       QStringLiteral("DE"), {}};
     d.buyer.electronicAddress = QStringLiteral("ap@nordlicht.example");
     for (int p = 0; p < LinesPerInvoice; ++p) {
         Line l;

@@ -105,14 +105,14 @@ Document complete()
     d.iban = "DE02 1203 0000 0000 2020 51";
     d.bic = "BYLADEM1001";
     d.seller.name = "Quillbrook Test GmbH";
-    d.seller.address = {"Hafenstraße 5", "", "20457", "Hamburg", "DE"};
+    d.seller.address = {"Hafenstraße 5", "", "20457", "Hamburg", "DE", {}};
     d.seller.vatId = "DE123456789";
     d.seller.taxNumber = "22/123/45678";
     d.seller.legalRegistration = "HRB 12345 Hamburg";
     d.seller.contact = {"Anna Berg", "+49 40 1234567", "anna.berg@quillbrook.example"};
     d.seller.electronicAddress = "invoices@quillbrook.example";
     d.buyer.name = "Harbour Supplies AG";
-    d.buyer.address = {"Kaistraße 1", "Building B", "10115", "Berlin", "DE"};
+    d.buyer.address = {"Kaistraße 1", "Building B", "10115", "Berlin", "DE", {}};
     d.buyer.vatId = "DE987654321";
     d.buyer.electronicAddress = "payables@harbour.example";
     setLines(d, {line("Pencils", 10, "1.25"), line("Notebook A5", 3, "4.50")});
@@ -130,7 +130,7 @@ Document made(const Change& change)
 
 void abroad(Document& d, const QString& country, const QString& vatId)
 {
-    d.buyer.address = {"Rue du Port 12", "", "75001", "Paris", country};
+    d.buyer.address = {"Rue du Port 12", "", "75001", "Paris", country, {}};
     d.buyer.vatId = vatId;
 }
 

@@ -121,7 +121,9 @@ void answerLogin(const QString& user, const QString& password)
         timer->stop();
         timer->deleteLater();
         edtUser->setText(user);
-        edtPassword->setText(password);
+        // Typed, the box's characters are its own: the box overwrites them once the server has them,
+        // and a shared copy would leave the caller's password overwritten as well.
+        edtPassword->setText(QString(password.constData(), password.size()));
         ok->click();
     });
     timer->start();

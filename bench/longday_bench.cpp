@@ -345,21 +345,24 @@ void addCatalogSteps(Script& script, QAction* menuItem, const QString& csv, Figu
     script.add(label + QStringLiteral(": close"), [] { actionOf(currentWindow(), "actExit")->trigger(); });
 }
 
+// The register's current row moved to the first invoice in one of these states (the list's state codes).
+void goToInvoice(const QStringList& states)
+{
+    auto* window = qobject_cast<TInvoiceForm*>(currentWindow());
+    db::Query* invoices = window->qryInvoice;
+    for (invoices->first(); !states.contains(invoices->fieldByName(QStringLiteral("INVOICE_STATE")).asString());
+         invoices->next()) {
+        if (invoices->recNo() + 1 >= invoices->recordCount())
+            fail(QStringLiteral("no invoice in the states ") + states.join(u' '));
+    }
+}
+
 // The register on an invoice that is not paid: the invoice editor cancelled, a line edited and saved,
 // a new line cancelled, searched, exported, the invoice saved as PDF, closed.
 void addRegisterSteps(Script& script, const QString& csv, const QString& pdf)
 {
     script.add(QStringLiteral("register: open register"), [] { MainForm->miInvoice->trigger(); });
-    script.add(QStringLiteral("register: unpaid invoice"), [] {
-        auto* window = qobject_cast<TInvoiceForm*>(currentWindow());
-        db::Query* invoices = window->qryInvoice;
-        for (invoices->first();
-             invoices->fieldByName(QStringLiteral("PAYED")).asString() != QLatin1String("No");
-             invoices->next()) {
-            if (invoices->recNo() + 1 >= invoices->recordCount())
-                fail(QStringLiteral("no invoice that is not paid"));
-        }
-    });
+    script.add(QStringLiteral("register: invoice not issued"), [] { goToInvoice({QStringLiteral("Draft")}); });
     script.add(QStringLiteral("register: invoice editor cancelled"), [] {
         press(QStringLiteral("BitBtn2"));
         actionOf(currentWindow(), "actEditInvoice")->trigger();
@@ -379,7 +382,10 @@ void addRegisterSteps(Script& script, const QString& csv, const QString& pdf)
         actionOf(currentWindow(), "actExport")->trigger();
         checkWritten(csv);
     });
+    // An issued invoice: the PDF of a draft would first ask to issue it, and an issued one can no longer
+    // take the line edits of the next round.
     script.add(QStringLiteral("register: PDF"), [pdf] {
+        goToInvoice({QStringLiteral("Issued"), QStringLiteral("Overdue"), QStringLiteral("Paid")});
         chooseFile(pdf);
         actionOf(currentWindow(), "actInvoicePdf")->trigger();
         checkWritten(pdf);

@@ -214,6 +214,8 @@ Document readHead(db::Query& q)
     d.buyer.vatId = text(q, "b_vat_id");
     d.buyer.contact.phone = text(q, "b_phone");
     d.buyer.contact.email = text(q, "b_email");
+    // The customer keeps one e-mail address, which is also where its e-invoices go.
+    d.buyer.electronicAddress = d.buyer.contact.email;
     return d;
 }
 

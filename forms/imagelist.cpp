@@ -267,9 +267,45 @@ void drawCreditNote(QPainter& p)
     p.drawLine(QPointF(12, 17), QPointF(19, 17));
 }
 
+// The blue band that marks an electronic invoice: angle brackets around a slash, as XML is written.
+void drawXmlBand(QPainter& p, qreal x, qreal y, qreal w)
+{
+    QPainterPath band;
+    band.addRoundedRect(QRectF(x, y, w, 7), 1.2, 1.2);
+    outlinedPath(p, band, QColor(0x2f, 0x6f, 0xc9), QColor(0x14, 0x3a, 0x73), 1.0);
+    p.setPen(QPen(Qt::white, 1.1, Qt::SolidLine, Qt::FlatCap, Qt::MiterJoin));
+    p.setBrush(Qt::NoBrush);
+    const qreal top = y + 1.5, bottom = y + 5.5, mid = y + 3.5, c = x + w / 2;
+    QPainterPath marks;
+    marks.moveTo(c - 3, top);
+    marks.lineTo(c - 5.5, mid);
+    marks.lineTo(c - 3, bottom);
+    marks.moveTo(c + 1, top);
+    marks.lineTo(c - 1, bottom);
+    marks.moveTo(c + 3, top);
+    marks.lineTo(c + 5.5, mid);
+    marks.lineTo(c + 3, bottom);
+    p.drawPath(marks);
+}
+
+void drawEInvoice(QPainter& p)
+{
+    drawPage(p, 4, 1.5, 16, 21);
+    drawXmlBand(p, 2, 13.5, 20);
+}
+
+void drawRangeEInvoice(QPainter& p)
+{
+    drawPage(p, 8, 0.5, 14, 18);
+    drawPage(p, 5, 3, 14, 18);
+    drawPage(p, 2, 5.5, 14, 18);
+    drawXmlBand(p, 1, 15.5, 17);
+}
+
 using Painter = void (*)(QPainter&);
 constexpr Painter commandPainters[] = {drawAdd, drawEdit, drawDelete, drawRefresh, drawClose, drawPay};
-constexpr Painter printingPainters[] = {drawPrint, drawPdf, drawRangePdf, drawCreditNote};
+constexpr Painter printingPainters[] = {drawPrint,      drawPdf,      drawRangePdf,
+                                        drawCreditNote, drawEInvoice, drawRangeEInvoice};
 
 QIcon makeIcon(Painter draw, int side)
 {

@@ -13,7 +13,8 @@ class QToolBar;
 
 namespace billing {
 struct Document;
-}
+enum class EInvoiceFormat;
+} // namespace billing
 namespace db {
 class Command;
 class Query;
@@ -65,6 +66,8 @@ public:
     QAction* actInvoicePdf;
     QAction* actRangePdf;
     QAction* actCreditNote;
+    QAction* actEInvoice;
+    QAction* actRangeEInvoice;
 
     ui::ImageList* ImageList1;
     ui::ImageList* PrintImageList;
@@ -107,12 +110,19 @@ public:
     void actRangePdfExecute(QObject* Sender);
     // Makes a credit note of the current issued invoice, dated now, and makes it the current row.
     void actCreditNoteExecute(QObject* Sender);
+    void actEInvoiceExecute(QObject* Sender);
+    void actRangeEInvoiceExecute(QObject* Sender);
 
     // What Save as PDF and Save range as PDF do once the file is named: read the invoices, then write
     // them; the range with a progress dialog whose Cancel leaves no file. Every failure is thrown and
     // nothing is written. False when cancelled.
     bool SaveInvoicePdf(int invoiceId, const QString& fileName);
     bool SaveRangePdf(const QString& fileName);
+    // The same for the electronic invoices, once the type and the file or folder are chosen: nothing is
+    // written while anything the rules require is missing (thrown, every item listed; for the range,
+    // of every invoice). The range writes one file per invoice, each complete or not at all.
+    bool SaveEInvoice(int invoiceId, billing::EInvoiceFormat format, const QString& fileName);
+    bool SaveRangeEInvoices(billing::EInvoiceFormat format, const QString& folder);
     void actExportExecute(QObject* Sender);
 
     // Filters the invoice list of the operating range by customer name (anywhere in it, without regard

@@ -152,6 +152,9 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     miInvoicePdf = addItem(miPrint, QStringLiteral("miInvoicePdf"), tr("Save as PDF\u2026"));
     miRangePdf = addItem(miPrint, QStringLiteral("miRangePdf"), tr("Save range as PDF\u2026"));
     miCreditNote = addItem(miPrint, QStringLiteral("miCreditNote"), tr("Credit note\u2026"));
+    miEInvoice = addItem(miPrint, QStringLiteral("miEInvoice"), tr("Save as e-invoice\u2026"));
+    miRangeEInvoice =
+        addItem(miPrint, QStringLiteral("miRangeEInvoice"), tr("Save range as e-invoices\u2026"));
     // The active list window's own commands; enabled while such a window is the selected tab.
     addMenu(miData, QStringLiteral("miData"), tr("Data"));
     miExport = addItem(miData, QStringLiteral("miExport"), tr("Export to CSV\u2026"));
@@ -169,6 +172,8 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     runInRegister(miInvoicePdf, &TInvoiceForm::actInvoicePdf);
     runInRegister(miRangePdf, &TInvoiceForm::actRangePdf);
     runInRegister(miCreditNote, &TInvoiceForm::actCreditNote);
+    runInRegister(miEInvoice, &TInvoiceForm::actEInvoice);
+    runInRegister(miRangeEInvoice, &TInvoiceForm::actRangeEInvoice);
     connectClick(miExport, this, &TMainForm::miExportClick);
     connect(miData, &QMenu::aboutToShow, this, [this] { UpdateChildCommands(); });
 

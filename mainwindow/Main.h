@@ -81,6 +81,8 @@ public:
     QAction* miInvoicePdf;
     QAction* miRangePdf;
     QAction* miCreditNote;
+    QAction* miEInvoice;
+    QAction* miRangeEInvoice;
     // The active list window's commands, in the menu once a child window has been opened.
     QMenu* miData = nullptr;
     QAction* miExport = nullptr;

@@ -2,6 +2,7 @@
 
 #include "printing/InvoicePainter.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -31,33 +32,65 @@ QString& lastFolder()
 
 } // namespace
 
+namespace {
+
+// The pages of the job into the device; false when the callback cancelled.
+bool writePdf(QIODevice* device, const QString& fileName, const TPrintJob& job,
+              const std::function<bool(int)>& next, const QLocale& locale)
+{
+    QPdfWriter writer(device);
+    writer.setPageLayout(InvoicePageLayout(locale));
+    writer.setResolution(600);
+    writer.setCreator(QStringLiteral("Quillbrook"));
+    writer.setTitle(job.size() == 1 ? TInvoicePdf::tr("Invoice %1").arg(job.front().number)
+                                    : TInvoicePdf::tr("Invoices"));
+    QPainter painter;
+    if (!painter.begin(&writer))
+        cannotWrite(fileName, TInvoicePdf::tr("the PDF writer did not start"));
+    TInvoicePainter pages(&writer, &painter, locale);
+    const bool complete = pages.paint(job, next);
+    painter.end();
+    return complete;
+}
+
+} // namespace
+
 bool TInvoicePdf::Save(const QString& fileName, const TPrintJob& job, const std::function<bool(int)>& next,
                        const QLocale& locale)
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         cannotWrite(fileName, file.errorString());
-    bool complete = false;
-    {
-        QPdfWriter writer(&file);
-        writer.setPageLayout(InvoicePageLayout(locale));
-        writer.setResolution(600);
-        writer.setCreator(QStringLiteral("Quillbrook"));
-        writer.setTitle(job.size() == 1 ? tr("Invoice %1").arg(job.front().number) : tr("Invoices"));
-        QPainter painter;
-        if (!painter.begin(&writer))
-            cannotWrite(fileName, tr("the PDF writer did not start"));
-        TInvoicePainter pages(&writer, &painter, locale);
-        complete = pages.paint(job, next);
-        painter.end();
-    }
-    if (!complete) {
+    if (!writePdf(&file, fileName, job, next, locale)) {
         file.cancelWriting();
         return false;
     }
     if (!file.commit())
         cannotWrite(fileName, file.errorString());
     return true;
+}
+
+QByteArray TInvoicePdf::Bytes(const TPrintJob& job, const QLocale& locale)
+{
+    QByteArray pdf;
+    QBuffer buffer(&pdf);
+    buffer.open(QIODevice::WriteOnly);
+    writePdf(&buffer, {}, job, {}, locale);
+    return pdf;
+}
+
+QString TInvoicePdf::StartFolder()
+{
+    if (lastFolder().isEmpty() || !QFileInfo(lastFolder()).isDir()) {
+        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+        lastFolder() = QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    }
+    return lastFolder();
+}
+
+void TInvoicePdf::RememberFolder(const QString& folder)
+{
+    lastFolder() = folder;
 }
 
 void TInvoicePdf::Preview(QWidget* parent, const TPrintJob& job, const QString& documentName)
@@ -77,10 +110,7 @@ void TInvoicePdf::Preview(QWidget* parent, const TPrintJob& job, const QString& 
 
 QString TInvoicePdf::AskFileName(QWidget* parent, const QString& proposedName)
 {
-    if (lastFolder().isEmpty() || !QFileInfo(lastFolder()).isDir()) {
-        const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
-        lastFolder() = QFileInfo(documents).isDir() ? documents : QDir::homePath();
-    }
+    const QString folder = StartFolder();
     QFileDialog dialog(parent, tr("Save as PDF"));
     dialog.setObjectName(QStringLiteral("SavePdfDialog"));
     // Qt's own dialog: the same on every desktop, and in the program's font.
@@ -89,7 +119,7 @@ QString TInvoicePdf::AskFileName(QWidget* parent, const QString& proposedName)
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(tr("PDF files (*.pdf)"));
     dialog.setDefaultSuffix(QStringLiteral("pdf"));
-    dialog.setDirectory(lastFolder());
+    dialog.setDirectory(folder);
     dialog.selectFile(proposedName);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};

@@ -884,6 +884,50 @@ chmod 600 %1</translation>
         <source>Credit note %1 is dated %2, outside the operating range of dates.</source>
         <translation>Gutschrift %1 ist auf den %2 datiert, außerhalb des Arbeitszeitraums.</translation>
     </message>
+    <message>
+        <source>Save as e-invoice…</source>
+        <translation>Als E-Rechnung speichern…</translation>
+    </message>
+    <message>
+        <source>Save range as e-invoices…</source>
+        <translation>Zeitraum als E-Rechnungen speichern…</translation>
+    </message>
+    <message>
+        <source>Save as e-invoice</source>
+        <translation>Als E-Rechnung speichern</translation>
+    </message>
+    <message>
+        <source>Save range as e-invoices</source>
+        <translation>Zeitraum als E-Rechnungen speichern</translation>
+    </message>
+    <message>
+        <source>Type of the files:</source>
+        <translation>Art der Dateien:</translation>
+    </message>
+    <message>
+        <source>Folder for the e-invoices</source>
+        <translation>Ordner für die E-Rechnungen</translation>
+    </message>
+    <message>
+        <source>Credit note %1</source>
+        <translation>Gutschrift %1</translation>
+    </message>
+    <message>
+        <source>Invoice %1</source>
+        <translation>Rechnung %1</translation>
+    </message>
+    <message>
+        <source>%1 cannot be written as an e-invoice:</source>
+        <translation>%1 kann nicht als E-Rechnung geschrieben werden:</translation>
+    </message>
+    <message>
+        <source>The file %1 could not be written: %2</source>
+        <translation>Die Datei %1 konnte nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>No e-invoice was written: these invoices lack what the rules require.</source>
+        <translation>Keine E-Rechnung wurde geschrieben: diesen Rechnungen fehlt, was die Regeln verlangen.</translation>
+    </message>
 </context>
 <context>
     <name>TInvoicePainter</name>
@@ -1139,6 +1183,14 @@ chmod 600 %1</translation>
     <message>
         <source>VAT rates…</source>
         <translation>Steuersätze…</translation>
+    </message>
+    <message>
+        <source>Save as e-invoice…</source>
+        <translation>Als E-Rechnung speichern…</translation>
+    </message>
+    <message>
+        <source>Save range as e-invoices…</source>
+        <translation>Zeitraum als E-Rechnungen speichern…</translation>
     </message>
 </context>
 <context>

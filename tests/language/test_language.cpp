@@ -253,10 +253,12 @@ void TestLanguage::mainMenu()
                                                       shown("Company details\u2026", "Firmendaten\u2026"),
                                                       shown("VAT rates\u2026", "Steuers\u00e4tze\u2026")}));
     QCOMPARE(menuTexts(form.miPrint),
-             (QStringList{shown("Print\u2026", "Drucken\u2026"),
-                          shown("Save as PDF\u2026", "Als PDF speichern\u2026"),
-                          shown("Save range as PDF\u2026", "Zeitraum als PDF speichern\u2026"),
-                          shown("Credit note\u2026", "Gutschrift\u2026")}));
+             (QStringList{
+                 shown("Print\u2026", "Drucken\u2026"), shown("Save as PDF\u2026", "Als PDF speichern\u2026"),
+                 shown("Save range as PDF\u2026", "Zeitraum als PDF speichern\u2026"),
+                 shown("Credit note\u2026", "Gutschrift\u2026"),
+                 shown("Save as e-invoice\u2026", "Als E-Rechnung speichern\u2026"),
+                 shown("Save range as e-invoices\u2026", "Zeitraum als E-Rechnungen speichern\u2026")}));
 }
 
 void TestLanguage::catalogWindow()

@@ -436,6 +436,8 @@ private slots:
             {"btnInvoicePdf", "Save as PDF\u2026", 241},
             {"btnRangePdf", "Save range as PDF\u2026", 272},
             {"btnCreditNote", "Credit note\u2026", 303},
+            {"btnEInvoice", "Save as e-invoice\u2026", 334},
+            {"btnRangeEInvoice", "Save range as e-invoices\u2026", 365},
         };
         QCOMPARE(f->DetailToolBar->findChild<QToolButton*>("ToolButton8")->geometry().left(), 171);
         QList<qint64> pictures;
@@ -462,9 +464,10 @@ private slots:
         QStringList items;
         for (QAction* item : main.miPrint->actions())
             items << item->objectName() + " " + item->text();
-        QCOMPARE(items,
-                 QStringList({"miInvoicePrint Print\u2026", "miInvoicePdf Save as PDF\u2026",
-                              "miRangePdf Save range as PDF\u2026", "miCreditNote Credit note\u2026"}));
+        QCOMPARE(items, QStringList({"miInvoicePrint Print\u2026", "miInvoicePdf Save as PDF\u2026",
+                                     "miRangePdf Save range as PDF\u2026", "miCreditNote Credit note\u2026",
+                                     "miEInvoice Save as e-invoice\u2026",
+                                     "miRangeEInvoice Save range as e-invoices\u2026"}));
         QCOMPARE(main.miSettings->actions().size(), 3);
         QCOMPARE(main.miSettings->actions().at(1)->objectName(), QStringLiteral("miCompanyDetails"));
         QCOMPARE(main.miSettings->actions().at(1)->text(), QStringLiteral("Company details\u2026"));

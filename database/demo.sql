@@ -45,27 +45,33 @@ BEGIN
     SELECT vat_rate_id FROM vat_rate WHERE category = 'S' AND rate = 19 INTO :standard;
     SELECT vat_rate_id FROM vat_rate WHERE category = 'S' AND rate = 7 INTO :reduced;
     c_harbour = NEXT VALUE FOR gen_customer_id;
-    INSERT INTO customer (customer_id, name, address, zipcode, phone, city, country_code, tax_treatment)
+    INSERT INTO customer (customer_id, name, address, zipcode, phone, city, country_code, tax_treatment, email, buyer_reference)
     VALUES (:c_harbour, 'Harbour Supplies Ltd', '12 Quay Street' || ASCII_CHAR(10) || 'Bristol', 'BS1 4DJ',
-            '0117 496 0321', 'Bristol', 'GB', 'EXPORT');
+            '0117 496 0321', 'Bristol', 'GB', 'EXPORT',
+            'accounts@harbour-supplies.example', 'PO-2015-0417');
     c_nordlicht = NEXT VALUE FOR gen_customer_id;
-    INSERT INTO customer (customer_id, name, address, zipcode, phone, city, country_code, vat_id)
+    INSERT INTO customer (customer_id, name, address, zipcode, phone, city, country_code, vat_id, email, buyer_reference)
     VALUES (:c_nordlicht, 'Nordlicht Feinkost GmbH', 'Große Bergstraße 7' || ASCII_CHAR(10) || 'Hamburg', '22767',
-            '040 3861 447', 'Hamburg', 'DE', 'DE987654321');
+            '040 3861 447', 'Hamburg', 'DE', 'DE987654321',
+            'einkauf@nordlicht-feinkost.example', 'NF-88213');
     c_yarmarka = NEXT VALUE FOR gen_customer_id;
-    INSERT INTO customer (customer_id, name, address, zipcode, phone, city, country_code, tax_treatment)
+    INSERT INTO customer (customer_id, name, address, zipcode, phone, city, country_code, tax_treatment, email, buyer_reference)
     VALUES (:c_yarmarka, 'ООО «Ярмарка»', 'ул. Садовая, д. 5' || ASCII_CHAR(10) || 'Санкт-Петербург', '191023',
-            '812 555 1203', 'Санкт-Петербург', 'RU', 'EXPORT');
+            '812 555 1203', 'Санкт-Петербург', 'RU', 'EXPORT',
+            'buh@yarmarka.example', 'Я-1507');
     c_olive = NEXT VALUE FOR gen_customer_id;
-    INSERT INTO customer (customer_id, name, address, zipcode, phone, city, country_code, vat_id, tax_treatment)
+    INSERT INTO customer (customer_id, name, address, zipcode, phone, city, country_code, vat_id, tax_treatment, email, buyer_reference)
     VALUES (:c_olive, 'Ελαιώνας Κρήτης', 'Οδός Δαιδάλου 14' || ASCII_CHAR(10) || 'Ηράκλειο', '71202', '2810 345 678',
-            'Ηράκλειο', 'GR', 'EL094259216', 'EU_REVERSE_CHARGE');
+            'Ηράκλειο', 'GR', 'EL094259216', 'EU_REVERSE_CHARGE',
+            'logistirio@elaionas.example', 'EK-3391');
     c_sakura = NEXT VALUE FOR gen_customer_id;
-    INSERT INTO customer (customer_id, name, address, zipcode, phone, city, country_code, tax_treatment)
-    VALUES (:c_sakura, '桜商店', '京都市中京区三条通 45', '604-8001', '075 211 9087', '京都市', 'JP', 'EXPORT');
+    INSERT INTO customer (customer_id, name, address, zipcode, phone, city, country_code, tax_treatment, email, buyer_reference)
+    VALUES (:c_sakura, '桜商店', '京都市中京区三条通 45', '604-8001', '075 211 9087', '京都市', 'JP', 'EXPORT',
+            'keiri@sakura-shoten.example', 'SK-0815');
     c_corner = NEXT VALUE FOR gen_customer_id;
-    INSERT INTO customer (customer_id, name, address, zipcode, phone, city, country_code)
-    VALUES (:c_corner, 'Corner Café', 'Oranienstraße 12', '10999', '030 555 0142', 'Berlin', 'DE');
+    INSERT INTO customer (customer_id, name, address, zipcode, phone, city, country_code, email, buyer_reference)
+    VALUES (:c_corner, 'Corner Café', 'Oranienstraße 12', '10999', '030 555 0142', 'Berlin', 'DE',
+            'hallo@corner-cafe.example', 'Corner Café');
     c_meridian = NEXT VALUE FOR gen_customer_id;
     -- A public buyer: its Leitweg-ID goes on every invoice as the buyer reference.
     INSERT INTO customer (customer_id, name, address, zipcode, phone, city, country_code, email, buyer_reference)

@@ -28,6 +28,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTranslator>
+#include <QXmlStreamReader>
 
 using namespace qbtest;
 
@@ -89,6 +90,80 @@ void checkFile(const QString& file, int type, bool creditNote)
         out.close();
         checkSchema(cii, FacturXSchema);
     }
+}
+
+// What an e-invoice file says of the figures the database keeps: its number, the buyer's name, the
+// net, VAT and gross totals and every line's net amount, read back with QXmlStreamReader.
+QStringList figuresInFile(const QString& file, bool ubl)
+{
+    QFile in(file);
+    if (!in.open(QIODevice::ReadOnly))
+        return {"cannot read " + file};
+    QXmlStreamReader xml(&in);
+    QStringList path;
+    QString number, buyer, net, vat, gross;
+    QStringList lines;
+    while (!xml.atEnd()) {
+        const auto token = xml.readNext();
+        if (token == QXmlStreamReader::EndElement) {
+            path.removeLast();
+            continue;
+        }
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+        const QString name = xml.name().toString();
+        const QString parent = path.isEmpty() ? QString() : path.last();
+        path << name;
+        const auto take = [&](QString& into) {
+            into = xml.readElementText();
+            path.removeLast();
+        };
+        if (!ubl) {
+            if (name == "ID" && parent == "ExchangedDocument")
+                take(number);
+            else if (name == "Name" && parent == "BuyerTradeParty")
+                take(buyer);
+            else if (parent == "SpecifiedTradeSettlementHeaderMonetarySummation" && name == "TaxBasisTotalAmount")
+                take(net);
+            else if (parent == "SpecifiedTradeSettlementHeaderMonetarySummation" && name == "TaxTotalAmount")
+                take(vat);
+            else if (parent == "SpecifiedTradeSettlementHeaderMonetarySummation" && name == "GrandTotalAmount")
+                take(gross);
+            else if (parent == "SpecifiedTradeSettlementLineMonetarySummation" && name == "LineTotalAmount")
+                lines << xml.readElementText(), path.removeLast();
+        } else {
+            if (name == "ID" && path.size() == 2)
+                take(number);
+            else if (name == "RegistrationName" && path.contains("AccountingCustomerParty"))
+                take(buyer);
+            else if (parent == "LegalMonetaryTotal" && name == "TaxExclusiveAmount")
+                take(net);
+            else if (parent == "TaxTotal" && name == "TaxAmount" && path.size() == 3)
+                take(vat);
+            else if (parent == "LegalMonetaryTotal" && name == "TaxInclusiveAmount")
+                take(gross);
+            else if ((parent == "InvoiceLine" || parent == "CreditNoteLine") && name == "LineExtensionAmount")
+                lines << xml.readElementText(), path.removeLast();
+        }
+    }
+    return QStringList{number, buyer, net, vat, gross} + lines;
+}
+
+// The same figures as the database holds them for the issued invoice.
+QStringList figuresInDatabase(int id)
+{
+    const auto money = [](const QVariant& v) { return QString::number(v.toDouble(), 'f', 2); };
+    const QVariantList row = database().selectRows(
+        QStringLiteral("SELECT i.invoice_id, p.name, i.total_net, i.total_vat, i.total_gross FROM invoice i "
+                       "JOIN invoice_party p ON p.invoice_id = i.invoice_id AND p.party_role = 'B' "
+                       "WHERE i.invoice_id = %1").arg(id)).value(0);
+    QStringList figures{row.value(0).toString(), row.value(1).toString(), money(row.value(2)),
+                        money(row.value(3)), money(row.value(4))};
+    for (const QVariantList& line : database().selectRows(
+             QStringLiteral("SELECT line_amount FROM invoice_line WHERE invoice_id = %1 ORDER BY invoice_line_id")
+                 .arg(id)))
+        figures << money(line.value(0));
+    return figures;
 }
 
 void runAll(const QStringList& statements)
@@ -252,6 +327,8 @@ private slots:
                 const QString file = QDir(folder).filePath(expected);
                 QVERIFY2(QFileInfo::exists(file), qPrintable(shownMessages().join('\n')));
                 checkFile(file, type, credit);
+                if (type < 2)
+                    QCOMPARE(figuresInFile(file, type == 1), figuresInDatabase(id));
             }
         }
     }

@@ -79,7 +79,7 @@ private:
         text(QStringLiteral("ID"), businessProcessId());
         end();
         start(QStringLiteral("GuidelineSpecifiedDocumentContextParameter"));
-        text(QStringLiteral("ID"), specificationId(guideline));
+        text(QStringLiteral("ID"), guidelineId(guideline));
         end();
         w.writeEndElement();
     }
@@ -286,7 +286,7 @@ private:
 
 } // namespace
 
-QString specificationId(CiiGuideline guideline)
+QString guidelineId(CiiGuideline guideline)
 {
     return guideline == CiiGuideline::XRechnung
                ? QStringLiteral("urn:cen.eu:en16931:2017#compliant#urn:xeinkauf.de:kosit:xrechnung_3.0")

@@ -12,12 +12,12 @@ namespace billing {
 // The electronic forms of an invoice or credit note, in the order the save dialog offers them.
 enum class EInvoiceFormat
 {
-    XRechnungCii, // UN/CEFACT CII D16B with XRechnung 3.0's specification identifier
+    XRechnungCii, // UN/CEFACT CII D16B with XRechnung 3.0's guideline identifier
     XRechnungUbl, // UBL 2.1 Invoice or CreditNote, the same identifiers
     FacturX,      // a PDF/A-3 with the CII of the Factur-X EN 16931 profile embedded
 };
 
-// Which specification a CII file declares (BT-24).
+// Which guideline a CII file declares it follows (BT-24).
 enum class CiiGuideline
 {
     XRechnung, // urn:cen.eu:en16931:2017#compliant#urn:xeinkauf.de:kosit:xrechnung_3.0
@@ -40,7 +40,7 @@ QString eInvoiceFileType(EInvoiceFormat format);
 // The name proposed for the file: Invoice-<n>.xml or .pdf, Credit-note-<n>… for a credit note.
 QString eInvoiceFileName(const Document& document, EInvoiceFormat format);
 
-QString specificationId(CiiGuideline guideline);
+QString guidelineId(CiiGuideline guideline);
 QString businessProcessId();
 
 // Everything the rules of the format need that the document lacks, one sentence per item saying

@@ -192,11 +192,11 @@ QPDFObjectHandle attachment(QPDF& q, const QByteArray& cii, const QDateTime& cre
 {
     auto stream = QPDFEFStreamObjectHelper::createEFStream(q, cii.toStdString());
     stream.setSubtype("text/xml").setModDate(utf8(pdfDate(created)));
-    auto spec = QPDFFileSpecObjectHelper::createFileSpec(q, utf8(FileName), stream);
-    spec.setDescription("Factur-X invoice");
-    QPDFObjectHandle handle = spec.getObjectHandle();
+    auto fileEntry = QPDFFileSpecObjectHelper::createFileSpec(q, utf8(FileName), stream);
+    fileEntry.setDescription("Factur-X invoice");
+    QPDFObjectHandle handle = fileEntry.getObjectHandle();
     handle.replaceKey("/AFRelationship", QPDFObjectHandle::newName("/Alternative"));
-    QPDFEmbeddedFileDocumentHelper(q).replaceEmbeddedFile(utf8(FileName), spec);
+    QPDFEmbeddedFileDocumentHelper(q).replaceEmbeddedFile(utf8(FileName), fileEntry);
     return handle;
 }
 

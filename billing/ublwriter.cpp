@@ -70,7 +70,7 @@ private:
 
     void header()
     {
-        text(QStringLiteral("CustomizationID"), specificationId(CiiGuideline::XRechnung));
+        text(QStringLiteral("CustomizationID"), guidelineId(CiiGuideline::XRechnung));
         text(QStringLiteral("ProfileID"), businessProcessId());
         text(QStringLiteral("ID"), d.number);
         text(QStringLiteral("IssueDate"), xml::isoDate(d.issueDate));

@@ -154,7 +154,7 @@ ReadBack readCii(const QByteArray& xml)
     const auto tree = parse(xml);
     const Node* root = at(tree.get(), "CrossIndustryInvoice");
     ReadBack r;
-    r.specification = value(root, "ExchangedDocumentContext/GuidelineSpecifiedDocumentContextParameter/ID");
+    r.guideline = value(root, "ExchangedDocumentContext/GuidelineSpecifiedDocumentContextParameter/ID");
     r.process = value(root, "ExchangedDocumentContext/BusinessProcessSpecifiedDocumentContextParameter/ID");
     r.number = value(root, "ExchangedDocument/ID");
     r.type = value(root, "ExchangedDocument/TypeCode");
@@ -214,7 +214,7 @@ ReadBack readUbl(const QByteArray& xml)
     const Node* root = tree->children.empty() ? nullptr : tree->children.front().get();
     const bool credit = root && root->name == "CreditNote";
     ReadBack r;
-    r.specification = value(root, "CustomizationID");
+    r.guideline = value(root, "CustomizationID");
     r.process = value(root, "ProfileID");
     r.number = value(root, "ID");
     r.issueDate = value(root, "IssueDate");
@@ -432,7 +432,7 @@ private:
         if (taxed)
             rule("BR-DE-16", !blank(s.vatId) || !blank(s.taxNumber));
         rule("BR-DE-21",
-             r.specification == "urn:cen.eu:en16931:2017#compliant#urn:xeinkauf.de:kosit:xrechnung_3.0");
+             r.guideline == "urn:cen.eu:en16931:2017#compliant#urn:xeinkauf.de:kosit:xrechnung_3.0");
         rule("BR-DE-23-a", r.paymentMeans != "58" || !blank(r.iban));
     }
 

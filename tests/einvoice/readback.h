@@ -26,7 +26,7 @@ struct ReadRow
 
 struct ReadBack
 {
-    QString specification, process, number, type, issueDate, dueDate, currency, buyerReference;
+    QString guideline, process, number, type, issueDate, dueDate, currency, buyerReference;
     QString paymentTerms, paymentMeans, iban, bic, correctedNumber, correctedDate;
     QString deliveryDate, periodStart, periodEnd, deliverToCountry;
     ReadParty seller, buyer;

@@ -392,14 +392,14 @@ private slots:
         const QByteArray cii = writeEInvoice(d, EInvoiceFormat::XRechnungCii);
         validate(cii, CiiSchema);
         const ReadBack readCiiBack = readCii(cii);
-        QCOMPARE(readCiiBack.specification, specificationId(CiiGuideline::XRechnung));
+        QCOMPARE(readCiiBack.guideline, guidelineId(CiiGuideline::XRechnung));
         QCOMPARE(brokenRules(readCiiBack, true), QStringList());
         compareWith(readCiiBack, d);
 
         const QByteArray ubl = writeEInvoice(d, EInvoiceFormat::XRechnungUbl);
         validate(ubl, d.type == DocumentType::CreditNote ? UblCreditNoteSchema : UblInvoiceSchema);
         const ReadBack readUblBack = readUbl(ubl);
-        QCOMPARE(readUblBack.specification, specificationId(CiiGuideline::XRechnung));
+        QCOMPARE(readUblBack.guideline, guidelineId(CiiGuideline::XRechnung));
         QCOMPARE(brokenRules(readUblBack, true), QStringList());
         compareWith(readUblBack, d);
 
@@ -407,7 +407,7 @@ private slots:
         validate(facturX, CiiSchema);
         validate(facturX, FacturXSchema);
         const ReadBack readFacturX = readCii(facturX);
-        QCOMPARE(readFacturX.specification, QStringLiteral("urn:cen.eu:en16931:2017"));
+        QCOMPARE(readFacturX.guideline, QStringLiteral("urn:cen.eu:en16931:2017"));
         QCOMPARE(brokenRules(readFacturX, false), QStringList());
         compareWith(readFacturX, d);
     }
@@ -571,7 +571,7 @@ private slots:
             d.seller.taxNumber.clear();
         }) << none << noRead;
         QTest::newRow("BR-DE-21") << "BR-DE-21" << none << none << ReadChange([](ReadBack& r) {
-            r.specification = "urn:cen.eu:en16931:2017";
+            r.guideline = "urn:cen.eu:en16931:2017";
         });
         QTest::newRow("BR-DE-23-a") << "BR-DE-23-a" << Change([](Document& d) { d.iban.clear(); }) << none
                                     << noRead;
@@ -654,11 +654,11 @@ private slots:
         const QJsonObject catalogue = pdfObject(objects, trailer.value("/Root"));
         const QJsonArray af = catalogue.value("/AF").toArray();
         QCOMPARE(af.size(), 1);
-        const QJsonObject spec = pdfObject(objects, af.at(0));
-        QCOMPARE(spec.value("/AFRelationship").toString(), QStringLiteral("/Alternative"));
-        QCOMPARE(spec.value("/F").toString(), QStringLiteral("u:factur-x.xml"));
-        QCOMPARE(spec.value("/UF").toString(), QStringLiteral("u:factur-x.xml"));
-        const QJsonObject embedded = pdfObject(objects, spec.value("/EF").toObject().value("/F"));
+        const QJsonObject fileEntry = pdfObject(objects, af.at(0));
+        QCOMPARE(fileEntry.value("/AFRelationship").toString(), QStringLiteral("/Alternative"));
+        QCOMPARE(fileEntry.value("/F").toString(), QStringLiteral("u:factur-x.xml"));
+        QCOMPARE(fileEntry.value("/UF").toString(), QStringLiteral("u:factur-x.xml"));
+        const QJsonObject embedded = pdfObject(objects, fileEntry.value("/EF").toObject().value("/F"));
         QCOMPARE(embedded.value("/Subtype").toString(), QStringLiteral("/text/xml"));
         QVERIFY(catalogue.value("/Names").toObject().contains("/EmbeddedFiles"));
         const QJsonArray intents = catalogue.value("/OutputIntents").toArray();

@@ -73,11 +73,11 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>No product is chosen</source>
-        <translation>Keine Ware ausgewählt</translation>
+        <translation>Kein Artikel ausgewählt</translation>
     </message>
     <message>
         <source>Product %1 does not exist</source>
-        <translation>Ware %1 existiert nicht</translation>
+        <translation>Artikel %1 existiert nicht</translation>
     </message>
     <message>
         <source>The customer has invoices and cannot be deleted</source>
@@ -85,7 +85,7 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>The item is on invoices and cannot be deleted</source>
-        <translation>Die Ware steht auf Rechnungen und kann nicht gelöscht werden</translation>
+        <translation>Der Artikel steht auf Rechnungen und kann nicht gelöscht werden</translation>
     </message>
     <message>
         <source>The customer no longer exists</source>
@@ -93,7 +93,7 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>The item no longer exists</source>
-        <translation>Die Ware gibt es nicht mehr</translation>
+        <translation>Den Artikel gibt es nicht mehr</translation>
     </message>
     <message>
         <source>The invoice no longer exists</source>
@@ -105,7 +105,7 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>An item with this key exists already</source>
-        <translation>Eine Ware mit diesem Schlüssel gibt es bereits</translation>
+        <translation>Einen Artikel mit diesem Schlüssel gibt es bereits</translation>
     </message>
     <message>
         <source>An invoice with this number exists already</source>
@@ -121,11 +121,11 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>The item must have a name</source>
-        <translation>Die Ware muss einen Namen haben</translation>
+        <translation>Der Artikel muss eine Bezeichnung haben</translation>
     </message>
     <message>
         <source>The item must have a price</source>
-        <translation>Die Ware muss einen Preis haben</translation>
+        <translation>Der Artikel muss einen Preis haben</translation>
     </message>
     <message>
         <source>The customer must have a name</source>
@@ -141,15 +141,15 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Invoice %1 is issued and can no longer be changed; correct it with a credit note</source>
-        <translation>Rechnung %1 ist ausgestellt und kann nicht mehr geändert werden; korrigieren Sie sie mit einer Gutschrift</translation>
+        <translation>Rechnung %1 ist ausgestellt und kann nicht mehr geändert werden; berichtigen Sie sie mit einer Rechnungskorrektur</translation>
     </message>
     <message>
         <source>Invoice %1 is not issued: only an issued invoice is corrected with a credit note</source>
-        <translation>Rechnung %1 ist nicht ausgestellt: nur eine ausgestellte Rechnung wird mit einer Gutschrift korrigiert</translation>
+        <translation>Rechnung %1 ist nicht ausgestellt: Nur eine ausgestellte Rechnung wird mit einer Rechnungskorrektur berichtigt</translation>
     </message>
     <message>
         <source>Document %1 is a credit note and cannot be corrected with another</source>
-        <translation>Beleg %1 ist eine Gutschrift und kann nicht mit einer weiteren korrigiert werden</translation>
+        <translation>Beleg %1 ist eine Rechnungskorrektur und kann nicht durch eine weitere berichtigt werden</translation>
     </message>
     <message>
         <source>Invoice %1 has no lines and cannot be issued</source>
@@ -157,7 +157,7 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Product %1 has no VAT rate: choose one in the goods editor</source>
-        <translation>Ware %1 hat keinen Umsatzsteuersatz: wählen Sie einen im Warenfenster</translation>
+        <translation>Artikel %1 hat keinen Steuersatz: Wählen Sie einen in den Artikeldaten aus</translation>
     </message>
     <message>
         <source>The amount of a line, quantity times price, must lie between -999,999,999.99 and 999,999,999.99</source>
@@ -223,7 +223,7 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Id</source>
-        <translation>Id</translation>
+        <translation>Nr.</translation>
     </message>
     <message>
         <source>Name</source>
@@ -231,7 +231,7 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Address</source>
-        <translation>Adresse</translation>
+        <translation>Anschrift</translation>
     </message>
     <message>
         <source>Zip code</source>
@@ -270,15 +270,15 @@ chmod 600 %1</translation>
     <name>TDateRangeForm</name>
     <message>
         <source>Operating range of dates</source>
-        <translation>Arbeitszeitraum</translation>
+        <translation>Zeitraum</translation>
     </message>
     <message>
         <source>Start date</source>
-        <translation>Anfangsdatum</translation>
+        <translation>Von</translation>
     </message>
     <message>
         <source>Finish date</source>
-        <translation>Enddatum</translation>
+        <translation>Bis</translation>
     </message>
 </context>
 <context>
@@ -373,11 +373,11 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>&apos;%1&apos; is no valid IBAN: its check digits do not match its account</source>
-        <translation>„%1“ ist keine gültige IBAN: Ihre Prüfziffern passen nicht zum Konto</translation>
+        <translation>„%1“ ist keine gültige IBAN: Die Prüfziffern passen nicht zur Kontonummer</translation>
     </message>
     <message>
         <source>&apos;%1&apos; is no BIC: it has 8 or 11 letters and digits, such as DEUTDEFF</source>
-        <translation>„%1“ ist keine BIC: Sie hat 8 oder 11 Buchstaben und Ziffern, etwa DEUTDEFF</translation>
+        <translation>„%1“ ist keine BIC: Eine BIC hat 8 oder 11 Buchstaben und Ziffern, etwa DEUTDEFF</translation>
     </message>
     <message>
         <source>&apos;%1&apos; is no currency code: give the three letters of ISO 4217, such as EUR</source>
@@ -396,7 +396,7 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Address</source>
-        <translation>Adresse</translation>
+        <translation>Anschrift</translation>
     </message>
     <message>
         <source>Zip code</source>
@@ -436,22 +436,22 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>EU business — reverse charge</source>
-        <translation>EU-Unternehmen — Reverse Charge</translation>
+        <translation>EU-Unternehmen – Umkehr der Steuerschuldnerschaft</translation>
     </message>
     <message>
         <source>EU business — supply of goods</source>
-        <translation>EU-Unternehmen — Lieferung von Waren</translation>
+        <translation>EU-Unternehmen – innergemeinschaftliche Lieferung</translation>
     </message>
     <message>
         <source>Outside the EU</source>
-        <translation>Außerhalb der EU</translation>
+        <translation>Drittland (außerhalb der EU)</translation>
     </message>
 </context>
 <context>
     <name>TEditGoodsForm</name>
     <message>
         <source>Name</source>
-        <translation>Name</translation>
+        <translation>Bezeichnung</translation>
     </message>
     <message>
         <source>Cost</source>
@@ -459,7 +459,7 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Comments</source>
-        <translation>Anmerkungen</translation>
+        <translation>Beschreibung</translation>
     </message>
     <message>
         <source>VAT rate</source>
@@ -471,7 +471,7 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>one</source>
-        <translation>Eins</translation>
+        <translation>Einheit</translation>
     </message>
     <message>
         <source>piece</source>
@@ -502,7 +502,7 @@ chmod 600 %1</translation>
     <name>TEditInvoiceForm</name>
     <message>
         <source>Date</source>
-        <translation>Datum</translation>
+        <translation>Rechnungsdatum</translation>
     </message>
     <message>
         <source>Time</source>
@@ -518,7 +518,7 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Delivery date</source>
-        <translation>Lieferdatum</translation>
+        <translation>Leistungsdatum</translation>
     </message>
     <message>
         <source>Service period until</source>
@@ -534,18 +534,18 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>The service period ends on %1, before it begins on the delivery date %2</source>
-        <translation>Der Leistungszeitraum endet am %1, bevor er am Lieferdatum %2 beginnt</translation>
+        <translation>Der Leistungszeitraum endet am %1 und damit vor seinem Beginn am Leistungsdatum %2</translation>
     </message>
 </context>
 <context>
     <name>TEditInvoiceLineForm</name>
     <message>
         <source>Goods</source>
-        <translation>Ware</translation>
+        <translation>Artikel</translation>
     </message>
     <message>
         <source>Cost</source>
-        <translation>Preis</translation>
+        <translation>Einzelpreis</translation>
     </message>
     <message>
         <source>Quantity</source>
@@ -553,7 +553,7 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Not selected product</source>
-        <translation>Keine Ware gewählt</translation>
+        <translation>Kein Artikel ausgewählt</translation>
     </message>
     <message>
         <source>The amount %1 does not fit a money amount of four decimals</source>
@@ -568,11 +568,11 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Category</source>
-        <translation>Kategorie</translation>
+        <translation>Steuerkategorie</translation>
     </message>
     <message>
         <source>Rate in %</source>
-        <translation>Satz in %</translation>
+        <translation>Steuersatz in %</translation>
     </message>
     <message>
         <source>Name</source>
@@ -580,11 +580,11 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Exemption reason printed on the invoice</source>
-        <translation>Befreiungsgrund auf der Rechnung</translation>
+        <translation>Befreiungsgrund (steht auf der Rechnung)</translation>
     </message>
     <message>
         <source>Standard rate of new products</source>
-        <translation>Regelsatz neuer Waren</translation>
+        <translation>Vorgabe für neue Artikel</translation>
     </message>
     <message>
         <source>Edit VAT rate</source>
@@ -592,22 +592,22 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>&apos;%1&apos; is no VAT rate: a standard rate lies above 0 and below 100 %, with at most two decimals</source>
-        <translation>„%1“ ist kein Steuersatz: Ein Regelsatz liegt über 0 und unter 100 %, mit höchstens zwei Nachkommastellen</translation>
+        <translation>„%1“ ist kein Steuersatz: Ein Regelsteuersatz liegt über 0 und unter 100 %, mit höchstens zwei Nachkommastellen</translation>
     </message>
 </context>
 <context>
     <name>TGoodsForm</name>
     <message>
         <source>Add item</source>
-        <translation>Ware hinzufügen</translation>
+        <translation>Artikel hinzufügen</translation>
     </message>
     <message>
         <source>Edit item</source>
-        <translation>Ware bearbeiten</translation>
+        <translation>Artikel bearbeiten</translation>
     </message>
     <message>
         <source>Are you sure you want to delete the item?</source>
-        <translation>Möchten Sie die Ware wirklich löschen?</translation>
+        <translation>Möchten Sie den Artikel wirklich löschen?</translation>
     </message>
     <message>
         <source>Delete record?</source>
@@ -615,15 +615,15 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Goods</source>
-        <translation>Waren</translation>
+        <translation>Artikel</translation>
     </message>
     <message>
         <source>Id</source>
-        <translation>Id</translation>
+        <translation>Nr.</translation>
     </message>
     <message>
         <source>Name</source>
-        <translation>Name</translation>
+        <translation>Bezeichnung</translation>
     </message>
     <message>
         <source>Price</source>
@@ -666,7 +666,7 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Pay</source>
-        <translation>Bezahlen</translation>
+        <translation>Zahlungseingang buchen</translation>
     </message>
     <message>
         <source>Close</source>
@@ -674,11 +674,11 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Number</source>
-        <translation>Nummer</translation>
+        <translation>Rechnungsnr.</translation>
     </message>
     <message>
         <source>Customer Id</source>
-        <translation>Kunden-Id</translation>
+        <translation>Kunden-Nr.</translation>
     </message>
     <message>
         <source>Customer</source>
@@ -686,11 +686,11 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Date</source>
-        <translation>Datum</translation>
+        <translation>Rechnungsdatum</translation>
     </message>
     <message>
         <source>Amount</source>
-        <translation>Betrag</translation>
+        <translation>Netto</translation>
     </message>
     <message>
         <source>Payed</source>
@@ -698,19 +698,19 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Id</source>
-        <translation>Id</translation>
+        <translation>Nr.</translation>
     </message>
     <message>
         <source>Invoice Id</source>
-        <translation>Rechnungs-Id</translation>
+        <translation>Rechnungsnr.</translation>
     </message>
     <message>
         <source>Product Id</source>
-        <translation>Waren-Id</translation>
+        <translation>Artikel-Nr.</translation>
     </message>
     <message>
         <source>Product</source>
-        <translation>Ware</translation>
+        <translation>Artikel</translation>
     </message>
     <message>
         <source>Quantity</source>
@@ -718,11 +718,11 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Price</source>
-        <translation>Preis</translation>
+        <translation>Einzelpreis</translation>
     </message>
     <message>
         <source>Total</source>
-        <translation>Summe</translation>
+        <translation>Betrag</translation>
     </message>
     <message>
         <source>Are you sure you want to delete an invoice?</source>
@@ -734,7 +734,7 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Do you really want to pay by invoice?</source>
-        <translation>Möchten Sie die Rechnung wirklich bezahlen?</translation>
+        <translation>Möchten Sie den Zahlungseingang für diese Rechnung wirklich buchen?</translation>
     </message>
     <message>
         <source>Add invoice</source>
@@ -782,7 +782,7 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>There are no invoices in the operating range of dates</source>
-        <translation>Im Arbeitszeitraum gibt es keine Rechnungen</translation>
+        <translation>Im Zeitraum gibt es keine Rechnungen</translation>
     </message>
     <message>
         <source>Invoice-%1</source>
@@ -806,7 +806,7 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Writing the invoices…</source>
-        <translation>Die Rechnungen werden geschrieben…</translation>
+        <translation>Die Rechnungen werden gespeichert…</translation>
     </message>
     <message>
         <source>Export to CSV…</source>
@@ -826,7 +826,7 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Credit note…</source>
-        <translation>Gutschrift…</translation>
+        <translation>Rechnungskorrektur…</translation>
     </message>
     <message>
         <source>Gross</source>
@@ -834,7 +834,7 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Due</source>
-        <translation>Fällig</translation>
+        <translation>Fällig am</translation>
     </message>
     <message>
         <source>State</source>
@@ -846,7 +846,7 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Issued</source>
-        <translation>Ausgestellt</translation>
+        <translation>Offen</translation>
     </message>
     <message>
         <source>Paid</source>
@@ -858,31 +858,31 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Credit note</source>
-        <translation>Gutschrift</translation>
+        <translation>Rechnungskorrektur</translation>
     </message>
     <message>
         <source>Credit note (draft)</source>
-        <translation>Gutschrift (Entwurf)</translation>
+        <translation>Rechnungskorrektur (Entwurf)</translation>
     </message>
     <message>
         <source>Issue credit note %1? Once issued it can no longer be changed.</source>
-        <translation>Gutschrift %1 ausstellen? Einmal ausgestellt, kann sie nicht mehr geändert werden.</translation>
+        <translation>Rechnungskorrektur %1 ausstellen? Danach kann sie nicht mehr geändert werden.</translation>
     </message>
     <message>
         <source>Issue invoice %1? Once issued it can no longer be changed; corrections are made with a credit note.</source>
-        <translation>Rechnung %1 ausstellen? Einmal ausgestellt, kann sie nicht mehr geändert werden; Korrekturen erfolgen mit einer Gutschrift.</translation>
+        <translation>Rechnung %1 ausstellen? Danach kann sie nicht mehr geändert werden; berichtigt wird sie mit einer Rechnungskorrektur.</translation>
     </message>
     <message>
         <source>Document %1 is a credit note; only an invoice is corrected with a credit note</source>
-        <translation>Beleg %1 ist eine Gutschrift; nur eine Rechnung wird mit einer Gutschrift korrigiert</translation>
+        <translation>Beleg %1 ist eine Rechnungskorrektur; berichtigt wird nur eine Rechnung</translation>
     </message>
     <message>
         <source>Invoice %1 is not issued yet: change it instead of making a credit note</source>
-        <translation>Rechnung %1 ist noch nicht ausgestellt: ändern Sie sie, statt eine Gutschrift zu erstellen</translation>
+        <translation>Rechnung %1 ist noch nicht ausgestellt: Ändern Sie sie, statt eine Rechnungskorrektur zu erstellen</translation>
     </message>
     <message>
         <source>Credit note %1 is dated %2, outside the operating range of dates.</source>
-        <translation>Gutschrift %1 ist auf den %2 datiert, außerhalb des Arbeitszeitraums.</translation>
+        <translation>Rechnungskorrektur %1 ist auf den %2 datiert und liegt damit außerhalb des Zeitraums.</translation>
     </message>
     <message>
         <source>Save as e-invoice…</source>
@@ -902,7 +902,7 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Type of the files:</source>
-        <translation>Art der Dateien:</translation>
+        <translation>Dateiformat:</translation>
     </message>
     <message>
         <source>Folder for the e-invoices</source>
@@ -910,7 +910,7 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Credit note %1</source>
-        <translation>Gutschrift %1</translation>
+        <translation>Rechnungskorrektur %1</translation>
     </message>
     <message>
         <source>Invoice %1</source>
@@ -926,7 +926,7 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>No e-invoice was written: these invoices lack what the rules require.</source>
-        <translation>Keine E-Rechnung wurde geschrieben: diesen Rechnungen fehlt, was die Regeln verlangen.</translation>
+        <translation>Es wurde keine E-Rechnung gespeichert: Diesen Rechnungen fehlen Angaben, die die Vorschriften verlangen.</translation>
     </message>
 </context>
 <context>
@@ -969,15 +969,15 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Price</source>
-        <translation>Preis</translation>
+        <translation>Einzelpreis</translation>
     </message>
     <message>
         <source>Total</source>
-        <translation>Summe</translation>
+        <translation>Betrag</translation>
     </message>
     <message>
         <source>Amount: %1</source>
-        <translation>Betrag: %1</translation>
+        <translation>Nettobetrag: %1</translation>
     </message>
     <message>
         <source>Paid</source>
@@ -997,15 +997,15 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Credit note</source>
-        <translation>Gutschrift</translation>
+        <translation>Rechnungskorrektur</translation>
     </message>
     <message>
         <source>Draft: not issued</source>
-        <translation>Entwurf: nicht ausgestellt</translation>
+        <translation>Entwurf – nicht ausgestellt</translation>
     </message>
     <message>
         <source>Correction of invoice %1 dated %2</source>
-        <translation>Korrektur der Rechnung %1 vom %2</translation>
+        <translation>Berichtigung der Rechnung Nr. %1 vom %2</translation>
     </message>
     <message>
         <source>Service period: %1 – %2</source>
@@ -1013,7 +1013,7 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Delivery date: %1</source>
-        <translation>Lieferdatum: %1</translation>
+        <translation>Leistungsdatum: %1</translation>
     </message>
     <message>
         <source>Due date: %1</source>
@@ -1033,7 +1033,7 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Net</source>
-        <translation>Netto</translation>
+        <translation>Nettobetrag</translation>
     </message>
     <message>
         <source>VAT rate</source>
@@ -1041,7 +1041,7 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>VAT</source>
-        <translation>USt.</translation>
+        <translation>Steuerbetrag</translation>
     </message>
     <message>
         <source>Total net</source>
@@ -1049,11 +1049,11 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Total VAT</source>
-        <translation>Summe USt.</translation>
+        <translation>Summe Umsatzsteuer</translation>
     </message>
     <message>
         <source>Total gross (%1)</source>
-        <translation>Gesamtbetrag brutto (%1)</translation>
+        <translation>Gesamtbetrag (%1)</translation>
     </message>
     <message>
         <source>Paid on %1</source>
@@ -1084,7 +1084,7 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>the PDF writer did not start</source>
-        <translation>der PDF-Schreiber ließ sich nicht starten</translation>
+        <translation>die PDF-Ausgabe ließ sich nicht starten</translation>
     </message>
     <message>
         <source>Print preview</source>
@@ -1122,7 +1122,7 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Catalogs</source>
-        <translation>Kataloge</translation>
+        <translation>Stammdaten</translation>
     </message>
     <message>
         <source>Customers</source>
@@ -1130,11 +1130,11 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Goods</source>
-        <translation>Waren</translation>
+        <translation>Artikel</translation>
     </message>
     <message>
         <source>Registers</source>
-        <translation>Register</translation>
+        <translation>Belege</translation>
     </message>
     <message>
         <source>Invoices</source>
@@ -1146,7 +1146,7 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Operating range of dates</source>
-        <translation>Arbeitszeitraum</translation>
+        <translation>Zeitraum</translation>
     </message>
     <message>
         <source>Company details…</source>
@@ -1178,7 +1178,7 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Credit note…</source>
-        <translation>Gutschrift…</translation>
+        <translation>Rechnungskorrektur…</translation>
     </message>
     <message>
         <source>VAT rates…</source>
@@ -1201,11 +1201,11 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Category</source>
-        <translation>Kategorie</translation>
+        <translation>Steuerkategorie</translation>
     </message>
     <message>
         <source>Rate</source>
-        <translation>Satz</translation>
+        <translation>Steuersatz</translation>
     </message>
     <message>
         <source>Name</source>
@@ -1217,7 +1217,7 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Standard</source>
-        <translation>Regelsatz</translation>
+        <translation>Vorgabe</translation>
     </message>
     <message>
         <source>Add</source>
@@ -1241,7 +1241,7 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>This is the standard rate of new products: mark another rate as the standard rate first</source>
-        <translation>Dies ist der Regelsatz neuer Waren: Markieren Sie zuerst einen anderen Satz als Regelsatz</translation>
+        <translation>Dies ist die Vorgabe für neue Artikel: Legen Sie zuerst einen anderen Steuersatz als Vorgabe fest</translation>
     </message>
     <message>
         <source>Are you sure you want to delete the VAT rate &quot;%1&quot;?</source>
@@ -1249,7 +1249,7 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>The VAT rate &quot;%1&quot; is given to products and cannot be deleted: give them another rate first</source>
-        <translation>Der Steuersatz „%1“ ist Waren zugeordnet und kann nicht gelöscht werden: Ordnen Sie ihnen zuerst einen anderen Satz zu</translation>
+        <translation>Der Steuersatz „%1“ ist Artikeln zugeordnet und kann nicht gelöscht werden: Ordnen Sie ihnen zuerst einen anderen Steuersatz zu</translation>
     </message>
 </context>
 <context>
@@ -1335,7 +1335,7 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Set up the database again?</source>
-        <translation>Die Datenbank neu einrichten?</translation>
+        <translation>Möchten Sie die Datenbank neu einrichten?</translation>
     </message>
 </context>
 <context>
@@ -1358,7 +1358,7 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Zero rated</source>
-        <translation>Nullsatz</translation>
+        <translation>Nullsteuersatz</translation>
     </message>
     <message>
         <source>Exempt from VAT</source>
@@ -1374,7 +1374,7 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Reverse charge: VAT is due from the recipient.</source>
-        <translation>Steuerschuldnerschaft des Leistungsempfängers (Reverse Charge).</translation>
+        <translation>Steuerschuldnerschaft des Leistungsempfängers.</translation>
     </message>
     <message>
         <source>Intra-community supply</source>
@@ -1402,7 +1402,7 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>The figures of invoice %1 in the database do not agree with its lines (%2); it is not printed so</source>
-        <translation>Die Beträge der Rechnung %1 in der Datenbank stimmen nicht mit ihren Positionen überein (%2); so wird sie nicht gedruckt</translation>
+        <translation>Die Beträge der Rechnung %1 in der Datenbank stimmen nicht mit ihren Positionen überein (%2); deshalb wird sie nicht gedruckt</translation>
     </message>
     <message>
         <source>line %1</source>
@@ -1422,11 +1422,11 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>The invoice has no lines: add them in the invoice editor.</source>
-        <translation>Die Rechnung hat keine Positionen: Fügen Sie sie im Rechnungsdialog hinzu.</translation>
+        <translation>Die Rechnung hat keine Positionen: Erfassen Sie sie in der Rechnung.</translation>
     </message>
     <message>
         <source>The name of the goods on line %1 is missing: enter it in the goods editor.</source>
-        <translation>Der Name der Ware in Position %1 fehlt: Geben Sie ihn im Warendialog ein.</translation>
+        <translation>Die Bezeichnung des Artikels in Position %1 fehlt: Geben Sie sie in den Artikeldaten ein.</translation>
     </message>
     <message>
         <source>The company&apos;s IBAN is missing: enter it in the company details.</source>
@@ -1434,7 +1434,7 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>The customer&apos;s buyer reference (for a public buyer the Leitweg-ID) is missing: enter it in the customer editor.</source>
-        <translation>Die Käuferreferenz des Kunden (bei öffentlichen Auftraggebern die Leitweg-ID) fehlt: Geben Sie sie im Kundendialog ein.</translation>
+        <translation>Die Käuferreferenz des Kunden (bei öffentlichen Auftraggebern die Leitweg-ID) fehlt: Geben Sie sie in den Kundendaten ein.</translation>
     </message>
     <message>
         <source>The company&apos;s name is missing: enter it in the company details.</source>
@@ -1470,23 +1470,23 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>The customer&apos;s name is missing: enter it in the customer editor.</source>
-        <translation>Der Name des Kunden fehlt: Geben Sie ihn im Kundendialog ein.</translation>
+        <translation>Der Name des Kunden fehlt: Geben Sie ihn in den Kundendaten ein.</translation>
     </message>
     <message>
         <source>The customer&apos;s country is missing: enter it in the customer editor.</source>
-        <translation>Das Land des Kunden fehlt: Geben Sie es im Kundendialog ein.</translation>
+        <translation>Das Land des Kunden fehlt: Geben Sie es in den Kundendaten ein.</translation>
     </message>
     <message>
         <source>The customer&apos;s city is missing: enter it in the customer editor.</source>
-        <translation>Der Ort des Kunden fehlt: Geben Sie ihn im Kundendialog ein.</translation>
+        <translation>Der Ort des Kunden fehlt: Geben Sie ihn in den Kundendaten ein.</translation>
     </message>
     <message>
         <source>The customer&apos;s postcode is missing: enter it in the customer editor.</source>
-        <translation>Die Postleitzahl des Kunden fehlt: Geben Sie sie im Kundendialog ein.</translation>
+        <translation>Die Postleitzahl des Kunden fehlt: Geben Sie sie in den Kundendaten ein.</translation>
     </message>
     <message>
         <source>The customer&apos;s electronic address (the e-mail address that receives e-invoices) is missing: enter it in the customer editor.</source>
-        <translation>Die elektronische Adresse des Kunden (die E-Mail-Adresse, die E-Rechnungen empfängt) fehlt: Geben Sie sie im Kundendialog ein.</translation>
+        <translation>Die elektronische Adresse des Kunden (die E-Mail-Adresse, die E-Rechnungen empfängt) fehlt: Geben Sie sie in den Kundendaten ein.</translation>
     </message>
     <message>
         <source>Lines not subject to VAT cannot share an invoice with other lines: put them on an invoice of their own.</source>
@@ -1506,15 +1506,15 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>The customer&apos;s VAT ID is missing (reverse charge and intra-community supplies need it): enter it in the customer editor.</source>
-        <translation>Die USt-IdNr. des Kunden fehlt (Reverse Charge und innergemeinschaftliche Lieferungen brauchen sie): Geben Sie sie im Kundendialog ein.</translation>
+        <translation>Die USt-IdNr. des Kunden fehlt (bei Umkehr der Steuerschuldnerschaft und innergemeinschaftlicher Lieferung ist sie Pflicht): Geben Sie sie in den Kundendaten ein.</translation>
     </message>
     <message>
         <source>The delivery date of an intra-community supply is missing: enter it in the invoice editor.</source>
-        <translation>Das Lieferdatum der innergemeinschaftlichen Lieferung fehlt: Geben Sie es im Rechnungsdialog ein.</translation>
+        <translation>Das Leistungsdatum der innergemeinschaftlichen Lieferung fehlt: Geben Sie es in der Rechnung ein.</translation>
     </message>
     <message>
         <source>Credit note %1</source>
-        <translation>Gutschrift %1</translation>
+        <translation>Rechnungskorrektur %1</translation>
     </message>
     <message>
         <source>Invoice %1</source>
@@ -1526,15 +1526,15 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>The PDF cannot be made an electronic invoice: %1</source>
-        <translation>Aus dem PDF kann keine elektronische Rechnung werden: %1</translation>
+        <translation>Aus dem PDF lässt sich keine E-Rechnung erstellen: %1</translation>
     </message>
     <message>
         <source>The company&apos;s country is not a two-letter code such as DE: correct it in the company details.</source>
-        <translation>Das Land der Firma ist kein zweistelliger Code wie DE: Korrigieren Sie es in den Firmendaten.</translation>
+        <translation>Das Land der Firma ist kein zweistelliger Ländercode wie DE: Korrigieren Sie es in den Firmendaten.</translation>
     </message>
     <message>
         <source>The customer&apos;s country is not a two-letter code such as DE: correct it in the customer editor.</source>
-        <translation>Das Land des Kunden ist kein zweistelliger Code wie DE: Korrigieren Sie es im Kundendialog.</translation>
+        <translation>Das Land des Kunden ist kein zweistelliger Ländercode wie DE: Korrigieren Sie es in den Kundendaten.</translation>
     </message>
     <message>
         <source>XRechnung, UN/CEFACT CII (*.xml)</source>
@@ -1573,19 +1573,19 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Unknown Protocol &quot;%1&quot;: use TCPIP or Local</source>
-        <translation>Unbekanntes Protocol „%1“: TCPIP oder Local verwenden</translation>
+        <translation>Unbekanntes Protocol „%1“: Verwenden Sie TCPIP oder Local</translation>
     </message>
     <message>
         <source>The connection has no parameters: DriverID and Database are needed</source>
-        <translation>Die Verbindung hat keine Parameter: DriverID und Database werden gebraucht</translation>
+        <translation>Die Verbindung hat keine Parameter: DriverID und Database werden benötigt</translation>
     </message>
     <message>
         <source>The connection parameters give no DriverID (FB is needed)</source>
-        <translation>Die Verbindungsparameter nennen keine DriverID (FB wird gebraucht)</translation>
+        <translation>Die Verbindungsparameter nennen keine DriverID (FB wird benötigt)</translation>
     </message>
     <message>
         <source>Unknown DriverID &quot;%1&quot;: only FB (Firebird) is supported</source>
-        <translation>Unbekannte DriverID „%1“: nur FB (Firebird) wird unterstützt</translation>
+        <translation>Unbekannte DriverID „%1“: Nur FB (Firebird) wird unterstützt</translation>
     </message>
     <message>
         <source>The connection parameters give no Database</source>
@@ -1593,15 +1593,15 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>&apos;%1&apos; is not a valid floating point value for field &apos;%2&apos;</source>
-        <translation>&apos;%1&apos; ist kein gültiger Gleitkommawert für das Feld &apos;%2&apos;</translation>
+        <translation>„%1“ ist keine gültige Zahl für das Feld „%2“</translation>
     </message>
     <message>
         <source>&apos;%1&apos; is not a valid integer value for field &apos;%2&apos;</source>
-        <translation>&apos;%1&apos; ist kein gültiger ganzzahliger Wert für das Feld &apos;%2&apos;</translation>
+        <translation>„%1“ ist keine gültige ganze Zahl für das Feld „%2“</translation>
     </message>
     <message>
         <source>Parameter &apos;%1&apos; not found</source>
-        <translation>Parameter &apos;%1&apos; nicht gefunden</translation>
+        <translation>Parameter „%1“ nicht gefunden</translation>
     </message>
     <message>
         <source>Cannot perform this operation on a closed dataset</source>
@@ -1613,7 +1613,7 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Field &apos;%1&apos; not found</source>
-        <translation>Feld &apos;%1&apos; nicht gefunden</translation>
+        <translation>Feld „%1“ nicht gefunden</translation>
     </message>
     <message>
         <source>No %1 statement is set</source>
@@ -1633,7 +1633,7 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Field &apos;%1&apos; must have a value</source>
-        <translation>Feld &apos;%1&apos; muss einen Wert haben</translation>
+        <translation>Das Feld „%1“ muss ausgefüllt sein</translation>
     </message>
     <message>
         <source>Cannot perform this operation on an empty dataset</source>
@@ -1645,11 +1645,11 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Field &apos;%1&apos; cannot be modified</source>
-        <translation>Feld &apos;%1&apos; kann nicht geändert werden</translation>
+        <translation>Das Feld „%1“ kann nicht geändert werden</translation>
     </message>
     <message>
         <source>&apos;%1&apos; is not a valid value for field &apos;%2&apos;</source>
-        <translation>&apos;%1&apos; ist kein gültiger Wert für das Feld &apos;%2&apos;</translation>
+        <translation>„%1“ ist kein gültiger Wert für das Feld „%2“</translation>
     </message>
     <message>
         <source>The statement has %1 parameters, %2 values were given</source>
@@ -1677,7 +1677,7 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>The row was changed or deleted by another user. Refresh the list and try again.</source>
-        <translation>Die Zeile wurde von einem anderen Benutzer geändert oder gelöscht. Aktualisieren Sie die Liste und versuchen Sie es erneut.</translation>
+        <translation>Der Datensatz wurde von einem anderen Benutzer geändert oder gelöscht. Aktualisieren Sie die Liste und versuchen Sie es erneut.</translation>
     </message>
     <message>
         <source>The statement is too long: %1 bytes</source>
@@ -1709,15 +1709,15 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>&apos;%1&apos; can be read in two ways for field &apos;%2&apos;: type it without the thousands separator &apos;%3&apos; or with the decimal separator &apos;%4&apos;</source>
-        <translation>&apos;%1&apos; lässt sich für das Feld &apos;%2&apos; auf zwei Arten lesen: Geben Sie die Zahl ohne das Tausendertrennzeichen &apos;%3&apos; oder mit dem Dezimaltrennzeichen &apos;%4&apos; ein</translation>
+        <translation>„%1“ lässt sich für das Feld „%2“ auf zwei Arten lesen: Geben Sie die Zahl ohne das Tausendertrennzeichen „%3“ oder mit dem Dezimaltrennzeichen „%4“ ein</translation>
     </message>
     <message>
         <source>&apos;%1&apos; does not fit field &apos;%2&apos;: it takes numbers from %3 to %4</source>
-        <translation>&apos;%1&apos; passt nicht in das Feld &apos;%2&apos;: Es nimmt Zahlen von %3 bis %4 auf</translation>
+        <translation>„%1“ passt nicht in das Feld „%2“: Es nimmt Zahlen von %3 bis %4 auf</translation>
     </message>
     <message>
         <source>&apos;%1&apos; does not fit field &apos;%2&apos;: it takes numbers from %3 to %4 with at most %5 decimals</source>
-        <translation>&apos;%1&apos; passt nicht in das Feld &apos;%2&apos;: Es nimmt Zahlen von %3 bis %4 mit höchstens %5 Nachkommastellen auf</translation>
+        <translation>„%1“ passt nicht in das Feld „%2“: Es nimmt Zahlen von %3 bis %4 mit höchstens %5 Nachkommastellen auf</translation>
     </message>
     <message>
         <source>The %1 may not contain the character U+%2.</source>
@@ -1733,7 +1733,7 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>The connection parameter ConnectTimeout must be a number of seconds from 0 to 3600</source>
-        <translation>Der Verbindungsparameter ConnectTimeout muss eine Zahl von Sekunden von 0 bis 3600 sein</translation>
+        <translation>Der Verbindungsparameter ConnectTimeout muss eine Anzahl Sekunden von 0 bis 3600 sein</translation>
     </message>
 </context>
 <context>
@@ -1748,7 +1748,7 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Quillbrook: customers, goods and invoices in a Firebird database.</source>
-        <translation>Quillbrook: Kunden, Waren und Rechnungen in einer Firebird-Datenbank.</translation>
+        <translation>Quillbrook: Kunden, Artikel und Rechnungen in einer Firebird-Datenbank.</translation>
     </message>
     <message>
         <source>Cannot read the settings file %1</source>
@@ -1817,7 +1817,7 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Field &apos;%1&apos; not found</source>
-        <translation>Feld &apos;%1&apos; nicht gefunden</translation>
+        <translation>Feld „%1“ nicht gefunden</translation>
     </message>
 </context>
 </TS>

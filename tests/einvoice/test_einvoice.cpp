@@ -881,7 +881,7 @@ private slots:
         const QStringList missing = missingForEInvoice(d, EInvoiceFormat::XRechnungCii);
         QCoreApplication::removeTranslator(&german);
         QCOMPARE(missing, (QStringList{"Die IBAN der Firma fehlt: Geben Sie sie in den Firmendaten ein.",
-                                       "Das Land des Kunden fehlt: Geben Sie es im Kundendialog ein."}));
+                                       "Das Land des Kunden fehlt: Geben Sie es in den Kundendaten ein."}));
     }
 };
 

@@ -459,7 +459,7 @@ private slots:
                                      "Factur-X / ZUGFeRD, Profil EN 16931 (*.pdf)"}));
         QVERIFY2(text.startsWith("Rechnung 1001 kann nicht als E-Rechnung geschrieben werden:"),
                  qPrintable(text));
-        QVERIFY2(text.contains("Das Land des Kunden fehlt: Geben Sie es im Kundendialog ein."),
+        QVERIFY2(text.contains("Das Land des Kunden fehlt: Geben Sie es in den Kundendaten ein."),
                  qPrintable(text));
         QCOMPARE(entries(dir.path()), QStringList());
     }

@@ -243,20 +243,20 @@ void TestLanguage::mainMenu()
     QStringList titles;
     for (const QAction* action : form.MainMenu->actions())
         titles << action->text();
-    QCOMPARE(titles, (QStringList{shown("Catalogs", "Kataloge"), shown("Registers", "Register"),
+    QCOMPARE(titles, (QStringList{shown("Catalogs", "Stammdaten"), shown("Registers", "Belege"),
                                   shown("Settings", "Einstellungen"), shown("Print", "Drucken"),
                                   shown("Data", "Daten")}));
     QCOMPARE(menuTexts(form.miCatalogs),
-             (QStringList{shown("Customers", "Kunden"), shown("Goods", "Waren")}));
+             (QStringList{shown("Customers", "Kunden"), shown("Goods", "Artikel")}));
     QCOMPARE(menuTexts(form.miRegisters), QStringList{shown("Invoices", "Rechnungen")});
-    QCOMPARE(menuTexts(form.miSettings), (QStringList{shown("Operating range of dates", "Arbeitszeitraum"),
+    QCOMPARE(menuTexts(form.miSettings), (QStringList{shown("Operating range of dates", "Zeitraum"),
                                                       shown("Company details\u2026", "Firmendaten\u2026"),
                                                       shown("VAT rates\u2026", "Steuers\u00e4tze\u2026")}));
     QCOMPARE(menuTexts(form.miPrint),
              (QStringList{
                  shown("Print\u2026", "Drucken\u2026"), shown("Save as PDF\u2026", "Als PDF speichern\u2026"),
                  shown("Save range as PDF\u2026", "Zeitraum als PDF speichern\u2026"),
-                 shown("Credit note\u2026", "Gutschrift\u2026"),
+                 shown("Credit note\u2026", "Rechnungskorrektur\u2026"),
                  shown("Save as e-invoice\u2026", "Als E-Rechnung speichern\u2026"),
                  shown("Save range as e-invoices\u2026", "Zeitraum als E-Rechnungen speichern\u2026")}));
 }
@@ -284,7 +284,7 @@ void TestLanguage::catalogWindow()
         if (!window->DBGrid->isColumnHidden(i))
             columns << model->headerData(i, Qt::Horizontal).toString();
     }
-    QCOMPARE(columns, (QStringList{shown("Name", "Name"), shown("Address", "Adresse"),
+    QCOMPARE(columns, (QStringList{shown("Name", "Name"), shown("Address", "Anschrift"),
                                    shown("Zip code", "Postleitzahl"), shown("Phone", "Telefon")}));
 
     // The editor's caption and labels, and the question of Delete.
@@ -292,7 +292,7 @@ void TestLanguage::catalogWindow()
         auto* dialog = qobject_cast<TEditCustomerForm*>(w);
         QVERIFY(dialog);
         QCOMPARE(dialog->windowTitle(), shown("Add customer", "Kunde hinzufügen"));
-        QCOMPARE(dialog->Label1->text(), shown("Address", "Adresse"));
+        QCOMPARE(dialog->Label1->text(), shown("Address", "Anschrift"));
         QCOMPARE(dialog->Label3->text(), shown("Zip code", "Postleitzahl"));
         QTest::mouseClick(dialog->BitBtn2, Qt::LeftButton);
     });
@@ -324,7 +324,7 @@ void TestLanguage::errorBox()
     });
     triggerAction(window, QStringLiteral("actAddRecord"));
     QVERIFY(waitForModalsDone());
-    QCOMPARE(text, shown("Field 'Name' must have a value.", "Feld 'Name' muss einen Wert haben."));
+    QCOMPARE(text, shown("Field 'Name' must have a value.", "Das Feld „Name“ muss ausgefüllt sein."));
     QCOMPARE(caption, QStringLiteral("Quillbrook"));
     QCOMPARE(button, QStringLiteral("OK"));
 
@@ -412,7 +412,7 @@ void TestLanguage::databaseRefusals_data()
         << "string right truncation";
     QTest::newRow("item without a name") << "item without a name"
                                          << "validation error for column \"PRODUCT\".\"NAME\""
-                                         << "Die Ware muss einen Namen haben."
+                                         << "Der Artikel muss eine Bezeichnung haben."
                                          << "\"PRODUCT\".\"NAME\"";
 }
 

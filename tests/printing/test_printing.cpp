@@ -1012,17 +1012,17 @@ private slots:
         const QString text = pdfText(dir.filePath("rechnung.pdf"));
         for (const QStringList& row : QList<QStringList>{{"Rechnung"},
                                                          {"Datum: 14.08.2015"},
-                                                         {"Lieferdatum: 14.08.2015"},
+                                                         {"Leistungsdatum: 14.08.2015"},
                                                          {"Fällig am: 28.08.2015"},
                                                          {"Item 1", "1", "1.234,50", "1.234,50"},
                                                          {"Regelsteuersatz", "1.234,50", "19 %", "234,56"},
                                                          {"Summe netto", "1.306,50", "EUR"},
-                                                         {"Summe USt.", "239,60"},
-                                                         {"Gesamtbetrag brutto (EUR)", "1.546,10"},
+                                                         {"Summe Umsatzsteuer", "239,60"},
+                                                         {"Gesamtbetrag (EUR)", "1.546,10"},
                                                          {"USt-IdNr.: DE123456789"},
                                                          {"IBAN: DE89370400440532013000"}})
             QVERIFY2(hasRow(text, row), qPrintable(row.join(" | ") + "\n" + text));
-        QVERIFY(text.contains("Betrag: 1.306,50"));
+        QVERIFY(text.contains("Nettobetrag: 1.306,50"));
         // pdftotext may join a narrow "7 %" into "7%".
         QVERIFY(QRegularExpression("Regelsteuersatz\\s+72,00\\s+7\\s?%\\s+5,04").match(text).hasMatch());
     }

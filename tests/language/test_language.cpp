@@ -201,6 +201,7 @@ private slots:
     void numbersFollowTheLocale();
     void paidColumn();
     void everyTextHasAGermanTranslation();
+    void germanFollowsTheGlossary();
     void shownTextsAreTranslatable();
 };
 
@@ -686,6 +687,47 @@ void TestLanguage::everyTextHasAGermanTranslation()
     QVERIFY2(missing.isEmpty(), qPrintable(QStringLiteral("without a German translation (run "
                                                           "scripts/update-translations):\n") +
                                            missing.join(u'\n')));
+}
+
+// Every German text keeps to docs/glossary-de.md and to German typography: none uses a word the
+// glossary replaces, straight quotes, three dots or the English dash; an ellipsis or an accelerator of
+// the English text is kept.
+void TestLanguage::germanFollowsTheGlossary()
+{
+    if (!german())
+        QSKIP("checked in the German run");
+    static const QRegularExpression replaced(QStringLiteral(
+        "\\b(Ware|Waren|Gutschrift\\w*|Mehrwertsteuer|MwSt|Arbeitszeitraum|Lieferdatum|Reverse Charge)\\b"));
+    static const QRegularExpression straight(QStringLiteral("['\"]|\\.\\.\\.|\u2014"));
+    static const QRegularExpression accelerator(QStringLiteral("&(?!&)\\w"));
+    QFile file(QStringLiteral(QB_TS_FILE));
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    QStringList wrong;
+    QString source;
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (xml.name() == QLatin1String("source")) {
+            source = xml.readElementText();
+        } else if (xml.name() == QLatin1String("translation")) {
+            const QString text = xml.readElementText();
+            const QRegularExpressionMatch word = replaced.match(text);
+            QString why;
+            if (word.hasMatch())
+                why = QStringLiteral("\"%1\" (see the glossary)").arg(word.captured(1));
+            else if (text.contains(straight))
+                why = QStringLiteral("straight quotes, three dots or an em dash");
+            else if (source.contains(u'\u2026') && !text.contains(u'\u2026'))
+                why = QStringLiteral("the ellipsis is lost");
+            else if (source.count(accelerator) != text.count(accelerator))
+                why = QStringLiteral("the accelerator is lost");
+            if (!why.isEmpty())
+                wrong << QStringLiteral("%1 => %2: %3").arg(source, text, why);
+        }
+    }
+    QVERIFY2(!xml.hasError(), qPrintable(xml.errorString()));
+    QVERIFY2(wrong.isEmpty(), qPrintable(wrong.join(u'\n')));
 }
 
 // Every text handed to the error box, a message box, a label, a caption or an error goes through

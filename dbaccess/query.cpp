@@ -2,6 +2,7 @@
 
 #include "connection.h"
 #include "queryimpl.h"
+#include "rowkey.h"
 #include "transaction.h"
 
 #include <QCoreApplication>
@@ -154,26 +155,14 @@ void Query::refresh()
         post();
     if (updatesPending())
         throw d->error(QCoreApplication::translate("db", "Cannot refresh while changes are pending"));
-    int key = d->keyField();
-    QVariant keyValue =
-        (key >= 0 && d->current >= 0) ? d->rows.valueOf(d->rows.at(d->current), key) : QVariant();
-    int row = d->current;
-    // A row that is gone would otherwise fetch the whole rest of a long list before the row number
-    // is taken instead: look no further than the list had fetched, and one block more.
-    const int reach = d->rows.size() + FetchBlock;
+    const RowKey key = RowKey::ofCurrentRow(*this);
+    const int row = d->current;
+    const int fetched = d->rows.size();
     d->read();
-    if (!keyValue.isNull()) {
-        for (int r = 0; r < reach; ++r) {
-            if (r >= d->rows.size() && canFetchMore())
-                fetchMore();
-            if (r >= d->rows.size())
-                break;
-            const QVariant v = d->rows.valueOf(d->rows.at(r), key);
-            if (!v.isNull() && (v == keyValue || v.toString() == keyValue.toString())) {
-                d->moveTo(r);
-                return;
-            }
-        }
+    const int found = key.findAgain(*this, fetched);
+    if (found >= 0) {
+        d->moveTo(found);
+        return;
     }
     if (row < 0)
         return;

@@ -70,15 +70,6 @@ void Query::Impl::setState(State s)
     emit q->stateChanged(s);
 }
 
-int Query::Impl::keyField() const
-{
-    for (size_t f = 0; f < fields.size(); ++f) {
-        if (fields[f].key)
-            return int(f);
-    }
-    return -1;
-}
-
 void Query::Impl::prepare()
 {
     Connection* c = conn();

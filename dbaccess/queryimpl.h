@@ -53,7 +53,6 @@ struct Query::Impl
     void checkWritable() const;
     bool editing() const { return state == State::Edit || state == State::Insert; }
     void setState(State s);
-    int keyField() const;
 
     void prepare();
     // Up to a block of rows from the cursor; rows that arrived before a failure are returned too.

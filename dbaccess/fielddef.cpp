@@ -2,6 +2,7 @@
 
 #include "blob.h"
 #include "datetime.h"
+#include "decimaltext.h"
 #include "text.h"
 
 #include <QDateTime>
@@ -105,14 +106,7 @@ QString formatEditValue(const FieldDef& def, const QVariant& value)
 {
     if (def.type != FieldType::Float || def.editDecimals < 0 || value.isNull())
         return formatValue(def, value);
-    QString text = plainLocale().toString(value.toDouble(), 'f', def.editDecimals);
-    const QString decimal = plainLocale().decimalPoint();
-    const qsizetype least = text.lastIndexOf(decimal) + decimal.size() + std::max(shownDecimals(def), 0);
-    while (text.size() > least && text.endsWith(u'0'))
-        text.chop(1);
-    if (text.endsWith(decimal))
-        text.chop(decimal.size());
-    return text;
+    return formatDecimal(value.toDouble(), def.editDecimals, std::max(shownDecimals(def), 0), plainLocale());
 }
 
 } // namespace db

@@ -1,6 +1,7 @@
 #include "forms/csvexport.h"
 
 #include "dbaccess/cursor.h"
+#include "dbaccess/decimaltext.h"
 #include "dbaccess/error.h"
 #include "dbaccess/query.h"
 #include "dbaccess/text.h"
@@ -91,7 +92,7 @@ QString value(const CsvColumn& column, const QVariant& value)
         return QString::number(value.toLongLong());
     case db::FieldType::Float:
         if (column.displayFormat == QLatin1String("0.00"))
-            return QString::number(value.toDouble(), 'f', 2);
+            return db::formatDecimal(value.toDouble(), 2, 2, QLocale::c());
         return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
     case db::FieldType::Timestamp: {
         const QDateTime stamp = value.toDateTime();

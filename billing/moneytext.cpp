@@ -1,42 +1,16 @@
 #include "billing/moneytext.h"
 
+#include "dbaccess/decimaltext.h"
+
 #include <limits>
 
 namespace billing {
 
 namespace {
 
-QString groupedDigits(qint64 whole, const QLocale& locale, Grouping grouping)
-{
-    const QString digits = QString::number(whole);
-    if (grouping == Grouping::None || locale.numberOptions().testFlag(QLocale::OmitGroupSeparator))
-        return digits;
-    QString grouped;
-    const qsizetype n = digits.size();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (i > 0 && (n - i) % 3 == 0)
-            grouped += locale.groupSeparator();
-        grouped += digits[i];
-    }
-    return grouped;
-}
-
 QString formatScaled(qint64 units, int decimals, int shown, const QLocale& locale, Grouping grouping)
 {
-    qint64 scale = 1;
-    for (int i = 0; i < decimals; ++i)
-        scale *= 10;
-    const bool negative = units < 0;
-    // magnitudes as unsigned, so that the smallest qint64 has one too
-    const quint64 magnitude = negative ? quint64(0) - quint64(units) : quint64(units);
-    const quint64 whole = magnitude / quint64(scale);
-    QString fraction = QString::number(magnitude % quint64(scale)).rightJustified(decimals, u'0');
-    while (fraction.size() > shown && fraction.endsWith(u'0'))
-        fraction.chop(1);
-    QString text = groupedDigits(qint64(whole), locale, grouping);
-    if (!fraction.isEmpty())
-        text += locale.decimalPoint() + fraction;
-    return negative ? locale.negativeSign() + text : text;
+    return db::formatDecimal(units, decimals, shown, locale, grouping == Grouping::Locale);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "billing/xmlvalues.h"
 
 #include "billing/moneytext.h"
+#include "dbaccess/decimaltext.h"
 
 #include <algorithm>
 
@@ -18,15 +19,7 @@ QString price(Price value)
 
 QString rate(Rate value)
 {
-    const int hundredths = value.hundredthsOfPercent();
-    QString text = QString::number(hundredths / 100);
-    if (const int fraction = hundredths % 100) {
-        QString digits = QString::number(fraction).rightJustified(2, u'0');
-        if (digits.endsWith(u'0'))
-            digits.chop(1);
-        text += u'.' + digits;
-    }
-    return text;
+    return db::formatDecimal(qint64(value.hundredthsOfPercent()), 2, 0, QLocale::c());
 }
 
 QString quantity(qint64 count)

@@ -146,8 +146,7 @@ db::Query* TCatalogForm::CreateListQuery(const QString& AName, const QStringList
     query->setUpdateTransaction(trWrite);
     query->setSql(ASql);
     query->setFields(AFields);
-    query->setUpdateSql(
-        {AUpdateSQL->InsertSQL, AUpdateSQL->ModifySQL, AUpdateSQL->DeleteSQL, AUpdateSQL->UnchangedSQL});
+    query->setUpdateSql(*AUpdateSQL);
     FListQuery = query;
     FListSql = ASql;
     DataSource->setDataSet(query);

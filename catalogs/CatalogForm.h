@@ -1,6 +1,7 @@
 #pragma once
 
 #include "dbaccess/field.h"
+#include "dbaccess/updatesql.h"
 #include "forms/form.h"
 
 #include <QObject>
@@ -21,18 +22,13 @@ class DBGrid;
 class FindBox;
 } // namespace ui
 
-// An update set: the statements with which a list query writes one row. The window hands them to
-// its query when it is built. UnchangedSQL finds the row only while it still holds every value that
-// ModifySQL overwrites as it was read; a save that it does not find is refused.
-class TFDUpdateSQL : public QObject
+// An update set: the statements with which a list query writes one row (see db::UpdateSql), as a
+// component of the window, which hands them to its query when it is built.
+class TFDUpdateSQL : public QObject, public db::UpdateSql
 {
     Q_OBJECT
 public:
     using QObject::QObject;
-    QStringList InsertSQL;
-    QStringList ModifySQL;
-    QStringList DeleteSQL;
-    QStringList UnchangedSQL;
 };
 
 // What a catalog window says to the user.

@@ -22,7 +22,7 @@ TCustomerForm::TCustomerForm(QWidget* AOwner)
 
     FDUpdateCustomer = new TFDUpdateSQL(this);
     FDUpdateCustomer->setObjectName(QStringLiteral("FDUpdateCustomer"));
-    FDUpdateCustomer->InsertSQL = {
+    FDUpdateCustomer->insertSql = {
         QStringLiteral("INSERT INTO customer (customer_id,"),
         QStringLiteral("                      name,"),
         QStringLiteral("                      address,"),
@@ -46,7 +46,7 @@ TCustomerForm::TCustomerForm(QWidget* AOwner)
         QStringLiteral("        :new_buyer_reference,"),
         QStringLiteral("        COALESCE(CAST(:new_tax_treatment AS VARCHAR(20)), 'DOMESTIC'))"),
     };
-    FDUpdateCustomer->ModifySQL = {
+    FDUpdateCustomer->modifySql = {
         QStringLiteral("UPDATE customer"),
         QStringLiteral("SET name = :new_name,"),
         QStringLiteral("    address = :new_address,"),
@@ -60,12 +60,12 @@ TCustomerForm::TCustomerForm(QWidget* AOwner)
         QStringLiteral("    tax_treatment = COALESCE(CAST(:new_tax_treatment AS VARCHAR(20)), 'DOMESTIC')"),
         QStringLiteral("WHERE (customer_id = :old_customer_id)"),
     };
-    FDUpdateCustomer->DeleteSQL = {
+    FDUpdateCustomer->deleteSql = {
         QStringLiteral("DELETE FROM customer"),
         QStringLiteral("WHERE (customer_id = :old_customer_id)"),
         QString(),
     };
-    FDUpdateCustomer->UnchangedSQL = {
+    FDUpdateCustomer->unchangedSql = {
         QStringLiteral("SELECT 1 FROM customer"),
         QStringLiteral("WHERE customer_id = :old_customer_id"),
         QStringLiteral("  AND name IS NOT DISTINCT FROM :old_name"),

@@ -24,25 +24,25 @@ TGoodsForm::TGoodsForm(QWidget* AOwner)
 
     FDUpdateGoods = new TFDUpdateSQL(this);
     FDUpdateGoods->setObjectName(QStringLiteral("FDUpdateGoods"));
-    FDUpdateGoods->InsertSQL = {
+    FDUpdateGoods->insertSql = {
         QStringLiteral("INSERT INTO PRODUCT"),
         QStringLiteral("(NAME, PRICE, DESCRIPTION, VAT_RATE_ID, UNIT_CODE)"),
         QStringLiteral("VALUES (:NEW_NAME, :NEW_PRICE, :NEW_DESCRIPTION, :NEW_VAT_RATE_ID,"),
         QStringLiteral("        COALESCE(:NEW_UNIT_CODE, 'C62'))"),
         QStringLiteral("RETURNING PRODUCT_ID, VAT_RATE_ID, UNIT_CODE"),
     };
-    FDUpdateGoods->ModifySQL = {
+    FDUpdateGoods->modifySql = {
         QStringLiteral("UPDATE PRODUCT"),
         QStringLiteral("SET PRODUCT_ID = :NEW_PRODUCT_ID, NAME = :NEW_NAME, PRICE = :NEW_PRICE, "),
         QStringLiteral("  DESCRIPTION = :NEW_DESCRIPTION, VAT_RATE_ID = :NEW_VAT_RATE_ID,"),
         QStringLiteral("  UNIT_CODE = COALESCE(:NEW_UNIT_CODE, 'C62')"),
         QStringLiteral("WHERE PRODUCT_ID = :OLD_PRODUCT_ID"),
     };
-    FDUpdateGoods->DeleteSQL = {
+    FDUpdateGoods->deleteSql = {
         QStringLiteral("DELETE FROM PRODUCT"),
         QStringLiteral("WHERE PRODUCT_ID = :OLD_PRODUCT_ID"),
     };
-    FDUpdateGoods->UnchangedSQL = {
+    FDUpdateGoods->unchangedSql = {
         QStringLiteral("SELECT 1 FROM PRODUCT"),
         QStringLiteral("WHERE PRODUCT_ID = :OLD_PRODUCT_ID"),
         QStringLiteral("  AND NAME IS NOT DISTINCT FROM :OLD_NAME"),

@@ -2,6 +2,8 @@
 
 #include "blob.h"
 #include "datetime.h"
+#include "decimaltext.h"
+#include "text.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -42,14 +44,8 @@ QVariant fieldValue(FieldType type, const QVariant& raw)
     case FieldType::String:
     case FieldType::Memo:
         return raw.typeId() == QMetaType::QByteArray ? raw : QVariant(raw.toString());
-    case FieldType::FixedChar: {
-        QString s = raw.toString();
-        qsizetype end = s.size();
-        while (end > 0 && s[end - 1] == u' ')
-            --end;
-        s.truncate(end);
-        return s;
-    }
+    case FieldType::FixedChar:
+        return withoutTrailingBlanks(raw.toString());
     case FieldType::Timestamp:
         if (raw.typeId() == QMetaType::QDate)
             return QDateTime(raw.toDate(), QTime(0, 0), Qt::UTC);
@@ -110,14 +106,7 @@ QString formatEditValue(const FieldDef& def, const QVariant& value)
 {
     if (def.type != FieldType::Float || def.editDecimals < 0 || value.isNull())
         return formatValue(def, value);
-    QString text = plainLocale().toString(value.toDouble(), 'f', def.editDecimals);
-    const QString decimal = plainLocale().decimalPoint();
-    const qsizetype least = text.lastIndexOf(decimal) + decimal.size() + std::max(shownDecimals(def), 0);
-    while (text.size() > least && text.endsWith(u'0'))
-        text.chop(1);
-    if (text.endsWith(decimal))
-        text.chop(decimal.size());
-    return text;
+    return formatDecimal(value.toDouble(), def.editDecimals, std::max(shownDecimals(def), 0), plainLocale());
 }
 
 } // namespace db

@@ -13,6 +13,14 @@ void QueryModel::setErrorHandler(std::function<void(const std::exception&)> hand
 QueryModel::QueryModel(Query* query, QObject* parent) : QAbstractTableModel(parent), m_query(query)
 {
     rebuildColumns();
+    if (!query)
+        return;
+    connect(query, &QObject::destroyed, this, [this] {
+        beginResetModel();
+        m_columns.clear();
+        m_changing = false;
+        endResetModel();
+    });
     // Each announcement of the query opens Qt's change and each confirmation closes it. m_changing
     // spans the pair and the views' slots on its signals: a view that fetches in there waits for its
     // next turn instead of starting a change inside this one.
@@ -53,10 +61,15 @@ QueryModel::QueryModel(Query* query, QObject* parent) : QAbstractTableModel(pare
     });
 }
 
+Query* QueryModel::query() const
+{
+    return m_query;
+}
+
 void QueryModel::rebuildColumns()
 {
     m_columns.clear();
-    for (int f = 0; f < m_query->fieldCount(); ++f) {
+    for (int f = 0; m_query && f < m_query->fieldCount(); ++f) {
         if (m_query->fieldDef(f).visible)
             m_columns.push_back(f);
     }
@@ -69,7 +82,7 @@ int QueryModel::fieldIndexOfColumn(int column) const
 
 int QueryModel::rowCount(const QModelIndex& parent) const
 {
-    return parent.isValid() ? 0 : m_query->recordCount();
+    return parent.isValid() || !m_query ? 0 : m_query->recordCount();
 }
 
 int QueryModel::columnCount(const QModelIndex& parent) const
@@ -79,7 +92,7 @@ int QueryModel::columnCount(const QModelIndex& parent) const
 
 QVariant QueryModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_query->recordCount())
+    if (!index.isValid() || !m_query || index.row() >= m_query->recordCount())
         return {};
     int f = fieldIndexOfColumn(index.column());
     if (f < 0)
@@ -109,17 +122,18 @@ QVariant QueryModel::headerData(int section, Qt::Orientation orientation, int ro
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return {};
     int f = fieldIndexOfColumn(section);
-    return f < 0 || f >= m_query->fieldCount() ? QVariant() : QVariant(m_query->fieldDef(f).displayLabel);
+    return f < 0 || !m_query || f >= m_query->fieldCount() ? QVariant()
+                                                           : QVariant(m_query->fieldDef(f).displayLabel);
 }
 
 bool QueryModel::canFetchMore(const QModelIndex& parent) const
 {
-    return !parent.isValid() && !m_changing && m_query->canFetchMore();
+    return !parent.isValid() && !m_changing && m_query && m_query->canFetchMore();
 }
 
 void QueryModel::fetchMore(const QModelIndex& parent)
 {
-    if (parent.isValid() || m_changing)
+    if (parent.isValid() || m_changing || !m_query)
         return;
     try {
         m_query->fetchMore();

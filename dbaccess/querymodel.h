@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractTableModel>
+#include <QPointer>
 #include <exception>
 #include <functional>
 #include <vector>
@@ -13,13 +14,14 @@ class Query;
 // Rows arrive in blocks through canFetchMore()/fetchMore(), so a view fetches only what it shows.
 // Every change of the query's rows reaches the views as Qt's begin and end pair around it, in the
 // order the query announces and confirms it; no fetch starts while a change is being reported.
+// A model may outlive its query: when the query goes, the model is reset to no rows and no columns.
 class QueryModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
     explicit QueryModel(Query* query, QObject* parent = nullptr);
 
-    Query* query() const { return m_query; }
+    Query* query() const; // null once the query is gone
     int fieldIndexOfColumn(int column) const;
 
     int rowCount(const QModelIndex& parent = {}) const override;
@@ -35,7 +37,7 @@ public:
 
 private:
     void rebuildColumns();
-    Query* m_query;
+    QPointer<Query> m_query;
     bool m_changing = false;    // between the query's announcement of a change and its confirmation
     std::vector<int> m_columns; // field index of each column
 };

@@ -1,8 +1,10 @@
 #include "forms/csvexport.h"
 
 #include "dbaccess/cursor.h"
+#include "dbaccess/decimaltext.h"
 #include "dbaccess/error.h"
 #include "dbaccess/query.h"
+#include "dbaccess/text.h"
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
 
@@ -90,7 +92,7 @@ QString value(const CsvColumn& column, const QVariant& value)
         return QString::number(value.toLongLong());
     case db::FieldType::Float:
         if (column.displayFormat == QLatin1String("0.00"))
-            return QString::number(value.toDouble(), 'f', 2);
+            return db::formatDecimal(value.toDouble(), 2, 2, QLocale::c());
         return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
     case db::FieldType::Timestamp: {
         const QDateTime stamp = value.toDateTime();
@@ -100,13 +102,8 @@ QString value(const CsvColumn& column, const QVariant& value)
             text += time.toString(QStringLiteral(".zzz"));
         return text;
     }
-    case db::FieldType::FixedChar: {
-        QString text = value.toString();
-        qsizetype end = text.size();
-        while (end > 0 && text[end - 1] == u' ')
-            --end;
-        return csv::text(text.left(end));
-    }
+    case db::FieldType::FixedChar:
+        return csv::text(db::withoutTrailingBlanks(value.toString()));
     case db::FieldType::String:
     case db::FieldType::Memo:
         break;

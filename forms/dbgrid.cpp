@@ -167,7 +167,7 @@ void DBGrid::setDataSource(DataSource* source)
             // Rows fetched behind the current one leave it where it was, in the view too. Following it
             // again would scroll the grid back to it while the user scrolls on, and cost a pass over
             // all rows for every block of a long list.
-            const int current = m_model->query()->recNo();
+            const int current = m_model->query() ? m_model->query()->recNo() : -1;
             if (first > current && current >= 0 && currentIndex().row() == current)
                 m_modelChanging = false;
             else
@@ -224,9 +224,9 @@ void DBGrid::applyColumnWidths()
 
 void DBGrid::syncFromQuery()
 {
-    if (!m_model)
+    db::Query* query = m_model ? m_model->query() : nullptr;
+    if (!query)
         return;
-    db::Query* query = m_model->query();
     const int row = query->isActive() ? query->recNo() : -1;
     m_syncing = true;
     if (row >= 0 && row < m_model->rowCount()) {
@@ -249,6 +249,8 @@ void DBGrid::syncFromQuery()
 void DBGrid::currentRowChangedByView(int row)
 {
     db::Query* query = m_model->query();
+    if (!query)
+        return;
     if (query->isActive() && row != query->recNo())
         guarded([&] { query->setRecNo(row); });
     if (query->isActive() && row != query->recNo())

@@ -1,6 +1,7 @@
 #include "forms/findbox.h"
 
 #include "dbaccess/query.h"
+#include "dbaccess/rowkey.h"
 #include "dbaccess/text.h"
 #include "forms/application.h"
 
@@ -128,28 +129,16 @@ void FindBox::keyPressEvent(QKeyEvent* event)
 
 void requeryKeepingCurrent(db::Query* query, const QStringList& lines, const QVariantMap& values)
 {
-    int key = -1;
-    for (int f = 0; f < query->fieldCount() && key < 0; ++f) {
-        if (query->fieldDef(f).key)
-            key = f;
-    }
     const bool active = query->isActive();
-    const QVariant keyValue =
-        active && key >= 0 && query->recNo() >= 0 ? query->value(query->recNo(), key) : QVariant();
+    const db::RowKey key = db::RowKey::ofCurrentRow(*query);
     const int fetched = active ? query->recordCount() : 0;
     query->requery(lines, values);
-    if (!query->isActive() || keyValue.isNull())
+    if (!query->isActive() || key.isNull())
         return;
-    const int limit = qMax(fetched, int(db::Query::FetchBlock));
-    for (int row = 0; row < limit; ++row) {
-        while (row >= query->recordCount() && query->canFetchMore())
-            query->fetchMore();
-        if (row >= query->recordCount())
-            break;
-        if (query->value(row, key) == keyValue) {
-            query->setRecNo(row);
-            return;
-        }
+    const int row = key.findAgain(*query, fetched);
+    if (row >= 0) {
+        query->setRecNo(row);
+        return;
     }
     if (!query->isEmpty())
         query->first();

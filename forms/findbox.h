@@ -57,7 +57,7 @@ private:
 
 // A list filtered anew: the query re-reads with the given statement and values (see
 // db::Query::requery). The row that was current stays current when it is still listed; it is looked
-// for only as far as the list had been read before (at least one block), so a row that no longer
+// for only as far as the list had been read before and one block more (db::RowKey), so a row that no longer
 // matches never makes a long list be read further. Otherwise the first row is current.
 void requeryKeepingCurrent(db::Query* query, const QStringList& lines, const QVariantMap& values = {});
 

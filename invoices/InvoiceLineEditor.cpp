@@ -2,6 +2,7 @@
 
 #include "catalogs/Goods.h"
 #include "dbaccess/command.h"
+#include "dbaccess/decimaltext.h"
 #include "dbaccess/error.h"
 #include "dbaccess/query.h"
 #include "forms/application.h"
@@ -39,16 +40,7 @@ QString formatGeneral(double value)
 
 QString formatGeneral(TCurrency value)
 {
-    const bool negative = value.units < 0;
-    const quint64 units = negative ? quint64(-(value.units + 1)) + 1 : quint64(value.units);
-    QString text = QString::number(units / 10000);
-    if (const quint64 fraction = units % 10000) {
-        QString digits = QStringLiteral("%1").arg(fraction, 4, 10, QLatin1Char('0'));
-        while (digits.endsWith(QLatin1Char('0')))
-            digits.chop(1);
-        text += QLocale().decimalPoint() + digits;
-    }
-    return negative ? QLatin1Char('-') + text : text;
+    return db::formatDecimal(value.units, 4, 0, QLocale());
 }
 
 TEditInvoiceLineForm::TEditInvoiceLineForm(QWidget* owner) : ui::Form(owner)

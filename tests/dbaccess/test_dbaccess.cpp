@@ -230,6 +230,76 @@ private slots:
         QCOMPARE(name(49), QString("Customer 050"));
     }
 
+    // A model may outlive its query (a window frees its query before the view that shows it): when the
+    // query goes, the model tells its views it has no rows and no columns left, in Qt's order.
+    void modelOutlivesItsQuery()
+    {
+        qbtest::seedCustomers({"Alpha", "Beta", "Gamma"});
+        auto q = customers();
+        QueryModel model(q.get());
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        q->open();
+        QCOMPARE(model.rowCount(), 3);
+        QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        q.reset();
+        QVERIFY(!reset.isEmpty());
+        QVERIFY(!model.query());
+        QCOMPARE(model.rowCount(), 0);
+        QCOMPARE(model.columnCount(), 0);
+        QVERIFY(!model.canFetchMore({}));
+        model.fetchMore({});
+        QVERIFY(!model.data(model.index(0, 0)).isValid());
+        QVERIFY(!model.headerData(0, Qt::Horizontal).isValid());
+    }
+
+    // A read that fails (a statement error in the next block, or in a refresh's first block) leaves
+    // the model as consistent as the query: Qt's tester sees only completed changes, the model shows
+    // the rows the query holds, and the next read goes on as usual.
+    void failedReadLeavesTheModelConsistent_data()
+    {
+        QTest::addColumn<bool>("refresh");
+        QTest::addColumn<int>("failingId");
+        QTest::newRow("next block") << false << 75;
+        QTest::newRow("refresh") << true << 10;
+    }
+
+    void failedReadLeavesTheModelConsistent()
+    {
+        QFETCH(bool, refresh);
+        QFETCH(int, failingId);
+        qbtest::database().exec(
+            "INSERT INTO dbt_item (id, name, master_id) WITH RECURSIVE n (i) AS (SELECT 1 FROM rdb$database "
+            "UNION ALL SELECT i + 1 FROM n WHERE i < 120) SELECT i, 'item ' || i, 1 FROM n");
+        auto q = items({"SELECT id, name, 100 / master_id AS share FROM dbt_item ORDER BY id"});
+        QueryModel model(q.get());
+        QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::Fatal);
+        const QString failing = QString("UPDATE dbt_item SET master_id = 0 WHERE id = %1").arg(failingId);
+        if (!refresh)
+            qbtest::database().exec(failing);
+        q->open();
+        QCOMPARE(model.rowCount(), 50);
+        if (refresh)
+            qbtest::database().exec(failing);
+        bool failed = false;
+        try {
+            refresh ? q->refresh() : q->fetchMore();
+        } catch (const Error&) {
+            failed = true;
+        }
+        QVERIFY(failed);
+        QCOMPARE(model.rowCount(), q->recordCount());
+        QVERIFY(q->recordCount() >= 50 && q->recordCount() < 75);
+        const int last = model.rowCount() - 1;
+        QCOMPARE(model.data(model.index(last, 1)).toString(), q->displayText(last, 1));
+        QCOMPARE(model.data(model.index(0, 1)).toString(), QString("item 1"));
+
+        qbtest::database().exec("UPDATE dbt_item SET master_id = 1");
+        q->refresh();
+        q->fetchAll();
+        QCOMPARE(model.rowCount(), 120);
+        QCOMPARE(model.data(model.index(119, 1)).toString(), QString("item 120"));
+    }
+
     void readCommittedSeesAnotherCommit()
     {
         auto count = [&] {

@@ -137,6 +137,10 @@ private:
     TInvoiceForm* openRegister();
     ui::Form* openWindow(QAction* item);
     void setRangeInDialog(QDate begin, QDate end);
+    template <typename T> T* statusBarPart(const char* name) const
+    {
+        return m_main->findChild<QStatusBar*>("StatusBar")->findChild<T*>(name);
+    }
     TMainForm* m_main = nullptr;
     FolderOpener m_opener;
 };
@@ -251,8 +255,11 @@ void TestStatusBar::savingSaysWhatWasWrittenWhere()
         window = openWindow(m_main->findChild<QAction*>(command.section(' ', 0, 0)));
         command = command.section(' ', 1);
     }
-    QVERIFY(m_main->lblWritten->text().isEmpty());
-    QVERIFY(m_main->btnOpenFolder->isHidden());
+    auto* said = statusBarPart<QLabel>("lblWritten");
+    auto* openFolder = statusBarPart<QToolButton>("btnOpenFolder");
+    QVERIFY(said && openFolder);
+    QVERIFY(said->text().isEmpty());
+    QVERIFY(openFolder->isHidden());
 
     QTemporaryDir dir;
     QString written = dir.filePath("written");
@@ -281,11 +288,11 @@ void TestStatusBar::savingSaysWhatWasWrittenWhere()
     message.replace("{number}", QString::number(id))
         .replace("{count}", QString::number(documents))
         .replace("{path}", shown(written));
-    QCOMPARE(m_main->lblWritten->text(), message);
-    QVERIFY(m_main->lblWritten->isVisible());
-    QVERIFY(m_main->btnOpenFolder->isVisible());
-    QCOMPARE(m_main->btnOpenFolder->text(), QStringLiteral("Open folder"));
-    QTest::mouseClick(m_main->btnOpenFolder, Qt::LeftButton);
+    QCOMPARE(said->text(), message);
+    QVERIFY(said->isVisible());
+    QVERIFY(openFolder->isVisible());
+    QCOMPARE(openFolder->text(), QStringLiteral("Open folder"));
+    QTest::mouseClick(openFolder, Qt::LeftButton);
     QCOMPARE(m_opener.opened, QList<QUrl>{QUrl::fromLocalFile(QDir(dir.path()).absolutePath())});
     QCOMPARE(shownMessages(), QStringList());
 }
@@ -343,8 +350,11 @@ void TestStatusBar::cancelOrFailureSaysNothing()
     else
         QVERIFY2(shownMessages().value(0).startsWith(error), qPrintable(shownMessages().join('\n')));
     QCOMPARE(entries(dir.path()), QStringList());
-    QCOMPARE(m_main->lblWritten->text(), QString());
-    QVERIFY(m_main->btnOpenFolder->isHidden());
+    auto* said = statusBarPart<QLabel>("lblWritten");
+    auto* openFolder = statusBarPart<QToolButton>("btnOpenFolder");
+    QVERIFY(said && openFolder);
+    QCOMPARE(said->text(), QString());
+    QVERIFY(openFolder->isHidden());
 }
 
 void TestStatusBar::rangeShownInTheStatusBar_data()
@@ -358,7 +368,7 @@ void TestStatusBar::rangeShownInTheStatusBar()
 {
     QFETCH(QString, locale);
     QLocale::setDefault(QLocale(locale));
-    auto* label = m_main->StatusBar->findChild<QLabel*>("lblDateRange");
+    auto* label = statusBarPart<QLabel>("lblDateRange");
     QVERIFY(label);
     setRangeInDialog(QDate(2014, 3, 4), QDate(2014, 12, 31));
     QCOMPARE(label->text(), QStringLiteral("Operating range of dates: %1 \u2013 %2")
@@ -380,8 +390,7 @@ void TestStatusBar::rangeKeptForTheNextStart()
     QVERIFY(createDataModule());
     m_main = new TMainForm();
     QCOMPARE(dmMain->BeginDateSt(), (db::SqlTimestamp{2015, 7, 18, 0, 0, 0, 0}));
-    QCOMPARE(m_main->lblDateRange->text(),
-             QStringLiteral("Operating range of dates: 7/18/2015 \u2013 10/16/2015"));
+    QCOMPARE(dmMain->EndDateSt(), (db::SqlTimestamp{2015, 10, 16, 23, 59, 59, 999}));
     setRangeInDialog(QDate(2014, 3, 4), QDate(2014, 12, 31));
     // Cancel changes nothing, so nothing new is kept.
     whenModal([](QWidget* window) {
@@ -398,7 +407,8 @@ void TestStatusBar::rangeKeptForTheNextStart()
     m_main->show();
     QCOMPARE(dmMain->BeginDateSt(), (db::SqlTimestamp{2014, 3, 4, 0, 0, 0, 0}));
     QCOMPARE(dmMain->EndDateSt(), (db::SqlTimestamp{2014, 12, 31, 23, 59, 59, 999}));
-    QCOMPARE(m_main->lblDateRange->text(),
+    QVERIFY(statusBarPart<QLabel>("lblDateRange"));
+    QCOMPARE(statusBarPart<QLabel>("lblDateRange")->text(),
              QStringLiteral("Operating range of dates: 3/4/2014 \u2013 12/31/2014"));
     whenModal([](QWidget* window) {
         auto* dialog = qobject_cast<TDateRangeForm*>(window);
@@ -473,7 +483,9 @@ void TestStatusBar::newInvoiceOutsideTheRange()
         QCOMPARE(f->qryInvoice->fieldByName("INVOICE_ID").asInteger(), added);
         QCOMPARE(cell(f->MasterGrid, f->MasterGrid->currentIndex().row(), "Number"), QString::number(added));
     }
-    QVERIFY(m_main->lblDateRange->text().contains(QLocale().toString(shownEnd, "d MMM yyyy")));
+    QVERIFY(statusBarPart<QLabel>("lblDateRange"));
+    QVERIFY(
+        statusBarPart<QLabel>("lblDateRange")->text().contains(QLocale().toString(shownEnd, "d MMM yyyy")));
     QCOMPARE(shownMessages(), QStringList{text});
 }
 

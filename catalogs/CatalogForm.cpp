@@ -14,6 +14,7 @@
 #include "forms/imagelist.h"
 #include "forms/toolbar.h"
 #include "forms/writetransaction.h"
+#include "forms/writtennotice.h"
 #include "startup/dMain.h"
 
 #include <QAction>
@@ -393,7 +394,9 @@ void TCatalogForm::actExportExecute(QObject* Sender)
     dialog.selectFile(windowTitle() + QStringLiteral(".csv"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    ExportToFile(dialog.selectedFiles().constFirst());
+    const QString fileName = dialog.selectedFiles().constFirst();
+    if (ExportToFile(fileName))
+        ui::announceWritten(tr("%1 exported to %2").arg(windowTitle(), ui::shownPath(fileName)), fileName);
 }
 
 bool TCatalogForm::ExportToFile(const QString& AFileName)

@@ -60,6 +60,8 @@ QString formatValue(const FieldDef& def, const QVariant& value)
 {
     if (value.isNull())
         return {};
+    if (def.displayText)
+        return def.displayText(value);
     if (!def.valueTexts.isEmpty()) {
         const QString given = value.toString().trimmed();
         for (const auto& [shown, text] : def.valueTexts) {

@@ -4,6 +4,7 @@
 #include <QPair>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <limits>
 
 namespace db {
@@ -42,6 +43,9 @@ struct FieldDef
     // The decimals a Float takes from a box's text and shows in a box, when more than its display
     // format shows (a price kept to four decimals but listed with two); -1: those of the format.
     int editDecimals = -1;
+    // The text a higher layer gives the value on screen in place of the type's plain form (grouped
+    // amounts, dates with their century); the value arrives as the field holds it, never null.
+    std::function<QString(const QVariant&)> displayText;
 };
 
 // A value read from the server as a field of that kind holds it: Integer as int (qlonglong beyond

@@ -1,6 +1,7 @@
 #include "invoices/Invoice.h"
 
 #include "billing/einvoice.h"
+#include "billing/moneytext.h"
 #include "billing/reader.h"
 #include "dbaccess/command.h"
 #include "dbaccess/error.h"
@@ -11,12 +12,14 @@
 #include "forms/characterlimit.h"
 #include "forms/csvexport.h"
 #include "forms/datasource.h"
+#include "forms/datetext.h"
 #include "forms/dbgrid.h"
 #include "forms/dialogparts.h"
 #include "forms/findbox.h"
 #include "forms/imagelist.h"
 #include "forms/toolbar.h"
 #include "forms/writetransaction.h"
+#include "forms/writtennotice.h"
 #include "invoices/InvoiceEditor.h"
 #include "invoices/InvoiceLineEditor.h"
 #include "printing/InvoicePdf.h"
@@ -32,6 +35,7 @@
 #include <QLocale>
 #include <QMessageBox>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QSaveFile>
 #include <QSplitter>
 #include <QToolBar>
@@ -52,6 +56,20 @@ QFrame* makePanel(QWidget* parent, const QString& name)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     return panel;
+}
+
+// The register's later columns, after the first five: amounts grouped as the locale groups them, dates
+// with their century.
+QString groupedAmountText(const QVariant& value)
+{
+    const std::optional<billing::Amount> amount = billing::Amount::fromDouble(value.toDouble());
+    return amount ? billing::formatAmount(*amount, QLocale(), billing::Grouping::Locale)
+                  : QLocale().toString(value.toDouble(), 'f', 2);
+}
+
+QString fullYearDateText(const QVariant& value)
+{
+    return ui::dateText(value.toDateTime().date());
 }
 
 } // namespace
@@ -234,8 +252,13 @@ TInvoiceForm::TInvoiceForm(QWidget* owner) : ui::Form(owner)
          .type = FieldType::Float,
          .displayLabel = tr("Gross"),
          .displayFormat = "0.00",
-         .readOnly = true},
-        {.name = "DUE_DATE", .type = FieldType::Timestamp, .displayLabel = tr("Due"), .readOnly = true},
+         .readOnly = true,
+         .displayText = groupedAmountText},
+        {.name = "DUE_DATE",
+         .type = FieldType::Timestamp,
+         .displayLabel = tr("Due"),
+         .readOnly = true,
+         .displayText = fullYearDateText},
         {.name = "INVOICE_STATE",
          .displayLabel = tr("State"),
          .size = 12,
@@ -520,7 +543,51 @@ void TInvoiceForm::actAddInvoiceExecute(QObject*)
     dialog->setEditMode(emInvoiceAdd);
     dialog->setWindowTitle(tr("Add invoice"));
     dialog->setInvoiceDate(db::now());
-    dialog->showModal();
+    if (dialog->showModal() == ui::mrOk)
+        OfferNewInvoiceOutsideRange(dialog->InvoiceId(), dialog->InvoiceDate());
+}
+
+namespace {
+
+bool insideRange(db::DateTime date)
+{
+    // As dates and times: a day count before 30.12.1899 is negative and its fraction counts forwards.
+    const QDateTime moment = db::toQDateTime(date);
+    return moment >= db::toQDateTime(dmMain->BeginDate()) && moment <= db::toQDateTime(dmMain->EndDate());
+}
+
+} // namespace
+
+void TInvoiceForm::OfferNewInvoiceOutsideRange(int AInvoiceId, db::DateTime AInvoiceDate)
+{
+    if (AInvoiceId == 0 || insideRange(AInvoiceDate))
+        return;
+    QMessageBox box(QMessageBox::Information, windowTitle(),
+                    tr("Invoice %1 is saved. It is dated %2, outside the operating range of dates, so the "
+                       "register does not list it.")
+                        .arg(AInvoiceId)
+                        .arg(ui::dateText(db::toQDateTime(AInvoiceDate).date())),
+                    QMessageBox::Ok, this);
+    box.setObjectName(QStringLiteral("NewInvoiceOutsideRange"));
+    QPushButton* show = box.addButton(tr("Show it"), QMessageBox::AcceptRole);
+    show->setObjectName(QStringLiteral("btnShowInvoice"));
+    box.setDefaultButton(show);
+    box.setEscapeButton(QMessageBox::Ok);
+    box.exec();
+    if (box.clickedButton() == show)
+        ShowInvoiceOutsideRange(AInvoiceId, AInvoiceDate);
+}
+
+void TInvoiceForm::ShowInvoiceOutsideRange(int AInvoiceId, db::DateTime AInvoiceDate)
+{
+    const QDate day = db::toQDateTime(AInvoiceDate).date();
+    const db::DateTime date = db::encodeDate(day.year(), day.month(), day.day());
+    if (day < db::toQDateTime(dmMain->BeginDate()).date())
+        dmMain->setBeginDate(date);
+    if (day > db::toQDateTime(dmMain->EndDate()).date())
+        dmMain->setEndDate(date);
+    dmMain->DateChangeNotify();
+    qryInvoice->locate(QStringLiteral("INVOICE_ID"), AInvoiceId);
 }
 
 void TInvoiceForm::actEditInvoiceExecute(QObject*)
@@ -613,6 +680,9 @@ QStringList withCondition(QStringList lines, const QString& condition)
     return lines;
 }
 
+// "Invoice 12 saved as /home/…/Invoice-12.pdf", for the status bar.
+QString savedAsText(const billing::Document& document, const QString& fileName);
+
 } // namespace
 
 bool TInvoiceForm::IssueBeforeSending(const billing::Document& document)
@@ -655,8 +725,8 @@ void TInvoiceForm::actInvoicePdfExecute(QObject*)
     // is asked or written.
     const TPrintJob job = readOneInvoice(id);
     const QString fileName = TInvoicePdf::AskFileName(this, tr("Invoice-%1.pdf").arg(id));
-    if (!fileName.isEmpty() && IssueBeforeSending(job.front()))
-        SaveInvoicePdf(id, fileName);
+    if (!fileName.isEmpty() && IssueBeforeSending(job.front()) && SaveInvoicePdf(id, fileName))
+        ui::announceWritten(savedAsText(job.front(), fileName), fileName);
 }
 
 void TInvoiceForm::actCreditNoteExecute(QObject*)
@@ -691,11 +761,10 @@ void TInvoiceForm::actCreditNoteExecute(QObject*)
             {qryInvoice}))
         return;
     if (!qryInvoice->locate(QStringLiteral("INVOICE_ID"), creditNote))
-        QMessageBox::information(
-            this, windowTitle(),
-            tr("Credit note %1 is dated %2, outside the operating range of dates.")
-                .arg(creditNote)
-                .arg(QLocale().toString(db::toQDateTime(date).date(), QLocale::ShortFormat)));
+        QMessageBox::information(this, windowTitle(),
+                                 tr("Credit note %1 is dated %2, outside the operating range of dates.")
+                                     .arg(creditNote)
+                                     .arg(ui::dateText(db::toQDateTime(date).date())));
 }
 
 void TInvoiceForm::actRangePdfExecute(QObject*)
@@ -704,8 +773,13 @@ void TInvoiceForm::actRangePdfExecute(QObject*)
     const auto day = [](db::DateTime value) { return db::toQDateTime(value).date().toString(Qt::ISODate); };
     const QString fileName = TInvoicePdf::AskFileName(
         this, tr("Invoices-%1-%2.pdf").arg(day(dmMain->BeginDate()), day(dmMain->EndDate())));
-    if (!fileName.isEmpty())
-        SaveRangePdf(fileName);
+    int count = 0;
+    if (!fileName.isEmpty() && SaveRangePdf(fileName, &count))
+        ui::announceWritten(
+            count == 1
+                ? tr("1 invoice saved as %1").arg(ui::shownPath(fileName))
+                : tr("%1 invoices saved as %2").arg(QLocale().toString(count), ui::shownPath(fileName)),
+            fileName);
 }
 
 bool TInvoiceForm::SaveInvoicePdf(int invoiceId, const QString& fileName)
@@ -713,7 +787,7 @@ bool TInvoiceForm::SaveInvoicePdf(int invoiceId, const QString& fileName)
     return TInvoicePdf::Save(fileName, readOneInvoice(invoiceId));
 }
 
-bool TInvoiceForm::SaveRangePdf(const QString& fileName)
+bool TInvoiceForm::SaveRangePdf(const QString& fileName, int* ACount)
 {
     const TPrintJob job = readRange();
     const int count = int(job.size());
@@ -729,6 +803,8 @@ bool TInvoiceForm::SaveRangePdf(const QString& fileName)
         return !progress.wasCanceled();
     });
     progress.reset();
+    if (saved && ACount)
+        *ACount = count;
     return saved;
 }
 
@@ -811,6 +887,11 @@ QString documentName(const billing::Document& document)
                : TInvoiceForm::tr("Invoice %1").arg(document.number);
 }
 
+QString savedAsText(const billing::Document& document, const QString& fileName)
+{
+    return TInvoiceForm::tr("%1 saved as %2").arg(documentName(document), ui::shownPath(fileName));
+}
+
 QString listed(const QStringList& items)
 {
     QStringList lines;
@@ -866,8 +947,8 @@ void TInvoiceForm::actEInvoiceExecute(QObject*)
     // Issuing keeps the customer's and the company's details as they are now: what is missing is
     // said before the invoice is issued, while it can still be entered.
     checkEInvoice(job.front(), format);
-    if (IssueBeforeSending(job.front()))
-        SaveEInvoice(id, format, fileName);
+    if (IssueBeforeSending(job.front()) && SaveEInvoice(id, format, fileName))
+        ui::announceWritten(savedAsText(job.front(), fileName), fileName);
 }
 
 void TInvoiceForm::actRangeEInvoiceExecute(QObject*)
@@ -875,8 +956,13 @@ void TInvoiceForm::actRangeEInvoiceExecute(QObject*)
     readRange();
     billing::EInvoiceFormat format = billing::EInvoiceFormat::XRechnungCii;
     const QString folder = askEInvoiceFolder(this, &format);
-    if (!folder.isEmpty())
-        SaveRangeEInvoices(format, folder);
+    int count = 0;
+    if (!folder.isEmpty() && SaveRangeEInvoices(format, folder, &count))
+        ui::announceWritten(
+            count == 1
+                ? tr("1 e-invoice saved in %1").arg(ui::shownPath(folder))
+                : tr("%1 e-invoices saved in %2").arg(QLocale().toString(count), ui::shownPath(folder)),
+            folder);
 }
 
 bool TInvoiceForm::SaveEInvoice(int invoiceId, billing::EInvoiceFormat format, const QString& fileName)
@@ -885,7 +971,7 @@ bool TInvoiceForm::SaveEInvoice(int invoiceId, billing::EInvoiceFormat format, c
     return true;
 }
 
-bool TInvoiceForm::SaveRangeEInvoices(billing::EInvoiceFormat format, const QString& folder)
+bool TInvoiceForm::SaveRangeEInvoices(billing::EInvoiceFormat format, const QString& folder, int* ACount)
 {
     const TPrintJob job = readRange();
     QStringList lacking;
@@ -917,6 +1003,8 @@ bool TInvoiceForm::SaveRangeEInvoices(billing::EInvoiceFormat format, const QStr
     }
     const bool complete = !progress.wasCanceled();
     progress.reset();
+    if (complete && ACount)
+        *ACount = count;
     return complete;
 }
 
@@ -947,7 +1035,13 @@ void TInvoiceForm::actExportExecute(QObject*)
     dialog.selectFile(windowTitle() + QStringLiteral(".csv"));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return;
-    ExportToFile(dialog.selectedFiles().constFirst(), dialog.selectedNameFilter() == lines);
+    const QString fileName = dialog.selectedFiles().constFirst();
+    const bool withLines = dialog.selectedNameFilter() == lines;
+    if (ExportToFile(fileName, withLines))
+        ui::announceWritten(
+            (withLines ? tr("Invoices with their lines exported to %1") : tr("Invoices exported to %1"))
+                .arg(ui::shownPath(fileName)),
+            fileName);
 }
 
 bool TInvoiceForm::ExportToFile(const QString& AFileName, bool ALines)

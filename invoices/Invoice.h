@@ -1,5 +1,6 @@
 #pragma once
 
+#include "dbaccess/datetime.h"
 #include "forms/form.h"
 #include "invoices/RowAsShown.h"
 
@@ -117,13 +118,19 @@ public:
     // them; the range with a progress dialog whose Cancel leaves no file. Every failure is thrown and
     // nothing is written. False when cancelled.
     bool SaveInvoicePdf(int invoiceId, const QString& fileName);
-    bool SaveRangePdf(const QString& fileName);
+    // ACount, when given, receives the number of documents written.
+    bool SaveRangePdf(const QString& fileName, int* ACount = nullptr);
     // The same for the electronic invoices, once the type and the file or folder are chosen: nothing is
     // written while anything the rules require is missing (thrown, every item listed; for the range,
     // of every invoice). The range writes one file per invoice, each complete or not at all.
     bool SaveEInvoice(int invoiceId, billing::EInvoiceFormat format, const QString& fileName);
-    bool SaveRangeEInvoices(billing::EInvoiceFormat format, const QString& folder);
+    bool SaveRangeEInvoices(billing::EInvoiceFormat format, const QString& folder, int* ACount = nullptr);
     void actExportExecute(QObject* Sender);
+
+    // After a new invoice was saved: one dated outside the operating range is not listed, and the user
+    // is told so, with "Show it", which widens the range to its day and makes it the current row.
+    void OfferNewInvoiceOutsideRange(int AInvoiceId, db::DateTime AInvoiceDate);
+    void ShowInvoiceOutsideRange(int AInvoiceId, db::DateTime AInvoiceDate);
 
     // Filters the invoice list of the operating range by customer name (anywhere in it, without regard
     // to case) or by invoice number; an empty text lists every invoice of the range again.

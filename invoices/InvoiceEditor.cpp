@@ -322,6 +322,8 @@ void TEditInvoiceForm::FormClose(QObject*, ui::CloseAction& Action)
     invoicedialog::saveOnClose(this, FInvoiceForm, m_saving, Action, write, {FInvoiceForm->qryInvoice});
     // The new invoice becomes the current row, so that the lines added next go onto it. One dated
     // outside the operating range is not listed, and the current row stays.
-    if (added != 0 && Action != ui::CloseAction::None)
+    if (added != 0 && Action != ui::CloseAction::None) {
+        FInvoiceId = added;
         ui::guarded([&] { FInvoiceForm->qryInvoice->locate(QStringLiteral("INVOICE_ID"), added); });
+    }
 }

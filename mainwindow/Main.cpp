@@ -5,25 +5,33 @@
 #include "catalogs/VatRates.h"
 #include "dbaccess/datetime.h"
 #include "forms/application.h"
+#include "forms/datetext.h"
 #include "forms/dialogparts.h"
 #include "forms/form.h"
+#include "forms/writtennotice.h"
 #include "invoices/Invoice.h"
 #include "printing/CompanyEditor.h"
 #include "startup/RangeDateEditor.h"
 #include "startup/dMain.h"
 
 #include <QDateEdit>
+#include <QDesktopServices>
+#include <QDir>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMouseEvent>
+#include <QPainter>
 #include <QScreen>
 #include <QShortcut>
 #include <QStatusBar>
+#include <QToolButton>
+#include <QUrl>
 #include <QVBoxLayout>
 #include <memory>
+#include <stdexcept>
 
 TMainForm* MainForm = nullptr;
 
@@ -34,6 +42,24 @@ template <typename Handler> void connectClick(QAction* action, TMainForm* form, 
     QObject::connect(action, &QAction::triggered, form,
                      [form, action, handler] { ui::guarded([&] { (form->*handler)(action); }); });
 }
+
+// A status-bar text that gives way to its neighbours: a long path is shortened in its middle, where
+// the folders between home and file name are, and never widens the window.
+class TElidedLabel : public QLabel
+{
+public:
+    using QLabel::QLabel;
+
+protected:
+    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
+    void paintEvent(QPaintEvent*) override
+    {
+        QPainter painter(this);
+        const QRect area = contentsRect();
+        painter.drawText(area, int(alignment()),
+                         fontMetrics().elidedText(text(), Qt::ElideMiddle, area.width()));
+    }
+};
 
 } // namespace
 
@@ -209,7 +235,31 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     panel->setObjectName(QStringLiteral("StatusBarPanel0"));
     panel->setFixedWidth(300);
     StatusBar->addWidget(panel);
+    lblWritten = new TElidedLabel(StatusBar);
+    lblWritten->setObjectName(QStringLiteral("lblWritten"));
+    lblWritten->setTextFormat(Qt::PlainText);
+    lblWritten->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    StatusBar->addWidget(lblWritten, 1);
+    btnOpenFolder = new QToolButton(StatusBar);
+    btnOpenFolder->setObjectName(QStringLiteral("btnOpenFolder"));
+    btnOpenFolder->setText(tr("Open folder"));
+    btnOpenFolder->setAutoRaise(true);
+    btnOpenFolder->setFocusPolicy(Qt::NoFocus);
+    btnOpenFolder->hide();
+    connect(btnOpenFolder, &QToolButton::clicked, this,
+            [this] { ui::guarded([&] { btnOpenFolderClick(btnOpenFolder); }); });
+    StatusBar->addWidget(btnOpenFolder);
+    lblDateRange = new QLabel(StatusBar);
+    lblDateRange->setObjectName(QStringLiteral("lblDateRange"));
+    lblDateRange->setTextFormat(Qt::PlainText);
+    StatusBar->addPermanentWidget(lblDateRange);
     setStatusBar(StatusBar);
+    ui::setWrittenNotice(
+        this, [this](const QString& message, const QString& folder) { ShowWritten(message, folder); });
+    if (dmMain) {
+        connect(dmMain, &TdmMain::DateRangeChanged, this, &TMainForm::ShowDateRange);
+        ShowDateRange();
+    }
 
     resize(984, 641 + MainMenu->sizeHint().height());
 }
@@ -219,6 +269,7 @@ TMainForm::~TMainForm()
     // The children go first, while the main window and dmMain are still whole; the area must not
     // report their removal to a window that is being torn down.
     disconnect(MDIClient, nullptr, this, nullptr);
+    ui::removeWrittenNotice(this);
     mdiChildrenTabs->onChange = nullptr;
     for (QMdiSubWindow* sub : MDIClient->subWindowList())
         delete sub;
@@ -372,6 +423,30 @@ void TMainForm::miDateRangeClick(QObject*)
         dmMain->setEndDate(pickerValue(form->edtDateEnd));
         dmMain->DateChangeNotify();
     }
+}
+
+void TMainForm::ShowDateRange()
+{
+    const auto day = [](db::DateTime value) { return ui::dateText(db::toQDateTime(value).date()); };
+    lblDateRange->setText(
+        tr("Operating range of dates: %1 \u2013 %2").arg(day(dmMain->BeginDate()), day(dmMain->EndDate())));
+}
+
+void TMainForm::ShowWritten(const QString& AMessage, const QString& AFolder)
+{
+    lblWritten->setText(AMessage);
+    lblWritten->setToolTip(AMessage);
+    m_writtenFolder = AFolder;
+    btnOpenFolder->setVisible(!AFolder.isEmpty());
+    btnOpenFolder->setToolTip(QDir::toNativeSeparators(AFolder));
+}
+
+void TMainForm::btnOpenFolderClick(QObject*)
+{
+    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(m_writtenFolder)))
+        throw std::runtime_error(tr("The folder %1 could not be opened")
+                                     .arg(QDir::toNativeSeparators(m_writtenFolder))
+                                     .toStdString());
 }
 
 void TMainForm::miCompanyDetailsClick(QObject*)

@@ -7,10 +7,12 @@
 #include <typeindex>
 
 class QAction;
+class QLabel;
 class QMdiArea;
 class QMdiSubWindow;
 class QMenu;
 class QStatusBar;
+class QToolButton;
 class TInvoiceForm;
 
 namespace ui {
@@ -89,6 +91,14 @@ public:
     TMdiTabStrip* mdiChildrenTabs;
     QMdiArea* MDIClient;
     QStatusBar* StatusBar;
+    // After the first panel: what the last command wrote, where, and a button that opens its
+    // folder; at the right end, always, the operating range of dates.
+    QLabel* lblWritten;
+    QToolButton* btnOpenFolder;
+    QLabel* lblDateRange;
+
+    // Says in the status bar what was written; folder is where "Open folder" leads.
+    void ShowWritten(const QString& AMessage, const QString& AFolder);
 
     // The child window of a tab, or nullptr.
     ui::Form* tabWindow(int index) const;
@@ -108,7 +118,11 @@ private:
     void UpdateChildCommands();
     QAction* ActiveChildAction(const QString& AName) const;
 
+    void btnOpenFolderClick(QObject* Sender);
+    void ShowDateRange();
+
     QPointer<QMdiSubWindow> m_activeChild;
+    QString m_writtenFolder;
     bool m_centred = false;
 
 protected:

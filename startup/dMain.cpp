@@ -6,8 +6,8 @@
 #include "SettingsLocation.h"
 #include "Welcome.h"
 #include "dbaccess/connection.h"
-#include "dbaccess/secret.h"
 #include "dbaccess/databaseerror.h"
+#include "dbaccess/secret.h"
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
 #include "forms/imagelist.h"
@@ -15,10 +15,13 @@
 #include "forms/waitcursor.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFileInfo>
+#include <QSettings>
 #include <algorithm>
 #include <firebird/Interface.h>
 #include <memory>
+#include <stdexcept>
 
 TdmMain* dmMain = nullptr;
 
@@ -69,6 +72,7 @@ void TdmMain::DataModuleCreate()
     const db::DateTime pivot = db::encodeDate(2015, 10, 1);
     FBeginDate = pivot - 75;
     FEndDate = pivot + 15 + db::encodeTime(23, 59, 59, 999);
+    LoadRememberedDateRange();
 
     const QString dir = QCoreApplication::applicationDirPath();
     FDPhysFBDriverLink->VendorLib = dir + QStringLiteral("/fbclient/libfbclient.so");
@@ -239,11 +243,47 @@ void TdmMain::DataModuleDestroy()
 void TdmMain::setBeginDate(db::DateTime value)
 {
     FBeginDate = db::dateOf(value);
+    emit DateRangeChanged();
 }
 
 void TdmMain::setEndDate(db::DateTime value)
 {
     FEndDate = db::dateOf(value) + db::encodeTime(23, 59, 59, 999);
+    emit DateRangeChanged();
+}
+
+namespace {
+
+// Beside config.ini in the user's configuration folder, but a file of its own: config.ini is the
+// user's to write, and QSettings would reorder it.
+QString rememberedSettingsFile()
+{
+    return QDir(DefaultSettingsPlaces().userDir).filePath(QStringLiteral("quillbrook.conf"));
+}
+
+const QString BeginKey = QStringLiteral("DateRange/Begin");
+const QString EndKey = QStringLiteral("DateRange/End");
+
+} // namespace
+
+void TdmMain::LoadRememberedDateRange()
+{
+    const QSettings settings(rememberedSettingsFile(), QSettings::IniFormat);
+    const QDate begin = QDate::fromString(settings.value(BeginKey).toString(), Qt::ISODate);
+    const QDate end = QDate::fromString(settings.value(EndKey).toString(), Qt::ISODate);
+    if (!begin.isValid() || !end.isValid())
+        return;
+    FBeginDate = db::encodeDate(begin.year(), begin.month(), begin.day());
+    FEndDate = db::encodeDate(end.year(), end.month(), end.day()) + db::encodeTime(23, 59, 59, 999);
+}
+
+bool TdmMain::RememberDateRange() const
+{
+    QSettings settings(rememberedSettingsFile(), QSettings::IniFormat);
+    settings.setValue(BeginKey, db::toQDateTime(FBeginDate).date().toString(Qt::ISODate));
+    settings.setValue(EndKey, db::toQDateTime(FEndDate).date().toString(Qt::ISODate));
+    settings.sync();
+    return settings.status() == QSettings::NoError;
 }
 
 db::SqlTimestamp TdmMain::BeginDateSt() const
@@ -276,12 +316,20 @@ void TdmMain::DateChangeNotify()
 {
     if (!FDateChangeHandlers)
         return;
+    // Kept before the lists re-read: a handler's error leaves the new range in force, so it is the one
+    // the next start begins with. A range that cannot be kept is said once the lists have it.
+    const bool remembered = RememberDateRange();
     const std::size_t count = FDateChangeHandlers->size();
     for (std::size_t i = 0; i < count && i < FDateChangeHandlers->size(); ++i) {
         // A copy: the handler's own entry must outlive its call even if the list changes meanwhile.
         const TNotifyEvent handler = (*FDateChangeHandlers)[i];
         handler(this);
     }
+    if (!remembered)
+        throw std::runtime_error(
+            tr("The range of dates cannot be kept for the next start: %1 cannot be written")
+                .arg(QDir::toNativeSeparators(rememberedSettingsFile()))
+                .toStdString());
 }
 
 int TdmMain::DateChangeHandlerCount() const

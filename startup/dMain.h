@@ -95,6 +95,8 @@ public:
 signals:
     // The connection is back: each window re-opens its lists, keeping their current rows.
     void ConnectionRestored();
+    // BeginDate or EndDate was written: for what shows the range; the lists wait for DateChangeNotify.
+    void DateRangeChanged();
 
 private:
     void DataModuleCreate();
@@ -108,6 +110,10 @@ private:
     // Asks whether to set up the connection again after an Unreachable end; true for the Welcome dialog.
     bool OfferWelcome(const std::exception& e);
     bool RunWelcome();
+    // The range a notification announced is kept for the next start in the user's settings; a start
+    // with none kept begins with the initial values.
+    void LoadRememberedDateRange();
+    bool RememberDateRange() const; // false when the settings cannot be written
 
     std::vector<TNotifyEvent>* FDateChangeHandlers = nullptr;
     db::DateTime FBeginDate = 0;

@@ -202,6 +202,10 @@ chmod 600 %1</translation>
         <source>CSV files (*.csv)</source>
         <translation>CSV-Dateien (*.csv)</translation>
     </message>
+    <message>
+        <source>%1 exported to %2</source>
+        <translation>%1 exportiert nach %2</translation>
+    </message>
 </context>
 <context>
     <name>TCustomerForm</name>
@@ -928,6 +932,42 @@ chmod 600 %1</translation>
         <source>No e-invoice was written: these invoices lack what the rules require.</source>
         <translation>Es wurde keine E-Rechnung gespeichert: Diesen Rechnungen fehlen Angaben, die die Vorschriften verlangen.</translation>
     </message>
+    <message>
+        <source>Invoice %1 is saved. It is dated %2, outside the operating range of dates, so the register does not list it.</source>
+        <translation>Rechnung %1 ist gespeichert. Sie ist auf den %2 datiert, außerhalb des Zeitraums, und erscheint deshalb nicht in der Liste.</translation>
+    </message>
+    <message>
+        <source>Show it</source>
+        <translation>Anzeigen</translation>
+    </message>
+    <message>
+        <source>1 invoice saved as %1</source>
+        <translation>1 Rechnung gespeichert als %1</translation>
+    </message>
+    <message>
+        <source>%1 invoices saved as %2</source>
+        <translation>%1 Rechnungen gespeichert als %2</translation>
+    </message>
+    <message>
+        <source>%1 saved as %2</source>
+        <translation>%1 gespeichert als %2</translation>
+    </message>
+    <message>
+        <source>1 e-invoice saved in %1</source>
+        <translation>1 E-Rechnung gespeichert in %1</translation>
+    </message>
+    <message>
+        <source>%1 e-invoices saved in %2</source>
+        <translation>%1 E-Rechnungen gespeichert in %2</translation>
+    </message>
+    <message>
+        <source>Invoices with their lines exported to %1</source>
+        <translation>Rechnungen mit ihren Positionen exportiert nach %1</translation>
+    </message>
+    <message>
+        <source>Invoices exported to %1</source>
+        <translation>Rechnungen exportiert nach %1</translation>
+    </message>
 </context>
 <context>
     <name>TInvoicePainter</name>
@@ -1192,6 +1232,18 @@ chmod 600 %1</translation>
         <source>Save range as e-invoices…</source>
         <translation>Zeitraum als E-Rechnungen speichern…</translation>
     </message>
+    <message>
+        <source>Open folder</source>
+        <translation>Ordner öffnen</translation>
+    </message>
+    <message>
+        <source>Operating range of dates: %1 – %2</source>
+        <translation>Zeitraum: %1 – %2</translation>
+    </message>
+    <message>
+        <source>The folder %1 could not be opened</source>
+        <translation>Der Ordner %1 lässt sich nicht öffnen</translation>
+    </message>
 </context>
 <context>
     <name>TVatRatesForm</name>
@@ -1336,6 +1388,10 @@ chmod 600 %1</translation>
     <message>
         <source>Set up the database again?</source>
         <translation>Möchten Sie die Datenbank neu einrichten?</translation>
+    </message>
+    <message>
+        <source>The range of dates cannot be kept for the next start: %1 cannot be written</source>
+        <translation>Der Zeitraum lässt sich nicht für den nächsten Start merken: %1 kann nicht geschrieben werden</translation>
     </message>
 </context>
 <context>

@@ -1223,6 +1223,8 @@ private slots:
     {
         QFETCH(QString, action);
         seedInvoice(InvoiceLines::None);
+        // The new invoice is dated now: a range up to today lists it, with no word about its date.
+        setRange(QDate(2015, 7, 18), QDate::currentDate());
         TInvoiceForm* f = openRegister();
 
         QString shown = "<none>";

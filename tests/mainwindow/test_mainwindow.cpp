@@ -219,10 +219,12 @@ void TestMainWindow::looks()
     QCOMPARE(m_main->mdiChildrenTabs->font().pixelSize(), 11);
     QCOMPARE(m_main->StatusBar->height(), 19);
     QCOMPARE(m_main->StatusBar->width(), 984);
-    const auto panels = m_main->StatusBar->findChildren<QLabel*>();
-    QCOMPARE(panels.size(), 1);
-    QCOMPARE(panels.first()->width(), 300);
-    QVERIFY(panels.first()->text().isEmpty());
+    // The first panel stays as it was; what the status bar says follows it.
+    const auto* panel = m_main->StatusBar->findChild<QLabel*>("StatusBarPanel0");
+    QVERIFY(panel);
+    QCOMPARE(panel->width(), 300);
+    QVERIFY(panel->geometry().right() < m_main->lblWritten->x());
+    QVERIFY(panel->text().isEmpty());
     QCOMPARE(m_main->MDIClient->geometry(), QRect(0, 21, 984, 641 - 21 - 19));
 
     const QList<QPair<QString, QStringList>> tree = {

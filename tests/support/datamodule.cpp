@@ -5,11 +5,32 @@
 #include "modal.h"
 #include "startup/dMain.h"
 
+#include <QFile>
+#include <QTemporaryDir>
 #include <QTest>
+#include <memory>
 
 namespace qbtest {
 
+namespace {
+
+std::unique_ptr<QTemporaryDir>& userConfigFolder()
+{
+    static std::unique_ptr<QTemporaryDir> folder;
+    return folder;
+}
+
+} // namespace
+
 TdmMain* createDataModule()
+{
+    destroyDataModule();
+    userConfigFolder() = std::make_unique<QTemporaryDir>();
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(userConfigFolder()->path()));
+    return restartDataModule();
+}
+
+TdmMain* restartDataModule()
 {
     destroyDataModule();
     writeConfigIni(QStringLiteral("[connection]\n") + database().connectionParams().join(QLatin1Char('\n')) +

@@ -540,9 +540,13 @@ private slots:
         QVERIFY(hasRow(text, {"Invoice"}));
         QVERIFY(text.contains("No. 1001"));
         QVERIFY(text.contains(PaperDate(QDate(2015, 8, 14), QLocale())));
-        QVERIFY(text.contains("Bill to"));
-        for (const char* customer : {"Nordlicht Feinkost GmbH", "Große Bergstraße 7", "Hamburg", "22767"})
-            QVERIFY2(text.contains(QString::fromUtf8(customer)), customer);
+        // The recipient's lines in the order of the post, the postcode before the city.
+        QVERIFY2(
+            QRegularExpression(QString::fromUtf8("Nordlicht Feinkost GmbH.*\\n\\s*Große Bergstraße 7.*\\n"
+                                                 "\\s*22767 Hamburg\\b"))
+                .match(text)
+                .hasMatch(),
+            qPrintable(text));
         QVERIFY(hasRow(text, {"Product", "Quantity", "Price", "Total"}));
 
         const QList<QVariantList> lines = database().selectRows(

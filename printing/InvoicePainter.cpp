@@ -393,16 +393,11 @@ void TInvoicePainter::drawContinuation(const billing::Document& invoice, int pag
     const QFont font = printFont(9, true);
     const QFontMetricsF metrics(font, m_device);
     const QString text =
-        pageCount > 0
-            ? (invoice.type == billing::DocumentType::CreditNote ? tr("Credit note %1, page %2 of %3")
-                                                                 : tr("Invoice %1, page %2 of %3"))
-                  .arg(invoice.number)
-                  .arg(page)
-                  .arg(pageCount)
-            : (invoice.type == billing::DocumentType::CreditNote ? tr("Credit note %1, page %2")
-                                                                 : tr("Invoice %1, page %2"))
-                  .arg(invoice.number)
-                  .arg(page);
+        (invoice.type == billing::DocumentType::CreditNote ? tr("Credit note %1, page %2 of %3")
+                                                           : tr("Invoice %1, page %2 of %3"))
+            .arg(invoice.number)
+            .arg(page)
+            .arg(pageCount);
     m_painter->save();
     m_painter->setFont(font);
     m_painter->setPen(QColor(0x44, 0x44, 0x44));

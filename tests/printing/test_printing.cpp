@@ -1254,6 +1254,17 @@ private slots:
                 continue;
             }
             QCOMPARE(top.value(0), title.arg(page).arg(pages));
+            // Clear of what follows it.
+            double titleBottom = 1e9, restTop = 1e9;
+            for (const Word& word : all) {
+                if (word.page == page)
+                    titleBottom = std::min(titleBottom, word.box.bottom());
+            }
+            for (const Word& word : all) {
+                if (word.page == page && word.box.bottom() > titleBottom + 0.5)
+                    restTop = std::min(restTop, word.box.top());
+            }
+            QVERIFY2(restTop > titleBottom + 1, qPrintable(QString::number(restTop - titleBottom)));
             // The lines' header below it, where the lines run on (the last page may hold the totals only).
             if (!linesWithin(all, QRectF(0, 0, 216, 280), page)
                      .filter(QRegularExpression("^Item \\d+"))

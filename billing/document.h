@@ -3,6 +3,7 @@
 #include "billing/money.h"
 #include "billing/vat.h"
 
+#include <QByteArray>
 #include <QDate>
 #include <QString>
 
@@ -87,8 +88,8 @@ struct Document
     QString number;
     QDate issueDate;
     QDate dueDate;
-    QDate deliveryDate; // the date of supply, or the first day of the service period
-    QDate periodEnd;    // the last day of the service period, when there is one
+    QDate deliveryDate;                       // the date of supply, or the first day of the service period
+    QDate periodEnd;                          // the last day of the service period, when there is one
     QString currency = QStringLiteral("EUR"); // ISO 4217
     QString buyerReference;                   // e.g. the German Leitweg-ID of a public buyer
     QString paymentTerms;
@@ -96,6 +97,7 @@ struct Document
     QString bic;
     QString bankDetails; // the seller's bank details as one text
     QString footer;      // the seller's line at the foot of every page
+    QByteArray logo;     // the seller's logo as its image file holds it (PNG, JPEG, SVG); empty for none
     Party seller;
     Party buyer;
     QString correctedNumber; // a credit note's invoice

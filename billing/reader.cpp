@@ -53,7 +53,7 @@ const QStringList CompanyColumns = {
     QStringLiteral("  tax_number AS s_tax_number, legal_registration AS s_legal_registration,"),
     QStringLiteral("  contact_name AS s_contact_name, phone AS s_phone, email AS s_email,"),
     QStringLiteral("  electronic_address AS s_electronic_address, iban AS s_iban, bic AS s_bic,"),
-    QStringLiteral("  bank_details AS s_bank_details, footer AS s_footer"),
+    QStringLiteral("  bank_details AS s_bank_details, footer AS s_footer, logo AS s_logo"),
     QStringLiteral("FROM company WHERE company_id = 1"),
 };
 
@@ -279,8 +279,11 @@ std::vector<Document> readWhere(db::Connection* connection, const QString& where
         return documents;
     }
     std::optional<std::pair<Party, SellerExtras>> company;
-    read.forEachRow(CompanyColumns, {},
-                    [&](db::Query& q) { company.emplace(readSeller(q), readSellerExtras(q)); });
+    QByteArray logo;
+    read.forEachRow(CompanyColumns, {}, [&](db::Query& q) {
+        company.emplace(readSeller(q), readSellerExtras(q));
+        logo = QByteArray::fromBase64(value(q, "s_logo").toString().toLatin1());
+    });
     std::vector<std::pair<VatCategory, QString>> reasons;
     read.forEachRow({ReasonsSql}, {}, [&](db::Query& q) {
         if (const auto category = categoryFromCode(text(q, "category")))
@@ -292,6 +295,9 @@ std::vector<Document> readWhere(db::Connection* connection, const QString& where
             applySeller(d, issuedSellers[i].first, issuedSellers[i].second);
         else if (company)
             applySeller(d, company->first, company->second);
+        // The logo is the company's as it is now, on a copy of an issued invoice too: it is no part of
+        // what the invoice says.
+        d.logo = logo;
         d.exemptionReasons = reasons;
     }
     // One statement each for the lines and the breakdowns of all of them: a thousand invoices cost a

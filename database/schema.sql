@@ -201,6 +201,9 @@ CREATE TABLE company (
     payment_days INTEGER DEFAULT 14 NOT NULL,
     payment_terms VARCHAR(250),
     electronic_address VARCHAR(100),
+    -- The image printed at the top right of an invoice's first page (PNG, JPEG or SVG), base64-encoded:
+    -- the program reads every blob as text.
+    logo BLOB SUB_TYPE TEXT,
     CONSTRAINT pk_company PRIMARY KEY (company_id),
     CONSTRAINT chk_company_payment_days CHECK (payment_days BETWEEN 0 AND 365),
     CONSTRAINT chk_company_one_row CHECK (company_id = 1)

@@ -10,6 +10,13 @@
 #include "forms/writetransaction.h"
 #include "startup/dMain.h"
 
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -45,7 +52,7 @@ const QString CompanySql = QStringLiteral(
     "SELECT name, address, phone, email, tax_number, bank_details, footer, street, postcode, city, "
     "country_code, "
     "vat_id, legal_registration, contact_name, iban, bic, currency, payment_days, payment_terms, "
-    "electronic_address FROM company WHERE company_id = 1");
+    "electronic_address, logo FROM company WHERE company_id = 1");
 
 // The database's default, and the program's when the box is left empty.
 const QString DefaultCurrency = QStringLiteral("EUR");
@@ -150,6 +157,25 @@ TEditCompanyForm::TEditCompanyForm(QWidget* AOwner) : ui::Form(AOwner)
         addLineEdit(this, QStringLiteral("edtElectronicAddress"), QRect(600, 305, 208, 21), 100);
     lblPaymentTerms = label(QStringLiteral("lblPaymentTerms"), tr("Payment terms"), 420, 334, 388);
     edtPaymentTerms = addLineEdit(this, QStringLiteral("edtPaymentTerms"), QRect(420, 351, 388, 21), 250);
+    resize(824, 500);
+    lblLogo = label(QStringLiteral("lblLogo"), tr("Logo"), 420, 380, 388);
+    imgLogo = new QLabel(this);
+    imgLogo->setObjectName(QStringLiteral("imgLogo"));
+    imgLogo->setGeometry(420, 397, 200, 56);
+    imgLogo->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    imgLogo->setAlignment(Qt::AlignCenter);
+    lblLogo->setBuddy(btnLogo = new QPushButton(tr("Logo\u2026"), this));
+    btnLogo->setObjectName(QStringLiteral("btnLogo"));
+    btnLogo->setGeometry(632, 397, 84, 25);
+    btnRemoveLogo = new QPushButton(tr("Remove logo"), this);
+    btnRemoveLogo->setObjectName(QStringLiteral("btnRemoveLogo"));
+    btnRemoveLogo->setGeometry(724, 397, 84, 25);
+    connect(btnLogo, &QPushButton::clicked, this, ui::guard([this] { btnLogoClick(); }));
+    connect(btnRemoveLogo, &QPushButton::clicked, this, [this] {
+        FLogo.clear();
+        ShowLogo();
+    });
+    ShowLogo();
 
     const ui::ButtonPanel buttons = ui::addButtonPanel(this, 233, 329);
     Panel1 = buttons.panel;
@@ -177,7 +203,9 @@ TEditCompanyForm::TEditCompanyForm(QWidget* AOwner) : ui::Form(AOwner)
                               edtCurrency,
                               edtPaymentDays,
                               edtElectronicAddress,
-                              edtPaymentTerms};
+                              edtPaymentTerms,
+                              btnLogo,
+                              btnRemoveLogo};
     for (size_t i = 1; i < std::size(added); ++i)
         setTabOrder(added[i - 1], added[i]);
     edtName->setFocus();
@@ -193,12 +221,13 @@ TEditCompanyForm::TEditCompanyForm(QWidget* AOwner) : ui::Form(AOwner)
         QStringLiteral("  (company_id, name, address, phone, email, tax_number, bank_details, footer,"),
         QStringLiteral(
             "   street, postcode, city, country_code, vat_id, legal_registration, contact_name, iban,"),
-        QStringLiteral("   bic, currency, payment_days, payment_terms, electronic_address)"),
+        QStringLiteral("   bic, currency, payment_days, payment_terms, electronic_address, logo)"),
         QStringLiteral("VALUES"),
         QStringLiteral("  (1, :name, :address, :phone, :email, :tax_number, :bank_details, :footer,"),
         QStringLiteral(
             "   :street, :postcode, :city, :country_code, :vat_id, :legal_registration, :contact_name,"),
-        QStringLiteral("   :iban, :bic, :currency, :payment_days, :payment_terms, :electronic_address)"),
+        QStringLiteral(
+            "   :iban, :bic, :currency, :payment_days, :payment_terms, :electronic_address, :logo)"),
         QStringLiteral("MATCHING (company_id)"),
     });
 
@@ -232,6 +261,68 @@ void TEditCompanyForm::FormCreate(QObject*)
     edtPaymentDays->setValue(row[17].toInt());
     edtPaymentTerms->setText(row[18].toString());
     edtElectronicAddress->setText(row[19].toString());
+    FLogo = QByteArray::fromBase64(row[20].toString().toLatin1());
+    ShowLogo();
+}
+
+namespace {
+
+// The image a logo file holds, read as the printed invoice reads it; null when it is none.
+QImage logoImage(const QByteArray& file)
+{
+    QBuffer buffer;
+    buffer.setData(file);
+    QImageReader reader(&buffer);
+    if (!reader.size().isValid())
+        reader.setScaledSize(QSize(400, 200));
+    return reader.read();
+}
+
+} // namespace
+
+void TEditCompanyForm::ShowLogo()
+{
+    const QImage image = logoImage(FLogo);
+    if (image.isNull()) {
+        imgLogo->setPixmap({});
+        imgLogo->setText(tr("No logo"));
+    } else {
+        imgLogo->setPixmap(QPixmap::fromImage(
+            image.scaled(imgLogo->contentsRect().size(), Qt::KeepAspectRatio, Qt::SmoothTransformation)));
+    }
+    btnRemoveLogo->setEnabled(!FLogo.isEmpty());
+}
+
+void TEditCompanyForm::SetLogoFile(const QString& fileName)
+{
+    QFile file(fileName);
+    const QString shown = QDir::toNativeSeparators(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw db::Error(tr("The logo %1 could not be read: %2").arg(shown, file.errorString()));
+    if (file.size() > MaxLogoBytes)
+        throw db::Error(tr("The logo %1 is larger than 1 MB: choose a smaller image file.").arg(shown));
+    const QByteArray bytes = file.readAll();
+    if (logoImage(bytes).isNull())
+        throw db::Error(
+            tr("The file %1 is no image that can be printed: choose a PNG or JPEG file.").arg(shown));
+    FLogo = bytes;
+    ShowLogo();
+}
+
+void TEditCompanyForm::btnLogoClick()
+{
+    QFileDialog dialog(this, tr("Logo"));
+    dialog.setObjectName(QStringLiteral("LogoFileDialog"));
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    QString patterns = QStringLiteral("*.png *.jpg *.jpeg");
+    if (QImageReader::supportedImageFormats().contains("svg"))
+        patterns += QStringLiteral(" *.svg");
+    dialog.setNameFilters({tr("Images (%1)").arg(patterns), tr("All files (*)")});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return;
+    SetLogoFile(dialog.selectedFiles().first());
 }
 
 void TEditCompanyForm::CheckOneLineBoxes() const
@@ -318,6 +409,9 @@ void TEditCompanyForm::FormClose(QObject*, ui::CloseAction& Action)
         qrySaveCompany->setParam(QStringLiteral("PAYMENT_DAYS"), edtPaymentDays->value());
         qrySaveCompany->setParam(QStringLiteral("PAYMENT_TERMS"), valueOf(edtPaymentTerms->text()));
         qrySaveCompany->setParam(QStringLiteral("ELECTRONIC_ADDRESS"), valueOf(edtElectronicAddress->text()));
+        qrySaveCompany->setParam(QStringLiteral("LOGO"),
+                                 FLogo.isEmpty() ? QVariant()
+                                                 : QVariant(QString::fromLatin1(FLogo.toBase64())));
         qrySaveCompany->execute();
     });
     Action = saved ? ui::CloseAction::Free : ui::CloseAction::None;

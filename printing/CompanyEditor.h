@@ -2,6 +2,7 @@
 
 #include "forms/form.h"
 
+#include <QByteArray>
 #include <QVariant>
 #include <vector>
 
@@ -70,18 +71,32 @@ public:
     QLineEdit* edtElectronicAddress;
     QLabel* lblPaymentTerms;
     QLineEdit* edtPaymentTerms;
+    // The logo printed at the top right of an invoice: chosen from a file, shown, removed.
+    QLabel* lblLogo;
+    QLabel* imgLogo;
+    QPushButton* btnLogo;
+    QPushButton* btnRemoveLogo;
 
     db::Transaction* trWrite;
     db::Command* qrySaveCompany;
 
     void FormCreate(QObject* Sender);
     void FormClose(QObject* Sender, ui::CloseAction& Action);
+    // Takes the image file as the logo; a file that is too large or no image throws db::Error with
+    // the reason and leaves the logo as it was.
+    void SetLogoFile(const QString& fileName);
+    const QByteArray& Logo() const { return FLogo; }
+
+    static constexpr qint64 MaxLogoBytes = 1024 * 1024;
 
 private:
     // The one-line boxes take no control or invisible characters (db::checkOneLineText).
     void CheckOneLineBoxes() const;
     // The codes an electronic invoice is read by; db::Error names the box and what is wrong.
     void CheckCodes() const;
+    void btnLogoClick();
+    void ShowLogo();
     bool m_saving = false;
+    QByteArray FLogo;                     // the image file's bytes; empty for no logo
     std::vector<QVariant> FCompanyAsRead; // empty: there was no row
 };

@@ -1,14 +1,20 @@
 #include "printing/InvoicePainter.h"
 
 #include "billing/moneytext.h"
+#include "printing/PostalAddress.h"
 
 #include <QAbstractTextDocumentLayout>
+#include <QBuffer>
+#include <QImageReader>
 #include <QPagedPaintDevice>
 #include <QPainter>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextTable>
 #include <algorithm>
+
+// The dots per inch the text layout takes its fixed lengths in (the screen's, 96 on most).
+Q_GUI_EXPORT int qt_defaultDpiY();
 
 namespace {
 
@@ -154,129 +160,344 @@ bool hasText(const QString& text)
     return !text.trimmed().isEmpty();
 }
 
-bool sellerIsEmpty(const billing::Document& d)
+QString oneLine(const QStringList& parts)
 {
-    const billing::Party& s = d.seller;
-    for (const QString* value :
-         {&s.name, &s.address.lines, &s.address.street, &s.address.city, &s.contact.phone, &s.contact.email,
-          &s.taxNumber, &s.vatId, &s.legalRegistration, &d.bankDetails, &d.footer, &d.iban}) {
-        if (hasText(*value))
-            return false;
+    QStringList kept;
+    for (const QString& part : parts) {
+        if (hasText(part))
+            kept << part.trimmed();
     }
-    return true;
+    return kept.join(QStringLiteral(" \u00B7 "));
 }
 
-QString postcodeAndCity(const billing::Address& address)
+// The places of the first page, in millimetres from the sheet's top left corner. On A4 the address
+// field of DIN 5008 form B; on Letter the window of a US #10 envelope (4 1/2" x 1 1/8", 7/8" from the
+// left), which a letter folded in three shows with its top 2" below the sheet's top.
+struct Sheet
 {
-    return QStringList({address.postcode, address.city}).join(QLatin1Char(' ')).trimmed();
+    QRectF window;
+    qreal returnZone; // the window's upper part, which holds the return line above the recipient
+    qreal infoLeft;   // the invoice's details at the right, beside the window
+    qreal infoTop;
+    QSizeF logo; // the box the logo is fitted into, at the top right
+};
+
+Sheet sheetFor(const QPageLayout& layout)
+{
+    if (layout.pageSize().id() == QPageSize::Letter)
+        return {QRectF(22.225, 50.8, 114.3, 28.575), 5.0, 142.0, 50.8, QSizeF(55, 28)};
+    return {QRectF(20, 45, 85, 45), 17.7, 125.0, 50.0, QSizeF(60, 25)};
+}
+
+// A number's cell: its text never breaks inside.
+void noBreaks(QTextTableCell cell)
+{
+    QTextCursor cursor = cell.firstCursorPosition();
+    QTextBlockFormat format = cursor.blockFormat();
+    format.setNonBreakableLines(true);
+    cursor.setBlockFormat(format);
 }
 
 } // namespace
 
-void TInvoicePainter::layout(QTextDocument& document, const billing::Document& invoice) const
+qreal TInvoicePainter::mm(qreal millimetres) const
+{
+    return millimetres * m_device->logicalDpiY() / 25.4;
+}
+
+qreal TInvoicePainter::documentPixels(qreal deviceUnits) const
+{
+    // The inverse of what the text layout does with a fixed length.
+    return deviceUnits * qt_defaultDpiY() / m_device->logicalDpiY();
+}
+
+QPointF TInvoicePainter::onSheet(qreal left, qreal top) const
+{
+    const QMarginsF margins = m_device->pageLayout().margins(QPageLayout::Millimeter);
+    return QPointF(mm(left - margins.left()), mm(top - margins.top()));
+}
+
+QImage TInvoicePainter::logoImage(const QByteArray& file, const QSize& size) const
+{
+    if (file.isEmpty())
+        return {};
+    if (file == m_logoFile && size == m_logo.size())
+        return m_logo;
+    QBuffer buffer;
+    buffer.setData(file);
+    QImageReader reader(&buffer);
+    QSize full = reader.size();
+    // A drawing without a size of its own is drawn at the box's size; a picture keeps its pixels.
+    if (!full.isValid() || reader.format() == "svg")
+        reader.setScaledSize((full.isValid() ? full : size).scaled(size, Qt::KeepAspectRatio));
+    QImage image = reader.read();
+    m_logoFile = file;
+    m_logo = image;
+    return image;
+}
+
+TInvoicePainter::Head TInvoicePainter::head(const billing::Document& invoice) const
 {
     using billing::DocumentType;
     const billing::Party& seller = invoice.seller;
     const billing::Party& buyer = invoice.buyer;
+    const Sheet sheet = sheetFor(m_device->pageLayout());
+    const QMarginsF margins = m_device->pageLayout().margins(QPageLayout::Millimeter);
+    const qreal sheetWidth = m_device->pageLayout().fullRect(QPageLayout::Millimeter).width();
+    const QTextCharFormat normal = charFormat(10);
+    const QTextCharFormat small = charFormat(9, false, QColor(0x33, 0x33, 0x33));
+    const QTextCharFormat caption = charFormat(9, true, QColor(0x55, 0x55, 0x55));
+    const auto date = [this](const QDate& d) { return PaperDate(d, m_locale); };
+    const bool creditNote = invoice.type == DocumentType::CreditNote;
+    Head h;
+    const auto block = [this](QTextDocument& document, qreal width) {
+        prepareDocument(document, m_device, 1e9);
+        document.setPageSize(QSizeF(width, 1e9));
+    };
+
+    // The letterhead: the seller's name and address at the left, the logo at the right.
+    const qreal logoWidth = invoice.logo.isEmpty() ? 0 : sheet.logo.width() + 4;
+    const qreal bandWidth = sheetWidth - margins.left() - margins.right() - logoWidth;
+    h.band = std::make_unique<QTextDocument>();
+    block(*h.band, mm(bandWidth));
+    h.bandAt = onSheet(margins.left(), margins.top());
+    {
+        Paragraphs band(QTextCursor(h.band.get()));
+        if (hasText(seller.name))
+            band.add(seller.name, charFormat(14, true));
+        const QString address = oneLine(postalLines(seller.address, seller.address.countryCode));
+        if (hasText(address))
+            band.add(address, small);
+    }
+    if (!invoice.logo.isEmpty()) {
+        const QSize box(qRound(mm(sheet.logo.width())), qRound(mm(sheet.logo.height())));
+        const QImage image = logoImage(invoice.logo, box);
+        if (!image.isNull()) {
+            const QSizeF fitted = QSizeF(image.size()).scaled(QSizeF(box), Qt::KeepAspectRatio);
+            const QPointF corner = onSheet(sheetWidth - margins.right(), margins.top());
+            h.logo = image;
+            h.logoRect = QRectF(QPointF(corner.x() - fitted.width(), corner.y()), fitted);
+        }
+    }
+
+    // The window: the return line at the foot of its upper zone, the recipient below it.
+    const qreal windowWidth = mm(sheet.window.width());
+    h.returnLine = std::make_unique<QTextDocument>();
+    block(*h.returnLine, windowWidth);
+    const QString sender = returnLine(seller.name, seller.address, buyer.address.countryCode);
+    if (hasText(sender)) {
+        QTextCharFormat format = charFormat(7, false, QColor(0x44, 0x44, 0x44));
+        format.setFontUnderline(true);
+        Paragraphs(QTextCursor(h.returnLine.get())).add(sender, format);
+    }
+    const qreal returnHeight = hasText(sender) ? h.returnLine->size().height() : 0;
+    const QPointF window = onSheet(sheet.window.left(), sheet.window.top());
+    const qreal recipientTop = window.y() + std::max(mm(sheet.returnZone), returnHeight + mm(1));
+    h.returnAt = QPointF(window.x(), recipientTop - mm(1) - returnHeight);
+    h.recipient = std::make_unique<QTextDocument>();
+    block(*h.recipient, windowWidth);
+    h.recipientAt = QPointF(window.x(), recipientTop);
+    {
+        Paragraphs recipient(QTextCursor(h.recipient.get()));
+        recipient.add(buyer.name, charFormat(10, true));
+        const QString senderCountry = hasText(seller.address.countryCode)
+                                          ? seller.address.countryCode
+                                          : QLocale::territoryToCode(m_locale.territory());
+        for (const QString& line : postalLines(buyer.address, senderCountry))
+            recipient.add(line, normal);
+    }
+
+    // The invoice's details beside the window.
+    const qreal infoWidth = sheetWidth - margins.right() - sheet.infoLeft;
+    h.info = std::make_unique<QTextDocument>();
+    block(*h.info, mm(infoWidth));
+    h.infoAt = onSheet(sheet.infoLeft, sheet.infoTop);
+    {
+        Paragraphs right(QTextCursor(h.info.get()));
+        right.add(tr("No. %1").arg(invoice.number), charFormat(11, true));
+        if (invoice.issueDate.isValid())
+            right.add(tr("Date: %1").arg(date(invoice.issueDate)), normal);
+        if (invoice.deliveryDate.isValid()) {
+            if (invoice.periodEnd.isValid() && invoice.periodEnd != invoice.deliveryDate)
+                right.add(tr("Service period: %1 \u2013 %2")
+                              .arg(date(invoice.deliveryDate), date(invoice.periodEnd)),
+                          normal);
+            else
+                right.add(tr("Delivery date: %1").arg(date(invoice.deliveryDate)), normal);
+        }
+        if (invoice.dueDate.isValid() && !creditNote)
+            right.add(tr("Due date: %1").arg(date(invoice.dueDate)), normal);
+        if (hasText(invoice.buyerReference))
+            right.add(tr("Buyer reference: %1").arg(invoice.buyerReference), normal);
+        bool gap = true;
+        const auto contact = [&](const QString& text) {
+            right.add(text, small, Qt::AlignLeading, gap ? points(6) : 0);
+            gap = false;
+        };
+        if (hasText(seller.contact.phone))
+            contact(tr("Phone: %1").arg(seller.contact.phone));
+        if (hasText(seller.contact.email))
+            contact(tr("E-mail: %1").arg(seller.contact.email));
+        if (hasText(seller.taxNumber))
+            contact(tr("Tax number: %1").arg(seller.taxNumber));
+        if (hasText(seller.vatId))
+            contact(tr("VAT ID: %1").arg(seller.vatId));
+        if (hasText(seller.legalRegistration))
+            contact(seller.legalRegistration);
+        if (hasText(buyer.contact.phone) || hasText(buyer.vatId)) {
+            right.add(tr("Bill to"), caption, Qt::AlignLeading, points(6));
+            if (hasText(buyer.vatId))
+                right.add(tr("VAT ID: %1").arg(buyer.vatId), small);
+            if (hasText(buyer.contact.phone))
+                right.add(tr("Phone: %1").arg(buyer.contact.phone), small);
+        }
+    }
+
+    h.bottom =
+        std::max({h.bandAt.y() + h.band->size().height(), h.logoRect.bottom(),
+                  onSheet(0, sheet.window.bottom()).y(), h.recipientAt.y() + h.recipient->size().height(),
+                  h.infoAt.y() + h.info->size().height()}) +
+        mm(8);
+    return h;
+}
+
+void TInvoicePainter::drawHead(const Head& head)
+{
+    const auto draw = [this](const QTextDocument& document, const QPointF& at) {
+        m_painter->save();
+        m_painter->translate(at);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.palette.setColor(QPalette::Text, Qt::black);
+        document.documentLayout()->draw(m_painter, context);
+        m_painter->restore();
+    };
+    draw(*head.band, head.bandAt);
+    draw(*head.returnLine, head.returnAt);
+    draw(*head.recipient, head.recipientAt);
+    draw(*head.info, head.infoAt);
+    if (!head.logo.isNull()) {
+        m_painter->save();
+        m_painter->setRenderHint(QPainter::SmoothPixmapTransform);
+        m_painter->drawImage(head.logoRect, head.logo);
+        m_painter->restore();
+    }
+}
+
+qreal TInvoicePainter::continuationHeight() const
+{
+    return QFontMetricsF(printFont(9, true), m_device).lineSpacing() + mm(5);
+}
+
+void TInvoicePainter::drawContinuation(const billing::Document& invoice, int page, int pageCount)
+{
+    const QFont font = printFont(9, true);
+    const QFontMetricsF metrics(font, m_device);
+    const QString text =
+        (invoice.type == billing::DocumentType::CreditNote ? tr("Credit note %1, page %2 of %3")
+                                                           : tr("Invoice %1, page %2 of %3"))
+            .arg(invoice.number)
+            .arg(page)
+            .arg(pageCount);
+    m_painter->save();
+    m_painter->setFont(font);
+    m_painter->setPen(QColor(0x44, 0x44, 0x44));
+    const QRectF line(0, 0, m_device->width(), metrics.lineSpacing());
+    m_painter->drawText(line, Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+    m_painter->setPen(QPen(QColor(0x88, 0x88, 0x88), mm(0.2)));
+    m_painter->drawLine(QPointF(0, line.bottom() + mm(1)), QPointF(m_device->width(), line.bottom() + mm(1)));
+    m_painter->restore();
+}
+
+// The widest of the texts in the format, in the document's pixels, with the cell's padding.
+qreal TInvoicePainter::columnWidth(const QStringList& texts, const QList<QTextCharFormat>& formats,
+                                   qreal padding) const
+{
+    qreal widest = 0;
+    for (const QTextCharFormat& format : formats) {
+        const QFontMetricsF metrics(format.font(), m_device);
+        for (const QString& text : texts)
+            widest = std::max(widest, metrics.horizontalAdvance(text));
+    }
+    // A little more than measured: the layout rounds to its own fixed-point units.
+    return documentPixels(widest) * 1.02 + 2 * padding + 2;
+}
+
+void TInvoicePainter::layout(QTextDocument& document, const billing::Document& invoice) const
+{
+    layoutBody(document, invoice, head(invoice).bottom);
+}
+
+void TInvoicePainter::layoutBody(QTextDocument& document, const billing::Document& invoice, qreal top) const
+{
+    using billing::DocumentType;
     prepareDocument(document, m_device, m_device->height() - footerHeight(invoice));
+    // Every page keeps room at its top for the line that names the invoice on pages after the first.
+    QTextFrameFormat root = document.rootFrame()->frameFormat();
+    const qreal reserved = documentPixels(continuationHeight());
+    root.setTopMargin(reserved);
+    document.rootFrame()->setFrameFormat(root);
     const QTextCharFormat normal = charFormat(10);
     const QTextCharFormat strong = charFormat(10, true);
     const QTextCharFormat small = charFormat(9, false, QColor(0x33, 0x33, 0x33));
     const QTextCharFormat caption = charFormat(9, true, QColor(0x55, 0x55, 0x55));
     const auto date = [this](const QDate& d) { return PaperDate(d, m_locale); };
+    const bool creditNote = invoice.type == DocumentType::CreditNote;
     QTextCursor cursor(&document);
     // One layout at the end instead of one after every insertion, which grows with the square of the
     // lines.
     cursor.beginEditBlock();
 
-    // The head: the seller at the left, the title, number and date at the right.
-    QTextTableFormat headFormat = plainTable();
-    headFormat.setColumnWidthConstraints(
-        {QTextLength(QTextLength::PercentageLength, 60), QTextLength(QTextLength::PercentageLength, 40)});
-    headFormat.setBottomMargin(points(20));
-    QTextTable* head = cursor.insertTable(1, 2, headFormat);
-    if (!sellerIsEmpty(invoice)) {
-        Paragraphs left(head->cellAt(0, 0).firstCursorPosition());
-        if (hasText(seller.name))
-            left.add(seller.name, charFormat(14, true));
-        left.addLines(seller.address.lines, normal);
-        // The structured address where the company keeps no address text of its own.
-        if (!hasText(seller.address.lines)) {
-            left.addLines(seller.address.street, normal);
-            left.addLines(postcodeAndCity(seller.address), normal);
-            left.addLines(seller.address.countryCode, normal);
-        }
-        if (hasText(seller.contact.phone))
-            left.add(tr("Phone: %1").arg(seller.contact.phone), small);
-        if (hasText(seller.contact.email))
-            left.add(tr("E-mail: %1").arg(seller.contact.email), small);
-        if (hasText(seller.taxNumber))
-            left.add(tr("Tax number: %1").arg(seller.taxNumber), small);
-        if (hasText(seller.vatId))
-            left.add(tr("VAT ID: %1").arg(seller.vatId), small);
-        if (hasText(seller.legalRegistration))
-            left.add(seller.legalRegistration, small);
+    // The first page's body begins below its head, which paint() draws in its fixed places (a frame's
+    // margin holds the place: a block's top margin is dropped at the top of a page).
+    QTextFrameFormat spacer;
+    spacer.setTopMargin(std::max<qreal>(0, documentPixels(top) - reserved));
+    {
+        Paragraphs title(cursor.insertFrame(spacer)->firstCursorPosition());
+        title.add(creditNote ? tr("Credit note") : tr("Invoice"), charFormat(18, true));
+        if (!invoice.issued && !invoice.lines.empty())
+            title.add(tr("Draft: not issued"), charFormat(11, true, QColor(0xa0, 0x20, 0x20)));
+        if (creditNote)
+            title.add(tr("Correction of invoice %1 dated %2")
+                          .arg(invoice.correctedNumber, date(invoice.correctedDate)),
+                      normal);
     }
-    Paragraphs right(head->cellAt(0, 1).firstCursorPosition());
-    const bool creditNote = invoice.type == DocumentType::CreditNote;
-    right.add(creditNote ? tr("Credit note") : tr("Invoice"), charFormat(22, true), Number);
-    if (!invoice.issued && !invoice.lines.empty())
-        right.add(tr("Draft: not issued"), charFormat(11, true, QColor(0xa0, 0x20, 0x20)), Number);
-    right.add(tr("No. %1").arg(invoice.number), charFormat(11, true), Number, points(4));
-    if (invoice.issueDate.isValid())
-        right.add(tr("Date: %1").arg(date(invoice.issueDate)), normal, Number);
-    if (creditNote)
-        right.add(
-            tr("Correction of invoice %1 dated %2").arg(invoice.correctedNumber, date(invoice.correctedDate)),
-            normal, Number);
-    if (invoice.deliveryDate.isValid()) {
-        if (invoice.periodEnd.isValid() && invoice.periodEnd != invoice.deliveryDate)
-            right.add(
-                tr("Service period: %1 \u2013 %2").arg(date(invoice.deliveryDate), date(invoice.periodEnd)),
-                normal, Number);
-        else
-            right.add(tr("Delivery date: %1").arg(date(invoice.deliveryDate)), normal, Number);
-    }
-    if (invoice.dueDate.isValid() && !creditNote)
-        right.add(tr("Due date: %1").arg(date(invoice.dueDate)), normal, Number);
-    if (hasText(invoice.buyerReference))
-        right.add(tr("Buyer reference: %1").arg(invoice.buyerReference), normal, Number);
-
     cursor.movePosition(QTextCursor::End);
     Paragraphs body(cursor);
-    body.add(tr("Bill to"), caption);
-    body.add(buyer.name, charFormat(11, true), Qt::AlignLeading, points(2));
-    body.addLines(buyer.address.lines, normal);
-    if (!buyer.address.postcode.isEmpty())
-        body.add(buyer.address.postcode, normal);
-    if (hasText(buyer.address.city) || hasText(buyer.address.countryCode))
-        body.add(
-            QStringList({buyer.address.city, buyer.address.countryCode}).join(QLatin1Char(' ')).trimmed(),
-            normal);
-    if (hasText(buyer.contact.phone))
-        body.add(tr("Phone: %1").arg(buyer.contact.phone), small);
-    if (hasText(buyer.vatId))
-        body.add(tr("VAT ID: %1").arg(buyer.vatId), small);
 
-    // The lines; the header row repeats at the top of every page the table runs over.
+    // The lines; the header row repeats at the top of every page the table runs over. The columns of
+    // figures are as wide as their widest text, the product takes the rest.
+    const QStringList titles = {tr("Product"), tr("Quantity"), tr("Price"), tr("Total")};
+    QStringList quantities{titles[1]}, prices{titles[2]}, totals{titles[3]};
+    for (const billing::Line& line : invoice.lines) {
+        quantities << m_locale.toString(line.quantity);
+        prices << billing::formatPrice(line.unitPrice, m_locale, billing::Grouping::Locale);
+        totals << money(line.net);
+    }
+    const qreal width = documentPixels(m_device->width());
+    const qreal padding = points(3);
+    const auto figures = [&](const QStringList& texts, qreal share) {
+        return QTextLength(QTextLength::FixedLength,
+                           std::max(columnWidth(texts, {normal, strong}, padding), width * share));
+    };
     QTextTableFormat tableFormat = plainTable();
     tableFormat.setBorder(points(0.5));
     tableFormat.setBorderStyle(QTextFrameFormat::BorderStyle_Solid);
     tableFormat.setBorderBrush(QColor(0x88, 0x88, 0x88));
     tableFormat.setTopMargin(points(12));
-    tableFormat.setCellPadding(points(3));
+    tableFormat.setCellPadding(padding);
     tableFormat.setHeaderRowCount(1);
-    tableFormat.setColumnWidthConstraints(
-        {QTextLength(QTextLength::PercentageLength, 49), QTextLength(QTextLength::PercentageLength, 13),
-         QTextLength(QTextLength::PercentageLength, 19), QTextLength(QTextLength::PercentageLength, 19)});
+    tableFormat.setColumnWidthConstraints({QTextLength(QTextLength::VariableLength, 0),
+                                           figures(quantities, 0.13), figures(prices, 0.19),
+                                           figures(totals, 0.19)});
     QTextTable* table = body.cursor().insertTable(int(invoice.lines.size()) + 1, 4, tableFormat);
     const auto cell = [table](int row, int column, const QString& text, const QTextCharFormat& format,
                               Qt::Alignment alignment) {
         QTextTableCell c = table->cellAt(row, column);
         Paragraphs(c.firstCursorPosition()).add(text, format, alignment);
+        if (column > 0)
+            noBreaks(c);
         return c;
     };
-    const QStringList titles = {tr("Product"), tr("Quantity"), tr("Price"), tr("Total")};
     QTextCharFormat shaded;
     shaded.setBackground(QColor(0xe8, 0xe8, 0xe8));
     for (int column = 0; column < 4; ++column) {
@@ -291,31 +512,51 @@ void TInvoicePainter::layout(QTextDocument& document, const billing::Document& i
         product.add(tr("VAT %1 (%2)")
                         .arg(billing::formatRate(line.rate, m_locale), billing::categoryCode(line.category)),
                     small);
-        cell(row, 1, m_locale.toString(line.quantity), normal, Number);
-        cell(row, 2, billing::formatPrice(line.unitPrice, m_locale, billing::Grouping::Locale), normal,
-             Number);
-        cell(row, 3, money(line.net), normal, Number);
+        cell(row, 1, quantities[row], normal, Number);
+        cell(row, 2, prices[row], normal, Number);
+        cell(row, 3, totals[row], normal, Number);
     }
 
     QTextCursor after(&document);
     after.movePosition(QTextCursor::End);
     Paragraphs foot(after);
-    const billing::Totals& totals = invoice.totals;
-    foot.add(tr("Amount: %1").arg(money(totals.lines)), charFormat(12, true), Number, points(8));
+    const billing::Totals& sums = invoice.totals;
+    foot.add(tr("Amount: %1").arg(money(sums.lines)), charFormat(12, true), Number, points(8));
+    {
+        QTextBlockFormat format = foot.cursor().blockFormat();
+        format.setNonBreakableLines(true);
+        foot.cursor().setBlockFormat(format);
+    }
 
     // The VAT breakdown: one row per category and rate, then the totals in the invoice's currency.
+    const QStringList breakdownTitles = {tr("VAT category"), tr("Net"), tr("VAT rate"), tr("VAT")};
+    QStringList nets{breakdownTitles[1], money(sums.net)}, rates{breakdownTitles[2]},
+        taxes{breakdownTitles[3], invoice.currency, money(sums.vat), money(sums.gross)};
+    for (const billing::VatSubtotal& group : invoice.breakdown) {
+        nets << money(group.taxable);
+        rates << billing::formatRate(group.rate, m_locale);
+        taxes << money(group.tax);
+    }
+    const QTextCharFormat big = charFormat(12, true);
+    const qreal breakdownPadding = points(2);
+    const auto breakdownColumn = [&](const QStringList& texts, qreal share) {
+        return QTextLength(
+            QTextLength::FixedLength,
+            std::max(columnWidth(texts, {normal, strong, big}, breakdownPadding), width * share));
+    };
     QTextTableFormat breakdownFormat = plainTable();
     breakdownFormat.setTopMargin(points(8));
-    breakdownFormat.setCellPadding(points(2));
-    breakdownFormat.setColumnWidthConstraints(
-        {QTextLength(QTextLength::PercentageLength, 40), QTextLength(QTextLength::PercentageLength, 20),
-         QTextLength(QTextLength::PercentageLength, 20), QTextLength(QTextLength::PercentageLength, 20)});
+    breakdownFormat.setCellPadding(breakdownPadding);
+    breakdownFormat.setColumnWidthConstraints({QTextLength(QTextLength::VariableLength, 0),
+                                               breakdownColumn(nets, 0.2), breakdownColumn(rates, 0.2),
+                                               breakdownColumn(taxes, 0.2)});
     QTextTable* breakdown = foot.cursor().insertTable(int(invoice.breakdown.size()) + 4, 4, breakdownFormat);
     const auto bcell = [breakdown](int row, int column, const QString& text, const QTextCharFormat& format) {
-        Paragraphs(breakdown->cellAt(row, column).firstCursorPosition())
-            .add(text, format, column == 0 ? Qt::AlignLeading : Number);
+        const QTextTableCell c = breakdown->cellAt(row, column);
+        Paragraphs(c.firstCursorPosition()).add(text, format, column == 0 ? Qt::AlignLeading : Number);
+        if (column > 0)
+            noBreaks(c);
     };
-    const QStringList breakdownTitles = {tr("VAT category"), tr("Net"), tr("VAT rate"), tr("VAT")};
     for (int column = 0; column < 4; ++column)
         bcell(0, column, breakdownTitles[column], strong);
     int row = 1;
@@ -327,14 +568,14 @@ void TInvoicePainter::layout(QTextDocument& document, const billing::Document& i
         ++row;
     }
     bcell(row, 0, tr("Total net"), normal);
-    bcell(row, 1, money(totals.net), normal);
+    bcell(row, 1, money(sums.net), normal);
     bcell(row, 3, invoice.currency, normal);
     ++row;
     bcell(row, 0, tr("Total VAT"), normal);
-    bcell(row, 3, money(totals.vat), normal);
+    bcell(row, 3, money(sums.vat), normal);
     ++row;
-    bcell(row, 0, tr("Total gross (%1)").arg(invoice.currency), charFormat(12, true));
-    bcell(row, 3, money(totals.gross), charFormat(12, true));
+    bcell(row, 0, tr("Total gross (%1)").arg(invoice.currency), big);
+    bcell(row, 3, money(sums.gross), big);
 
     after.movePosition(QTextCursor::End);
     Paragraphs notes(after, false);
@@ -421,13 +662,18 @@ void TInvoicePainter::drawFooter(const billing::Document& invoice, int page, int
 
 void TInvoicePainter::paint(const billing::Document& invoice)
 {
+    const Head first = head(invoice);
     QTextDocument document;
-    layout(document, invoice);
+    layoutBody(document, invoice, first.bottom);
     const qreal pageHeight = document.pageSize().height();
     const int pageCount = std::max(1, document.pageCount());
     for (int page = 0; page < pageCount; ++page) {
         if (m_pages > 0)
             m_device->newPage();
+        if (page == 0)
+            drawHead(first);
+        else
+            drawContinuation(invoice, page + 1, pageCount);
         m_painter->save();
         const QRectF view(0, page * pageHeight, document.pageSize().width(), pageHeight);
         m_painter->translate(0, -view.top());

@@ -3,9 +3,12 @@
 #include "billing/document.h"
 
 #include <QCoreApplication>
+#include <QImage>
 #include <QLocale>
 #include <QPageLayout>
+#include <QTextCharFormat>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QPagedPaintDevice;
@@ -22,8 +25,10 @@ using TPrintJob = std::vector<billing::Document>;
 QString PaperDate(const QDate& date, const QLocale& locale);
 
 // Puts invoices on the pages of a paged device (a PDF writer or a printer) with a painter active on
-// it: each invoice from a new page, its lines' table header repeated on every page it runs over, and
-// "Page i of n" at the foot of every page of an invoice of more than one page.
+// it: each invoice from a new page, the recipient in the window of an envelope and the logo at the top
+// right of its first page, the invoice's number and page at the top of every further page, its lines'
+// table header repeated on every page it runs over, and "Page i of n" at the foot of every page of an
+// invoice of more than one page.
 class TInvoicePainter
 {
     Q_DECLARE_TR_FUNCTIONS(TInvoicePainter)
@@ -43,11 +48,36 @@ public:
     QString money(billing::Amount value) const;
 
 private:
+    // The first page's head in its fixed places (device units from the top left of the printable
+    // area), and where the body may begin below it.
+    struct Head
+    {
+        std::unique_ptr<QTextDocument> band, returnLine, recipient, info;
+        QPointF bandAt, returnAt, recipientAt, infoAt;
+        QImage logo;
+        QRectF logoRect;
+        qreal bottom = 0;
+    };
+    Head head(const billing::Document& invoice) const;
+    void drawHead(const Head& head);
+    void layoutBody(QTextDocument& document, const billing::Document& invoice, qreal top) const;
+    void drawContinuation(const billing::Document& invoice, int page, int pageCount);
+    qreal continuationHeight() const;
     void drawFooter(const billing::Document& invoice, int page, int pageCount);
     qreal footerHeight(const billing::Document& invoice) const;
+    qreal columnWidth(const QStringList& texts, const QList<QTextCharFormat>& formats, qreal padding) const;
+    QImage logoImage(const QByteArray& file, const QSize& size) const;
+
+    qreal mm(qreal millimetres) const;
+    qreal documentPixels(qreal deviceUnits) const;
+    // A place given in millimetres from the sheet's top left corner.
+    QPointF onSheet(qreal left, qreal top) const;
 
     QPagedPaintDevice* m_device;
     QPainter* m_painter;
     QLocale m_locale;
     int m_pages = 0;
+    // The last logo read: a range of invoices reads it once.
+    mutable QByteArray m_logoFile;
+    mutable QImage m_logo;
 };

@@ -391,6 +391,42 @@ chmod 600 %1</translation>
         <source>&apos;%1&apos; is no e-mail address</source>
         <translation>„%1“ ist keine E-Mail-Adresse</translation>
     </message>
+    <message>
+        <source>Logo</source>
+        <translation>Logo</translation>
+    </message>
+    <message>
+        <source>Logo…</source>
+        <translation>Logo…</translation>
+    </message>
+    <message>
+        <source>Remove logo</source>
+        <translation>Logo entfernen</translation>
+    </message>
+    <message>
+        <source>No logo</source>
+        <translation>Kein Logo</translation>
+    </message>
+    <message>
+        <source>The logo %1 could not be read: %2</source>
+        <translation>Das Logo %1 konnte nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>The logo %1 is larger than 1 MB: choose a smaller image file.</source>
+        <translation>Das Logo %1 ist größer als 1 MB: Wählen Sie eine kleinere Bilddatei.</translation>
+    </message>
+    <message>
+        <source>The file %1 is no image that can be printed: choose a PNG or JPEG file.</source>
+        <translation>Die Datei %1 ist kein druckbares Bild: Wählen Sie eine PNG- oder JPEG-Datei.</translation>
+    </message>
+    <message>
+        <source>Images (%1)</source>
+        <translation>Bilder (%1)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
 </context>
 <context>
     <name>TEditCustomerForm</name>
@@ -1106,6 +1142,14 @@ chmod 600 %1</translation>
     <message>
         <source>BIC: %1</source>
         <translation>BIC: %1</translation>
+    </message>
+    <message>
+        <source>Credit note %1, page %2 of %3</source>
+        <translation>Gutschrift %1, Seite %2 von %3</translation>
+    </message>
+    <message>
+        <source>Invoice %1, page %2 of %3</source>
+        <translation>Rechnung %1, Seite %2 von %3</translation>
     </message>
 </context>
 <context>

@@ -907,7 +907,8 @@ QString runEmbedded(const QString& script)
 const QStringList EveryUpgrade = {"database/upgrade-company-details.sql", "database/upgrade-name-search.sql",
                                   "database/upgrade-save-token.sql",      "database/upgrade-list-order.sql",
                                   "database/upgrade-new-invoice.sql",     "database/upgrade-number-ranges.sql",
-                                  "database/upgrade-texts.sql",           "database/upgrade-legal-invoices.sql"};
+                                  "database/upgrade-texts.sql",           "database/upgrade-legal-invoices.sql",
+                                  "database/upgrade-company-logo.sql"};
 
 // The previous schema and every upgrade after it, each script named in `again` run once more right
 // after itself (an upgrade must change nothing the second time), then the scripts of `after`.

@@ -13,6 +13,7 @@
 #include "mainwindow/Main.h"
 #include "printing/CompanyEditor.h"
 #include "printing/InvoicePainter.h"
+#include "printing/InvoicePdf.h"
 #include "startup/dMain.h"
 #include "support/datamodule.h"
 #include "support/fixture.h"
@@ -25,9 +26,12 @@
 #include "support/window.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFileDialog>
+#include <QImage>
+#include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -340,11 +344,140 @@ Figures calculatedFigures(const QString& treatment, const CaseLines& lines)
     return f;
 }
 
+// A word of pdftotext -bbox: its box in millimetres from the sheet's top left corner, and its page.
+struct Word
+{
+    QRectF box;
+    QString text;
+    int page = 0;
+};
+
+QList<Word> words(const QString& file)
+{
+    const QString boxes = run("pdftotext", {"-bbox", file, "-"});
+    QList<Word> found;
+    int page = 0;
+    const double mm = 25.4 / 72;
+    auto it = QRegularExpression("<page |<word xMin=\"([\\d.]+)\" yMin=\"([\\d.]+)\" xMax=\"([\\d.]+)\" "
+                                 "yMax=\"([\\d.]+)\">([^<]*)</word>")
+                  .globalMatch(boxes);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        if (m.captured(0) == "<page ") {
+            ++page;
+            continue;
+        }
+        found.append({QRectF(QPointF(m.captured(1).toDouble() * mm, m.captured(2).toDouble() * mm),
+                             QPointF(m.captured(3).toDouble() * mm, m.captured(4).toDouble() * mm)),
+                      m.captured(5).replace("&amp;", "&").replace("&quot;", "\""), page});
+    }
+    return found;
+}
+
+// The words of a page within the area, as lines of text from top to bottom (words of one baseline
+// joined by blanks).
+QStringList linesWithin(const QList<Word>& all, const QRectF& area, int page = 1)
+{
+    QMap<int, QMap<double, QString>> lines;
+    // A glyph's box may reach a hair beyond the edge its line is placed at.
+    const QRectF within = area.adjusted(-0.2, -0.2, 0.2, 0.2);
+    for (const Word& word : all) {
+        if (word.page == page && within.contains(word.box))
+            lines[qRound(word.box.bottom() * 4)][word.box.left()] = word.text;
+    }
+    QStringList texts;
+    for (const auto& line : lines)
+        texts << QStringList(line.values()).join(' ');
+    return texts;
+}
+
+// An invoice as the reader hands it to the printing, with a seller in Germany.
+billing::Document paperInvoice(const billing::Address& buyerAddress = {}, int lineCount = 2)
+{
+    billing::Document d;
+    d.number = "1001";
+    d.issueDate = QDate(2015, 8, 14);
+    d.deliveryDate = QDate(2015, 8, 14);
+    d.dueDate = QDate(2015, 8, 28);
+    d.issued = true;
+    d.seller.name = "Linden & Töchter";
+    d.seller.address.street = "Mühlweg 4";
+    d.seller.address.postcode = "69117";
+    d.seller.address.city = "Heidelberg";
+    d.seller.address.countryCode = "DE";
+    d.seller.contact.phone = "06221 555 010";
+    d.seller.vatId = "DE123456789";
+    d.buyer.name = "Nordlicht Feinkost GmbH";
+    d.buyer.address = buyerAddress;
+    if (d.buyer.address.lines.isEmpty() && d.buyer.address.street.isEmpty()) {
+        d.buyer.address.lines = "Große Bergstraße 7";
+        d.buyer.address.postcode = "22767";
+        d.buyer.address.city = "Hamburg";
+        d.buyer.address.countryCode = "DE";
+    }
+    for (int i = 0; i < lineCount; ++i) {
+        billing::Line line;
+        line.position = i + 1;
+        line.productName = QStringLiteral("Item %1").arg(i + 1, 3, 10, QLatin1Char('0'));
+        line.quantity = i % 5 + 1;
+        line.unitPrice = *billing::Price::fromDouble(2.5 + i);
+        line.rate = billing::Rate::fromHundredthsOfPercent(1900);
+        d.lines.push_back(line);
+    }
+    billing::calculate(d);
+    return d;
+}
+
+QString savePaper(const QTemporaryDir& dir, const billing::Document& invoice, const QLocale& locale)
+{
+    const QString file = dir.filePath("paper.pdf");
+    QFile::remove(file);
+    if (!TInvoicePdf::Save(file, {invoice}, {}, locale))
+        return {};
+    return file;
+}
+
+// The window of the envelope on the sheet, in millimetres, and the height of its zone above the
+// recipient.
+struct Window
+{
+    QRectF field;
+    double returnZone;
+};
+
+// The images pdfimages finds in the file: one line each, "page width height".
+QStringList pdfImages(const QString& file)
+{
+    QStringList images;
+    for (const QString& line : run("pdfimages", {"-list", file}).split('\n', Qt::SkipEmptyParts).mid(2)) {
+        const QStringList columns = line.split(QRegularExpression("\\s+"), Qt::SkipEmptyParts);
+        if (columns.size() > 4)
+            images << columns[0] + ' ' + columns[3] + ' ' + columns[4];
+    }
+    return images;
+}
+
+// Answers the logo's file dialog with the file.
+void whenLogoDialog(const QString& fileName)
+{
+    whenModal([fileName](QWidget* window) {
+        auto* dialog = qobject_cast<QFileDialog*>(window);
+        QVERIFY2(dialog, window->metaObject()->className());
+        QCOMPARE(dialog->objectName(), QStringLiteral("LogoFileDialog"));
+        dialog->setDirectory(QFileInfo(fileName).absolutePath());
+        auto* name = dialog->findChild<QLineEdit*>("fileNameEdit");
+        QVERIFY(name);
+        name->setText(QFileInfo(fileName).fileName());
+        static_cast<QDialog*>(dialog)->accept();
+    });
+}
+
 using qbtest::FullDisk;
 
 } // namespace
 
 Q_DECLARE_METATYPE(CaseLines)
+Q_DECLARE_METATYPE(QRectF)
 
 class TestPrinting : public QObject
 {
@@ -540,9 +673,13 @@ private slots:
         QVERIFY(hasRow(text, {"Invoice"}));
         QVERIFY(text.contains("No. 1001"));
         QVERIFY(text.contains(PaperDate(QDate(2015, 8, 14), QLocale())));
-        QVERIFY(text.contains("Bill to"));
-        for (const char* customer : {"Nordlicht Feinkost GmbH", "Große Bergstraße 7", "Hamburg", "22767"})
-            QVERIFY2(text.contains(QString::fromUtf8(customer)), customer);
+        // The recipient's lines in the order of the post, the postcode before the city.
+        QVERIFY2(
+            QRegularExpression(QString::fromUtf8("Nordlicht Feinkost GmbH.*\\n\\s*Große Bergstraße 7.*\\n"
+                                                 "\\s*22767 Hamburg\\b"))
+                .match(text)
+                .hasMatch(),
+            qPrintable(text));
         QVERIFY(hasRow(text, {"Product", "Quantity", "Price", "Total"}));
 
         const QList<QVariantList> lines = database().selectRows(
@@ -988,6 +1125,336 @@ private slots:
             QStringList{QStringLiteral("Document %1 is a credit note; only an invoice is corrected with a "
                                        "credit note.")
                             .arg(note)});
+    }
+
+    // The recipient lies in the envelope's window below the seller's return line, and nothing else
+    // is printed there: DIN 5008 form B on A4, a US #10 envelope's window on Letter.
+    void recipientInTheWindow_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QRectF>("window");
+        QTest::addColumn<double>("returnZone");
+        QTest::newRow("A4") << "de_DE" << QRectF(20, 45, 85, 45) << 17.7;
+        QTest::newRow("Letter") << "en_US" << QRectF(22.225, 50.8, 114.3, 28.575) << 5.0;
+    }
+
+    void recipientInTheWindow()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QRectF, window);
+        QFETCH(double, returnZone);
+        QTemporaryDir dir;
+        billing::Address address;
+        address.lines = "Große Bergstraße 7\nHinterhaus";
+        address.postcode = "22767";
+        address.city = "Hamburg";
+        address.countryCode = "DE";
+        const QString file = savePaper(dir, paperInvoice(address), QLocale(locale));
+        QVERIFY(!file.isEmpty());
+        const QList<Word> all = words(file);
+        const QRectF recipientZone = window.adjusted(0, returnZone, 0, 0);
+        QCOMPARE(
+            linesWithin(all, recipientZone),
+            QStringList({"Nordlicht Feinkost GmbH", "Große Bergstraße 7", "Hinterhaus", "22767 Hamburg"}));
+        // Above the recipient, the return line; nothing but these meets the window.
+        QCOMPARE(linesWithin(all, window),
+                 QStringList({"Linden & Töchter · Mühlweg 4 · 69117 Heidelberg", "Nordlicht Feinkost GmbH",
+                              "Große Bergstraße 7", "Hinterhaus", "22767 Hamburg"}));
+        for (const Word& word : all) {
+            if (word.page == 1 && word.box.intersects(window))
+                QVERIFY2(window.adjusted(-0.2, -0.2, 0.2, 0.2).contains(word.box), qPrintable(word.text));
+        }
+    }
+
+    // The postcode before or after the city or on a line of its own, as the recipient's country's post
+    // wants it; a foreign country named in capitals on the last line, the seller's own left out.
+    void postcodeAsTheCountryWants_data()
+    {
+        QTest::addColumn<QString>("country");
+        QTest::addColumn<QString>("street");
+        QTest::addColumn<QString>("postcode");
+        QTest::addColumn<QString>("city");
+        QTest::addColumn<QStringList>("lines");
+        QTest::newRow("Germany, at home") << "DE"
+                                          << "Oranienstraße 12"
+                                          << "10999"
+                                          << "Berlin" << QStringList{"Oranienstraße 12", "10999 Berlin"};
+        QTest::newRow("France") << "FR"
+                                << "8 rue de la Paix"
+                                << "75002"
+                                << "Paris" << QStringList{"8 rue de la Paix", "75002 Paris", "FRANCE"};
+        QTest::newRow("Austria") << "AT"
+                                 << "Graben 21"
+                                 << "1010"
+                                 << "Wien" << QStringList{"Graben 21", "1010 Wien", "AUSTRIA"};
+        QTest::newRow("United Kingdom")
+            << "GB"
+            << "12 Quay Street"
+            << "BS1 4DJ"
+            << "Bristol" << QStringList{"12 Quay Street", "Bristol", "BS1 4DJ", "UNITED KINGDOM"};
+        QTest::newRow("United States")
+            << "US"
+            << "1600 Main Street"
+            << "62704"
+            << "Springfield, IL" << QStringList{"1600 Main Street", "Springfield, IL 62704", "UNITED STATES"};
+        QTest::newRow("city kept in the address text")
+            << "DE"
+            << "Frankfurter Allee 35/37\nBerlin"
+            << "10247"
+            << "Berlin" << QStringList{"Frankfurter Allee 35/37", "10247 Berlin"};
+    }
+
+    void postcodeAsTheCountryWants()
+    {
+        QFETCH(QString, country);
+        QFETCH(QString, street);
+        QFETCH(QString, postcode);
+        QFETCH(QString, city);
+        QFETCH(QStringList, lines);
+        billing::Address address;
+        address.lines = street;
+        address.postcode = postcode;
+        address.city = city;
+        address.countryCode = country;
+        QTemporaryDir dir;
+        const QString file = savePaper(dir, paperInvoice(address), QLocale("de_DE"));
+        QCOMPARE(linesWithin(words(file), QRectF(20, 62.7, 85, 27.3)),
+                 QStringList{"Nordlicht Feinkost GmbH"} + lines);
+    }
+
+    // Every page after the first names the invoice and the page above the lines' header; the first
+    // page has the head instead.
+    void continuationPages_data()
+    {
+        QTest::addColumn<bool>("creditNote");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("invoice") << false << "Invoice 1001, page %1 of %2";
+        QTest::newRow("credit note") << true << "Credit note 1001, page %1 of %2";
+    }
+
+    void continuationPages()
+    {
+        QFETCH(bool, creditNote);
+        QFETCH(QString, title);
+        billing::Document invoice = paperInvoice({}, 150);
+        if (creditNote) {
+            invoice.type = billing::DocumentType::CreditNote;
+            invoice.correctedNumber = "1000";
+            invoice.correctedDate = QDate(2015, 8, 1);
+        }
+        QTemporaryDir dir;
+        const QString file = savePaper(dir, invoice, QLocale::c());
+        const int pages = pageCount(file);
+        QVERIFY2(pages >= 3, qPrintable(QString::number(pages)));
+        const QList<Word> all = words(file);
+        for (int page = 1; page <= pages; ++page) {
+            const QStringList top = linesWithin(all, QRectF(0, 0, 216, 60), page);
+            if (page == 1) {
+                QVERIFY2(top.filter(", page ").isEmpty(), qPrintable(top.join('\n')));
+                continue;
+            }
+            QCOMPARE(top.value(0), title.arg(page).arg(pages));
+            // Clear of what follows it.
+            double titleBottom = 1e9, restTop = 1e9;
+            for (const Word& word : all) {
+                if (word.page == page)
+                    titleBottom = std::min(titleBottom, word.box.bottom());
+            }
+            for (const Word& word : all) {
+                if (word.page == page && word.box.bottom() > titleBottom + 0.5)
+                    restTop = std::min(restTop, word.box.top());
+            }
+            QVERIFY2(restTop > titleBottom + 1, qPrintable(QString::number(restTop - titleBottom)));
+            // The lines' header below it, where the lines run on (the last page may hold the totals only).
+            if (!linesWithin(all, QRectF(0, 0, 216, 280), page)
+                     .filter(QRegularExpression("^Item \\d+"))
+                     .isEmpty())
+                QCOMPARE(top.value(1), QStringLiteral("Product Quantity Price Total"));
+        }
+    }
+
+    // The widest amounts, grouped as the locale groups them, each stay whole on one line: the columns
+    // of figures take the width their widest amount needs, the product's name the rest.
+    void widestAmountsOnOneLine_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::newRow("English") << "en_US";
+        QTest::newRow("German") << "de_DE";
+        QTest::newRow("French, grouped by blanks") << "fr_FR";
+        QTest::newRow("Indian grouping") << "en_IN";
+    }
+
+    void widestAmountsOnOneLine()
+    {
+        QFETCH(QString, locale);
+        const QLocale paper(locale);
+        billing::Document invoice = paperInvoice({}, 0);
+        billing::Line line;
+        line.position = 1;
+        line.productName = "A product whose long name takes what room the figures leave to it, and more";
+        line.quantity = 1;
+        line.unitPrice = *billing::Price::fromDouble(999999999.99);
+        line.rate = billing::Rate::fromHundredthsOfPercent(1900);
+        invoice.lines = {line};
+        billing::calculate(invoice);
+        QTemporaryDir dir;
+        const QString file = savePaper(dir, invoice, paper);
+        QCOMPARE(pageCount(file), 1);
+        // The words of each baseline, run together without blanks.
+        QMap<int, QString> baselines;
+        for (const Word& word : words(file))
+            baselines[qRound(word.box.bottom() * 4)] += word.text.trimmed();
+        const auto solid = [](QString text) { return text.removeIf([](QChar c) { return c.isSpace(); }); };
+        for (const billing::Amount amount :
+             {invoice.lines[0].net, invoice.totals.vat, invoice.totals.gross}) {
+            const QString shown = billing::formatAmount(amount, paper, billing::Grouping::Locale);
+            QVERIFY2(shown.contains(paper.groupSeparator()), qPrintable(shown));
+            bool whole = false;
+            for (const QString& baseline : baselines)
+                whole = whole || baseline.contains(solid(shown));
+            QVERIFY2(whole, qPrintable(shown + "\n" + QStringList(baselines.values()).join('\n')));
+        }
+        // The name broke into lines beside them.
+        QVERIFY(!baselines.values().filter("Aproductwhoselongname").first().contains("more"));
+    }
+
+    // Every date on paper has its year in four digits, whatever the locale's short form.
+    void fourDigitYears_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<QStringList>("dates");
+        QTest::newRow("United States") << "en_US" << QStringList{"8/14/2015", "8/28/2015", "8/1/2015"};
+        QTest::newRow("Germany") << "de_DE" << QStringList{"14.08.2015", "28.08.2015", "01.08.2015"};
+        QTest::newRow("Netherlands") << "nl_NL" << QStringList{"14-08-2015", "28-08-2015", "01-08-2015"};
+    }
+
+    void fourDigitYears()
+    {
+        QFETCH(QString, locale);
+        QFETCH(QStringList, dates);
+        billing::Document invoice = paperInvoice();
+        invoice.paid = true;
+        invoice.paidDate = QDate(2015, 8, 1);
+        QTemporaryDir dir;
+        const QString text = pdfText(savePaper(dir, invoice, QLocale(locale)));
+        for (const QString& date : dates)
+            QVERIFY2(text.contains(date), qPrintable(date + "\n" + text));
+        const QRegularExpression shortYear("\\b\\d{1,2}[./-]\\d{1,2}[./-]\\d{2}\\b(?![./-]?\\d)");
+        QVERIFY2(!shortYear.match(text).hasMatch(), qPrintable(shortYear.match(text).captured()));
+    }
+
+    // A logo chosen in the company details is shown there, stored with the company, printed at the top
+    // right of the invoice's first page within its box, and gone from both once removed.
+    void logoThroughTheDialog()
+    {
+        setSeller();
+        addCustomer(1, "Harbour Supplies");
+        addInvoice(1001, 1, "2015-08-01 10:00:00");
+        QTemporaryDir dir;
+        const QString picture = dir.filePath("logo.png");
+        QImage image(900, 300, QImage::Format_RGB32);
+        image.fill(QColor(0x1d, 0x7a, 0x2e));
+        QVERIFY(image.save(picture));
+        QFile file(picture);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+
+        const auto editCompany = [](const std::function<void(TEditCompanyForm*)>& edit) {
+            whenModal([edit](QWidget* window) {
+                auto* form = qobject_cast<TEditCompanyForm*>(window);
+                QVERIFY(form);
+                edit(form);
+                qbtest::clickButton(form, "BitBtn1");
+            });
+            auto form = std::make_unique<TEditCompanyForm>();
+            form->showModal();
+            QVERIFY(waitForModalsDone());
+        };
+        editCompany([&](TEditCompanyForm* form) {
+            QVERIFY(form->imgLogo->pixmap().isNull());
+            QVERIFY(!form->btnRemoveLogo->isEnabled());
+            whenLogoDialog(picture);
+            qbtest::clickButton(form, "btnLogo");
+            QVERIFY(!form->imgLogo->pixmap().isNull());
+            QCOMPARE(form->imgLogo->pixmap().width() * 1.0 / form->imgLogo->pixmap().height(), 3.0);
+        });
+        QCOMPARE(shownMessages(), QStringList());
+        QCOMPARE(QByteArray::fromBase64(database().selectValue("SELECT logo FROM company").toByteArray()),
+                 bytes);
+
+        TInvoiceForm* f = openRegister();
+        savePdf(f, 1001, dir.filePath("with.pdf"));
+        QCOMPARE(pdfImages(dir.filePath("with.pdf")), QStringList{"1 900 300"});
+        verifySoundPdf(dir.filePath("with.pdf"));
+
+        editCompany([&](TEditCompanyForm* form) {
+            QVERIFY(!form->imgLogo->pixmap().isNull());
+            qbtest::clickButton(form, "btnRemoveLogo");
+            QVERIFY(form->imgLogo->pixmap().isNull());
+        });
+        QVERIFY(database().selectValue("SELECT logo FROM company").isNull());
+        savePdf(f, 1001, dir.filePath("without.pdf"));
+        QCOMPARE(pdfImages(dir.filePath("without.pdf")), QStringList());
+    }
+
+    // The logo stands at the top right of the first page, within its box and its shape kept, and
+    // meets none of the texts.
+    void logoPlace()
+    {
+        billing::Document invoice = paperInvoice();
+        QImage image(400, 400, QImage::Format_RGB32);
+        image.fill(Qt::darkBlue);
+        QBuffer buffer(&invoice.logo);
+        buffer.open(QIODevice::WriteOnly);
+        QVERIFY(image.save(&buffer, "PNG"));
+        QTemporaryDir dir;
+        const QString file = savePaper(dir, invoice, QLocale("de_DE"));
+        QCOMPARE(pdfImages(file), QStringList{"1 400 400"});
+        // Drawn as a square 25 mm high ending at the right margin: the seller's name keeps left of it.
+        const QRectF logo(192 - 25, 15, 25, 25);
+        for (const Word& word : words(file))
+            QVERIFY2(word.page != 1 || !word.box.intersects(logo), qPrintable(word.text));
+        QCOMPARE(pdfImages(savePaper(dir, paperInvoice(), QLocale("de_DE"))), QStringList());
+    }
+
+    // A file too large or no image is refused with a message saying why; the logo stays as it was.
+    void logoRefused_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("too large") << QByteArray(1024 * 1024 + 1, 'x')
+                                   << "The logo %1 is larger than 1 MB: choose a smaller image file.";
+        QTest::newRow("no image")
+            << QByteArray("This is a letter, not a picture.")
+            << "The file %1 is no image that can be printed: choose a PNG or JPEG file.";
+    }
+
+    void logoRefused()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        const QString fileName = dir.filePath("logo.png");
+        QFile file(fileName);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        file.write(content);
+        file.close();
+        whenModal([&](QWidget* window) {
+            auto* form = qobject_cast<TEditCompanyForm*>(window);
+            QVERIFY(form);
+            whenLogoDialog(fileName);
+            qbtest::answerMessageBox(QMessageBox::Ok);
+            qbtest::clickButton(form, "btnLogo");
+            QVERIFY(form->isVisible());
+            QVERIFY(form->Logo().isEmpty());
+            QVERIFY(form->imgLogo->pixmap().isNull());
+            qbtest::clickButton(form, "BitBtn1");
+        });
+        auto form = std::make_unique<TEditCompanyForm>();
+        form->showModal();
+        QVERIFY(waitForModalsDone());
+        QCOMPARE(shownMessages(), QStringList{message.arg(QDir::toNativeSeparators(fileName))});
+        QVERIFY(database().selectValue("SELECT logo FROM company").isNull());
     }
 
     // The German run: the breakdown, the currency and the dates (four-digit years) as a German reads them.

@@ -1145,7 +1145,7 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>Credit note %1, page %2 of %3</source>
-        <translation>Gutschrift %1, Seite %2 von %3</translation>
+        <translation>Rechnungskorrektur %1, Seite %2 von %3</translation>
     </message>
     <message>
         <source>Invoice %1, page %2 of %3</source>

@@ -1,5 +1,6 @@
 #include "catalogs/CatalogForm.h"
 
+#include "catalogs/CsvFile.h"
 #include "dbaccess/error.h"
 #include "dbaccess/query.h"
 #include "dbaccess/text.h"
@@ -13,12 +14,11 @@
 #include "forms/findbox.h"
 #include "forms/imagelist.h"
 #include "forms/toolbar.h"
-#include "forms/writetransaction.h"
+#include "session/writetransaction.h"
 #include "startup/dMain.h"
 
 #include <QAction>
 #include <QEvent>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QToolBar>
 #include <exception>
@@ -251,7 +251,7 @@ void TCatalogForm::EditFormClose(ui::Form* Sender, ui::CloseAction& Action)
         EditPostFailed(Sender);
         return;
     }
-    const bool saved = ui::writeInTransaction(trWrite, Sender, [this] {
+    const bool saved = session::writeInTransaction(trWrite, Sender, [this] {
         if (FListQuery->applyUpdates(-1) > 0)
             rethrowFailure(FListQuery->currentRowFailure(), FListQuery->currentRowError());
     });
@@ -280,7 +280,7 @@ void TCatalogForm::DeleteCurrentRecord()
     // has committed; a failed commit puts it back where it was.
     const int row = FListQuery->recNo();
     FListQuery->setCachedUpdates(true);
-    const bool deleted = ui::writeInTransaction(trWrite, [this] {
+    const bool deleted = session::writeInTransaction(trWrite, [this] {
         FListQuery->deleteRecord();
         if (FListQuery->applyUpdates(-1) > 0)
             rethrowFailure(FListQuery->firstUpdateFailure(), FListQuery->firstUpdateError());
@@ -385,20 +385,14 @@ void TCatalogForm::FindRecords(const QString& AText)
 void TCatalogForm::actExportExecute(QObject* Sender)
 {
     Q_UNUSED(Sender);
-    QFileDialog dialog(this, tr("Export to CSV"));
-    dialog.setObjectName(QStringLiteral("ExportDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(tr("CSV files (*.csv)"));
-    dialog.setDefaultSuffix(QStringLiteral("csv"));
-    dialog.selectFile(windowTitle() + QStringLiteral(".csv"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    ExportToFile(dialog.selectedFiles().constFirst());
+    const QString fileName = ui::askExportFile(this, tr("Export to CSV"), {tr("CSV files (*.csv)")},
+                                               windowTitle() + QStringLiteral(".csv"));
+    if (!fileName.isEmpty())
+        ExportToFile(fileName);
 }
 
 bool TCatalogForm::ExportToFile(const QString& AFileName)
 {
-    return ui::exportCsv(this, AFileName, dmMain->FDConnection, FListQuery->sql().join(u'\n'),
-                         FListQuery->params(), ui::csvColumnsOf(FListQuery));
+    return ExportCsvFile(this, AFileName, FListQuery->sql().join(u'\n'), FListQuery->params(),
+                         billing::csvColumnsOf(FListQuery));
 }

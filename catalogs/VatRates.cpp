@@ -11,7 +11,7 @@
 #include "forms/application.h"
 #include "forms/characterlimit.h"
 #include "forms/dialogparts.h"
-#include "forms/writetransaction.h"
+#include "session/writetransaction.h"
 #include "startup/dMain.h"
 
 #include <QCheckBox>
@@ -340,7 +340,7 @@ void TVatRatesForm::EditorClose(TEditVatRateForm* AEditor, ui::CloseAction& Acti
         Action = ui::CloseAction::Free;
         return;
     }
-    const bool saved = ui::writeInTransaction(trWrite, AEditor, [&] {
+    const bool saved = session::writeInTransaction(trWrite, AEditor, [&] {
         const TVatRate entered = AEditor->EnteredRate();
         if (FEditedAsRead.Standard && !entered.Standard)
             throw db::Error(tr("This is the standard rate of new products: mark another rate as the standard "
@@ -401,7 +401,7 @@ void TVatRatesForm::actDeleteRateExecute()
     }
     if (!ui::confirm(tr("Are you sure you want to delete the VAT rate \"%1\"?").arg(rate.Name)))
         return;
-    ui::writeInTransaction(trWrite, [&] {
+    session::writeInTransaction(trWrite, [&] {
         db::Command* command = writeCommand(this, QStringLiteral("qryDeleteRate"), trWrite,
                                             {QStringLiteral("DELETE FROM vat_rate WHERE vat_rate_id = :id")});
         command->setParam(QStringLiteral("ID"), rate.Id);

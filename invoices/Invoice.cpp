@@ -2,6 +2,7 @@
 
 #include "billing/einvoice.h"
 #include "billing/reader.h"
+#include "catalogs/CsvFile.h"
 #include "dbaccess/command.h"
 #include "dbaccess/error.h"
 #include "dbaccess/query.h"
@@ -16,10 +17,10 @@
 #include "forms/findbox.h"
 #include "forms/imagelist.h"
 #include "forms/toolbar.h"
-#include "forms/writetransaction.h"
 #include "invoices/InvoiceEditor.h"
 #include "invoices/InvoiceLineEditor.h"
 #include "printing/InvoicePdf.h"
+#include "session/writetransaction.h"
 #include "startup/dMain.h"
 
 #include <QAction>
@@ -40,6 +41,26 @@
 #include <stdexcept>
 
 namespace {
+
+// What the register computes of an invoice's row, the same in its list and in its export with lines:
+// the paid text, the gross (a credit note's counts negatively), the due date and the state.
+QStringList InvoiceStateColumns()
+{
+    return {
+        QStringLiteral("  IIF(invoice.payed=1, 'Yes', 'No') AS payed,"),
+        QStringLiteral(
+            "  IIF(invoice.doc_type = 381, -invoice.total_gross, invoice.total_gross) AS total_gross,"),
+        QStringLiteral("  invoice.due_date AS due_date,"),
+        QStringLiteral("  TRIM(CASE"),
+        QStringLiteral(
+            "    WHEN invoice.doc_type = 381 THEN IIF(invoice.issued = 1, 'Credit note', 'Credit draft')"),
+        QStringLiteral("    WHEN invoice.payed = 1 THEN 'Paid'"),
+        QStringLiteral("    WHEN invoice.issued = 0 THEN 'Draft'"),
+        QStringLiteral("    WHEN invoice.due_date < CURRENT_DATE THEN 'Overdue'"),
+        QStringLiteral("    ELSE 'Issued'"),
+        QStringLiteral("  END) AS invoice_state"),
+    };
+}
 
 QFrame* makePanel(QWidget* parent, const QString& name)
 {
@@ -175,31 +196,23 @@ TInvoiceForm::TInvoiceForm(QWidget* owner) : ui::Form(owner)
     qryInvoice->setConnection(dmMain->FDConnection);
     qryInvoice->setTransaction(dmMain->trRead);
     qryInvoice->setReadOnly(true);
-    qryInvoice->setSql({
+    QStringList sql{
         QStringLiteral("SELECT"),
         QStringLiteral("  invoice.invoice_id AS invoice_id,"),
         QStringLiteral("  invoice.customer_id AS customer_id,"),
         QStringLiteral("  customer.NAME AS customer_name,"),
         QStringLiteral("  invoice.invoice_date AS invoice_date,"),
         QStringLiteral("  invoice.total_sale AS total_sale,"),
-        QStringLiteral("  IIF(invoice.payed=1, 'Yes', 'No') AS payed, "),
-        QStringLiteral(
-            "  IIF(invoice.doc_type = 381, -invoice.total_gross, invoice.total_gross) AS total_gross,"),
-        QStringLiteral("  invoice.due_date AS due_date,"),
-        QStringLiteral("  TRIM(CASE"),
-        QStringLiteral(
-            "    WHEN invoice.doc_type = 381 THEN IIF(invoice.issued = 1, 'Credit note', 'Credit draft')"),
-        QStringLiteral("    WHEN invoice.payed = 1 THEN 'Paid'"),
-        QStringLiteral("    WHEN invoice.issued = 0 THEN 'Draft'"),
-        QStringLiteral("    WHEN invoice.due_date < CURRENT_DATE THEN 'Overdue'"),
-        QStringLiteral("    ELSE 'Issued'"),
-        QStringLiteral("  END) AS invoice_state "),
+    };
+    sql += InvoiceStateColumns();
+    sql += QStringList{
         QStringLiteral("FROM"),
         QStringLiteral("  invoice"),
         QStringLiteral("  JOIN customer ON customer.customer_id = invoice.customer_id "),
         QStringLiteral("WHERE invoice.invoice_date BETWEEN :date_begin AND :date_end"),
         QStringLiteral("ORDER BY invoice.invoice_date DESC, invoice.invoice_id DESC"),
-    });
+    };
+    qryInvoice->setSql(sql);
     FInvoiceSql = qryInvoice->sql();
     FFindCondition =
         QStringLiteral("  AND (customer.name CONTAINING :FIND OR invoice.invoice_id = :FIND_NUMBER)");
@@ -433,7 +446,7 @@ void TInvoiceForm::actExitExecute(QObject*)
 bool TInvoiceForm::WriteChange(const std::function<void()>& write, const QList<db::Query*>& reread,
                                QObject* owner)
 {
-    if (!ui::writeInTransaction(trWrite, owner, write))
+    if (!session::writeInTransaction(trWrite, owner, write))
         return false;
     // The change is saved: a list that cannot be re-read is shown, and the change stays done.
     ui::guarded([&] {
@@ -936,47 +949,32 @@ void TInvoiceForm::FindInvoices(const QString& AText)
 
 void TInvoiceForm::actExportExecute(QObject*)
 {
-    const QString invoices = tr("Invoices (*.csv)");
     const QString lines = tr("Invoices with their lines (*.csv)");
-    QFileDialog dialog(this, tr("Export to CSV"));
-    dialog.setObjectName(QStringLiteral("ExportDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters({invoices, lines});
-    dialog.setDefaultSuffix(QStringLiteral("csv"));
-    dialog.selectFile(windowTitle() + QStringLiteral(".csv"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    ExportToFile(dialog.selectedFiles().constFirst(), dialog.selectedNameFilter() == lines);
+    QString chosen;
+    const QString fileName = ui::askExportFile(this, tr("Export to CSV"), {tr("Invoices (*.csv)"), lines},
+                                               windowTitle() + QStringLiteral(".csv"), &chosen);
+    if (!fileName.isEmpty())
+        ExportToFile(fileName, chosen == lines);
 }
 
 bool TInvoiceForm::ExportToFile(const QString& AFileName, bool ALines)
 {
-    std::vector<ui::CsvColumn> columns = ui::csvColumnsOf(qryInvoice);
+    std::vector<billing::CsvColumn> columns = billing::csvColumnsOf(qryInvoice);
     if (!ALines)
-        return ui::exportCsv(this, AFileName, dmMain->FDConnection, qryInvoice->sql().join(u'\n'),
-                             qryInvoice->params(), columns);
+        return ExportCsvFile(this, AFileName, qryInvoice->sql().join(u'\n'), qryInvoice->params(), columns);
     // The lines' columns follow the invoice's described ones; the invoice's later columns come last.
-    const std::vector<ui::CsvColumn> lineColumns = ui::csvColumnsOf(qryInvoiceLine);
+    const std::vector<billing::CsvColumn> lineColumns = billing::csvColumnsOf(qryInvoiceLine);
     columns.insert(columns.begin() + DescribedInvoiceColumns, lineColumns.begin(), lineColumns.end());
-    QStringList sql = {
+    QStringList sql{
         QStringLiteral("SELECT"),
         QStringLiteral("  invoice.invoice_id AS invoice_id,"),
         QStringLiteral("  customer.NAME AS customer_name,"),
         QStringLiteral("  invoice.invoice_date AS invoice_date,"),
         QStringLiteral("  invoice.total_sale AS total_sale,"),
-        QStringLiteral("  IIF(invoice.payed=1, 'Yes', 'No') AS payed,"),
-        QStringLiteral(
-            "  IIF(invoice.doc_type = 381, -invoice.total_gross, invoice.total_gross) AS total_gross,"),
-        QStringLiteral("  invoice.due_date AS due_date,"),
-        QStringLiteral("  TRIM(CASE"),
-        QStringLiteral(
-            "    WHEN invoice.doc_type = 381 THEN IIF(invoice.issued = 1, 'Credit note', 'Credit draft')"),
-        QStringLiteral("    WHEN invoice.payed = 1 THEN 'Paid'"),
-        QStringLiteral("    WHEN invoice.issued = 0 THEN 'Draft'"),
-        QStringLiteral("    WHEN invoice.due_date < CURRENT_DATE THEN 'Overdue'"),
-        QStringLiteral("    ELSE 'Issued'"),
-        QStringLiteral("  END) AS invoice_state,"),
+    };
+    sql += InvoiceStateColumns();
+    sql.last() += u',';
+    sql += QStringList{
         QStringLiteral("  COALESCE(invoice_line.product_name, product.name) AS productname,"),
         QStringLiteral("  invoice_line.quantity AS quantity,"),
         QStringLiteral("  invoice_line.sale_price AS sale_price,"),
@@ -994,6 +992,5 @@ bool TInvoiceForm::ExportToFile(const QString& AFileName, bool ALines)
     // same search.
     if (qryInvoice->params().contains(QStringLiteral("FIND")))
         sql = withCondition(sql, FFindCondition);
-    return ui::exportCsv(this, AFileName, dmMain->FDConnection, sql.join(u'\n'), qryInvoice->params(),
-                         columns);
+    return ExportCsvFile(this, AFileName, sql.join(u'\n'), qryInvoice->params(), columns);
 }

@@ -7,7 +7,7 @@
 #include "forms/application.h"
 #include "forms/characterlimit.h"
 #include "forms/dialogparts.h"
-#include "forms/writetransaction.h"
+#include "session/writetransaction.h"
 #include "startup/dMain.h"
 
 #include <QLabel>
@@ -290,7 +290,7 @@ void TEditCompanyForm::FormClose(QObject*, ui::CloseAction& Action)
         return;
     }
     QScopedValueRollback busy(m_saving, true);
-    const bool saved = ui::writeInTransaction(trWrite, this, [this] {
+    const bool saved = session::writeInTransaction(trWrite, this, [this] {
         CheckOneLineBoxes();
         CheckCodes();
         // Every column is written, so any change another user committed since the row was read would

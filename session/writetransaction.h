@@ -8,7 +8,7 @@ namespace db {
 class Transaction;
 }
 
-namespace ui {
+namespace session {
 
 // The one way every window changes data: start the write transaction, write, commit. On any error,
 // the failure to start included, the transaction is rolled back if it is still active and the error
@@ -23,4 +23,4 @@ namespace ui {
 bool writeInTransaction(db::Transaction* transaction, QObject* owner, const std::function<void()>& write);
 bool writeInTransaction(db::Transaction* transaction, const std::function<void()>& write);
 
-} // namespace ui
+} // namespace session

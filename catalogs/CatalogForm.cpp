@@ -99,14 +99,7 @@ TCatalogForm::TCatalogForm(QWidget* AOwner, const QStringList& AToolButtonNames,
             DBGrid->setFocus(Qt::OtherFocusReason);
     };
 
-    trWrite = new db::Transaction(this, QStringLiteral("trWrite"));
-    if (dmMain)
-        trWrite->setConnection(dmMain->FDConnection);
-    db::Transaction::Options options;
-    options.readOnly = false;
-    options.isolation = db::Transaction::Isolation::Snapshot;
-    options.wait = false;
-    trWrite->setOptions(options);
+    trWrite = session::createWriteTransaction(this, dmMain ? dmMain->FDConnection : nullptr);
 
     DataSource = new ui::DataSource(this, QStringLiteral("DataSource"));
 

@@ -260,9 +260,7 @@ TVatRatesForm::TVatRatesForm(QWidget* AOwner) : ui::Form(AOwner)
     btnDeleteRate = button(QStringLiteral("btnDeleteRate"), tr("Delete"), 174);
     btnClose = button(QStringLiteral("btnClose"), tr("Close"), 517);
 
-    trWrite = new db::Transaction(this, QStringLiteral("trWrite"));
-    trWrite->setConnection(dmMain->FDConnection);
-    trWrite->setOptions({false, db::Transaction::Isolation::Snapshot, false});
+    trWrite = session::createWriteTransaction(this, dmMain->FDConnection);
 
     connect(btnAddRate, &QPushButton::clicked, this, ui::guard([this] { actAddRateExecute(); }));
     connect(btnEditRate, &QPushButton::clicked, this, ui::guard([this] { actEditRateExecute(); }));

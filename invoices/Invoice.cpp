@@ -320,9 +320,7 @@ TInvoiceForm::TInvoiceForm(QWidget* owner) : ui::Form(owner)
     // The line grid's own Ctrl+Delete is the window's delete-line command; the invoice grid's does nothing.
     DetailGrid->onCtrlDelete = [this] { actDeleteInvoiceLine->trigger(); };
 
-    trWrite = new db::Transaction(this, QStringLiteral("trWrite"));
-    trWrite->setConnection(dmMain->FDConnection);
-    trWrite->setOptions({false, db::Transaction::Isolation::Snapshot, false});
+    trWrite = session::createWriteTransaction(this, dmMain->FDConnection);
 
     auto command = [this](const QString& name, const QStringList& sql) {
         auto* c = new db::Command(this, name);

@@ -182,9 +182,7 @@ TEditCompanyForm::TEditCompanyForm(QWidget* AOwner) : ui::Form(AOwner)
         setTabOrder(added[i - 1], added[i]);
     edtName->setFocus();
 
-    trWrite = new db::Transaction(this, QStringLiteral("trWrite"));
-    trWrite->setConnection(dmMain->FDConnection);
-    trWrite->setOptions({false, db::Transaction::Isolation::Snapshot, false});
+    trWrite = session::createWriteTransaction(this, dmMain->FDConnection);
     qrySaveCompany = new db::Command(this, QStringLiteral("qrySaveCompany"));
     qrySaveCompany->setConnection(dmMain->FDConnection);
     qrySaveCompany->setTransaction(trWrite);

@@ -104,4 +104,13 @@ bool writeInTransaction(db::Transaction* transaction, const std::function<void()
     return writeInTransaction(transaction, nullptr, write);
 }
 
+db::Transaction* createWriteTransaction(QObject* window, db::Connection* connection)
+{
+    auto* transaction = new db::Transaction(window, QStringLiteral("trWrite"));
+    if (connection)
+        transaction->setConnection(connection);
+    transaction->setOptions({false, db::Transaction::Isolation::Snapshot, false});
+    return transaction;
+}
+
 } // namespace session

@@ -5,8 +5,9 @@
 class QObject;
 
 namespace db {
+class Connection;
 class Transaction;
-}
+} // namespace db
 
 namespace session {
 
@@ -22,5 +23,9 @@ namespace session {
 // without writing it again. Without an owner every call is a save of its own.
 bool writeInTransaction(db::Transaction* transaction, QObject* owner, const std::function<void()>& write);
 bool writeInTransaction(db::Transaction* transaction, const std::function<void()>& write);
+
+// A window's own write transaction, trWrite: read-write, snapshot, no wait, on the connection (none
+// yet when it is null), owned by the window.
+db::Transaction* createWriteTransaction(QObject* window, db::Connection* connection);
 
 } // namespace session

@@ -9,6 +9,7 @@
 
 class QAction;
 class QFrame;
+class QProgressDialog;
 class QSplitterHandle;
 class QToolBar;
 
@@ -174,6 +175,8 @@ private:
     // every one of the operating range (thrown when there are none).
     static std::vector<billing::Document> readOneInvoice(int invoiceId);
     static std::vector<billing::Document> readRange();
+    // The progress dialog of a range's files: window-modal, shown only when writing takes a while.
+    void SetUpRangeProgress(QProgressDialog& progress, const QString& name, const QString& title);
 
     // Before the first print or save of an unissued document: asks once, and on Yes issues it in
     // trWrite. False when the user said No or the issuing failed (shown); an issued document, or one

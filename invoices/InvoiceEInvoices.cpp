@@ -181,11 +181,7 @@ bool TInvoiceForm::SaveRangeEInvoices(billing::EInvoiceFormat format, const QStr
                 .toStdString());
     const int count = int(job.size());
     QProgressDialog progress(tr("Writing the invoices\u2026"), tr("Cancel"), 0, count, this);
-    progress.setObjectName(QStringLiteral("RangeEInvoiceProgress"));
-    progress.setWindowTitle(tr("Save range as e-invoices"));
-    progress.setWindowModality(Qt::WindowModal);
-    progress.setMinimumDuration(500);
-    progress.setValue(0);
+    SetUpRangeProgress(progress, QStringLiteral("RangeEInvoiceProgress"), tr("Save range as e-invoices"));
     const QDir dir(folder);
     for (int i = 0; i < count; ++i) {
         if (progress.wasCanceled()) {

@@ -131,17 +131,22 @@ bool TInvoiceForm::SaveInvoicePdf(int invoiceId, const QString& fileName)
     return TInvoicePdf::Save(fileName, readOneInvoice(invoiceId));
 }
 
+void TInvoiceForm::SetUpRangeProgress(QProgressDialog& progress, const QString& name, const QString& title)
+{
+    progress.setObjectName(name);
+    progress.setWindowTitle(title);
+    progress.setWindowModality(Qt::WindowModal);
+    // Shown only when the export takes longer than a moment.
+    progress.setMinimumDuration(500);
+    progress.setValue(0);
+}
+
 bool TInvoiceForm::SaveRangePdf(const QString& fileName)
 {
     const TPrintJob job = readRange();
     const int count = int(job.size());
     QProgressDialog progress(tr("Writing the invoices\u2026"), tr("Cancel"), 0, count, this);
-    progress.setObjectName(QStringLiteral("RangePdfProgress"));
-    progress.setWindowTitle(tr("Save range as PDF"));
-    progress.setWindowModality(Qt::WindowModal);
-    // Shown only when the export takes longer than a moment.
-    progress.setMinimumDuration(500);
-    progress.setValue(0);
+    SetUpRangeProgress(progress, QStringLiteral("RangePdfProgress"), tr("Save range as PDF"));
     const bool saved = TInvoicePdf::Save(fileName, job, [&progress](int painted) {
         progress.setValue(painted);
         return !progress.wasCanceled();

@@ -48,6 +48,26 @@ TCatalogForm::TCatalogForm(QWidget* AOwner, const QStringList& AToolButtonNames,
 {
     ui::setProgramFont(this);
 
+    CreateActions();
+    CreateToolBar(AToolButtonNames);
+    trWrite = session::createWriteTransaction(this, dmMain ? dmMain->FDConnection : nullptr);
+
+    DataSource = new ui::DataSource(this, QStringLiteral("DataSource"));
+
+    DBGrid = new ui::DBGrid(this, QStringLiteral("DBGrid"));
+    DBGrid->onDblClick = [this] { DBGridDblClick(DBGrid); };
+    DBGrid->onKeyDown = [this](int& key, Qt::KeyboardModifiers shift) { DBGridKeyDown(DBGrid, key, shift); };
+    DBGrid->onCtrlDelete = [this] { GridCtrlDelete(); };
+    // The export is also on the grid's context menu, so that a pick window offers it too.
+    DBGrid->addAction(actExport);
+    DBGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    if (dmMain)
+        connect(dmMain, &TdmMain::ConnectionRestored, this, ui::guard([this] { ConnectionRestored(this); }));
+}
+
+void TCatalogForm::CreateActions()
+{
     ActionList = new QObject(this);
     ActionList->setObjectName(QStringLiteral("ActionList"));
     struct ActionDef
@@ -77,7 +97,10 @@ TCatalogForm::TCatalogForm(QWidget* AOwner, const QStringList& AToolButtonNames,
     ListActions->setObjectName(QStringLiteral("ListActions"));
     actExport = ui::addAction(ListActions, QStringLiteral("actExport"), tr("Export to CSV…"), QIcon(),
                               [this](QObject* sender) { actExportExecute(sender); });
+}
 
+void TCatalogForm::CreateToolBar(const QStringList& AToolButtonNames)
+{
     // Nothing in a catalog window switches tooltips on, so the hints stay hidden.
     ToolBar1 = ui::addToolBar(this, QStringLiteral("ToolBar1"), false);
     QAction* const placed[] = {actAddRecord, actEditRecord, actDeleteRecord, nullptr,
@@ -98,21 +121,6 @@ TCatalogForm::TCatalogForm(QWidget* AOwner, const QStringList& AToolButtonNames,
         else
             DBGrid->setFocus(Qt::OtherFocusReason);
     };
-
-    trWrite = session::createWriteTransaction(this, dmMain ? dmMain->FDConnection : nullptr);
-
-    DataSource = new ui::DataSource(this, QStringLiteral("DataSource"));
-
-    DBGrid = new ui::DBGrid(this, QStringLiteral("DBGrid"));
-    DBGrid->onDblClick = [this] { DBGridDblClick(DBGrid); };
-    DBGrid->onKeyDown = [this](int& key, Qt::KeyboardModifiers shift) { DBGridKeyDown(DBGrid, key, shift); };
-    DBGrid->onCtrlDelete = [this] { GridCtrlDelete(); };
-    // The export is also on the grid's context menu, so that a pick window offers it too.
-    DBGrid->addAction(actExport);
-    DBGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
-
-    if (dmMain)
-        connect(dmMain, &TdmMain::ConnectionRestored, this, ui::guard([this] { ConnectionRestored(this); }));
 }
 
 TCatalogForm::~TCatalogForm()

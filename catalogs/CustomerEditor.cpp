@@ -19,6 +19,12 @@ TEditCustomerForm::TEditCustomerForm(QWidget* AOwner) : ui::Form(AOwner)
 {
     ui::setProgramFont(this);
     resize(373, 301);
+    CreateDescribedControls();
+    CreateTaxDetailControls();
+}
+
+void TEditCustomerForm::CreateDescribedControls()
+{
     const ui::ButtonPanel buttons = ui::addButtonPanel(this, 184, 280);
     Panel1 = buttons.panel;
     BitBtn1 = buttons.ok;
@@ -46,7 +52,10 @@ TEditCustomerForm::TEditCustomerForm(QWidget* AOwner) : ui::Form(AOwner)
     setTabOrder(DBEdit1, DBEdit2);
     setTabOrder(DBEdit2, DBMemo1);
     setTabOrder(DBMemo1, DBEdit3);
+}
 
+void TEditCustomerForm::CreateTaxDetailControls()
+{
     // The tax details below the described boxes; the dialog grows by their height.
     auto addEdit = [this](QLabel*& label, ui::DBEdit*& edit, const QString& labelName, const QString& text,
                           const QString& editName, int left, int top, int width, int limit) {

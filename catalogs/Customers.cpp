@@ -94,7 +94,7 @@ void TCustomerForm::CreateUpdateSql()
 std::vector<db::FieldDef> TCustomerForm::CustomerFields() const
 {
     using db::FieldType;
-    return {
+    std::vector<db::FieldDef> fields = {
         {.name = "CUSTOMER_ID",
          .type = FieldType::Integer,
          .displayLabel = tr("Id"),
@@ -123,7 +123,17 @@ std::vector<db::FieldDef> TCustomerForm::CustomerFields() const
          .displayLabel = tr("Phone"),
          .size = 13,
          .component = "qryCustomerPHONE"},
-        // The tax details are edited, not listed.
+    };
+    // The tax details are edited, not listed.
+    const std::vector<db::FieldDef> taxDetails = TaxDetailFields();
+    fields.insert(fields.end(), taxDetails.begin(), taxDetails.end());
+    return fields;
+}
+
+std::vector<db::FieldDef> TCustomerForm::TaxDetailFields() const
+{
+    using db::FieldType;
+    return {
         {.name = "CITY",
          .type = FieldType::String,
          .displayLabel = tr("City"),

@@ -24,4 +24,5 @@ private:
     void CreateCustomerList(); // the list query over the update set, with its search
     void PlaceWidgets();       // the tool bar and the grid, in the tab order
     std::vector<db::FieldDef> CustomerFields() const;
+    std::vector<db::FieldDef> TaxDetailFields() const; // the hidden columns the editor fills
 };

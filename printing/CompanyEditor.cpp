@@ -94,6 +94,18 @@ TEditCompanyForm::TEditCompanyForm(QWidget* AOwner) : ui::Form(AOwner)
     ui::setProgramFont(this);
     resize(420, 433);
 
+    CreateDescribedControls();
+    CreateTaxDetailControls();
+    PlaceButtons();
+
+    CreateSaveCommand();
+
+    setCloseHandler([this](ui::Form* sender, ui::CloseAction& action) { FormClose(sender, action); });
+    ui::guarded([this] { FormCreate(this); });
+}
+
+void TEditCompanyForm::CreateDescribedControls()
+{
     Label1 = ui::addLabel(this, QStringLiteral("Label1"), tr("Name"), QRect(16, 12, 388, 13));
     edtName = addLineEdit(this, QStringLiteral("edtName"), QRect(16, 29, 388, 21), 100);
     Label2 = ui::addLabel(this, QStringLiteral("Label2"), tr("Address"), QRect(16, 58, 388, 13));
@@ -109,7 +121,10 @@ TEditCompanyForm::TEditCompanyForm(QWidget* AOwner) : ui::Form(AOwner)
     edtBankDetails = addMemo(this, QStringLiteral("edtBankDetails"), QRect(16, 253, 388, 61));
     Label7 = ui::addLabel(this, QStringLiteral("Label7"), tr("Footer line"), QRect(16, 322, 388, 13));
     edtFooter = addLineEdit(this, QStringLiteral("edtFooter"), QRect(16, 339, 388, 21), 250);
+}
 
+void TEditCompanyForm::CreateTaxDetailControls()
+{
     // The second column; the described buttons stay where they were.
     resize(824, 433);
     auto label = [this](const QString& name, const QString& text, int left, int top, int width) {
@@ -150,7 +165,10 @@ TEditCompanyForm::TEditCompanyForm(QWidget* AOwner) : ui::Form(AOwner)
         addLineEdit(this, QStringLiteral("edtElectronicAddress"), QRect(600, 305, 208, 21), 100);
     lblPaymentTerms = label(QStringLiteral("lblPaymentTerms"), tr("Payment terms"), 420, 334, 388);
     edtPaymentTerms = addLineEdit(this, QStringLiteral("edtPaymentTerms"), QRect(420, 351, 388, 21), 250);
+}
 
+void TEditCompanyForm::PlaceButtons()
+{
     const ui::ButtonPanel buttons = ui::addButtonPanel(this, 233, 329);
     Panel1 = buttons.panel;
     BitBtn1 = buttons.ok;
@@ -181,7 +199,10 @@ TEditCompanyForm::TEditCompanyForm(QWidget* AOwner) : ui::Form(AOwner)
     for (size_t i = 1; i < std::size(added); ++i)
         setTabOrder(added[i - 1], added[i]);
     edtName->setFocus();
+}
 
+void TEditCompanyForm::CreateSaveCommand()
+{
     trWrite = session::createWriteTransaction(this, dmMain->FDConnection);
     qrySaveCompany = new db::Command(this, QStringLiteral("qrySaveCompany"));
     qrySaveCompany->setConnection(dmMain->FDConnection);
@@ -199,9 +220,6 @@ TEditCompanyForm::TEditCompanyForm(QWidget* AOwner) : ui::Form(AOwner)
         QStringLiteral("   :iban, :bic, :currency, :payment_days, :payment_terms, :electronic_address)"),
         QStringLiteral("MATCHING (company_id)"),
     });
-
-    setCloseHandler([this](ui::Form* sender, ui::CloseAction& action) { FormClose(sender, action); });
-    ui::guarded([this] { FormCreate(this); });
 }
 
 void TEditCompanyForm::FormCreate(QObject*)

@@ -47,11 +47,7 @@ void TEditCustomerForm::CreateDescribedControls()
     DBEdit1->setGeometry(194, 200, 161, 21);
     ui::setCharacterLimit(DBEdit1, 13);
 
-    setTabOrder(BitBtn1, BitBtn2);
-    setTabOrder(BitBtn2, DBEdit1);
-    setTabOrder(DBEdit1, DBEdit2);
-    setTabOrder(DBEdit2, DBMemo1);
-    setTabOrder(DBMemo1, DBEdit3);
+    ui::setTabChain({BitBtn1, BitBtn2, DBEdit1, DBEdit2, DBMemo1, DBEdit3});
 }
 
 void TEditCustomerForm::CreateTaxDetailControls()
@@ -92,12 +88,8 @@ void TEditCustomerForm::CreateTaxDetailControls()
                     box->setText(text.toUpper());
             });
 
-    setTabOrder(DBEdit3, edtCity);
-    setTabOrder(edtCity, edtCountryCode);
-    setTabOrder(edtCountryCode, edtVatId);
-    setTabOrder(edtVatId, edtEMail);
-    setTabOrder(edtEMail, edtBuyerReference);
-    setTabOrder(edtBuyerReference, cbTaxTreatment);
+    ui::setTabChain(
+        {DBEdit3, edtCity, edtCountryCode, edtVatId, edtEMail, edtBuyerReference, cbTaxTreatment});
     BitBtn1->setFocus();
 }
 

@@ -65,12 +65,7 @@ TEditVatRateForm::TEditVatRateForm(QWidget* AOwner) : ui::Form(AOwner)
     Panel1 = buttons.panel;
     BitBtn1 = buttons.ok;
     BitBtn2 = buttons.cancel;
-    setTabOrder(cbCategory, edtRate);
-    setTabOrder(edtRate, edtName);
-    setTabOrder(edtName, edtExemptionReason);
-    setTabOrder(edtExemptionReason, chkStandard);
-    setTabOrder(chkStandard, BitBtn1);
-    setTabOrder(BitBtn1, BitBtn2);
+    ui::setTabChain({cbCategory, edtRate, edtName, edtExemptionReason, chkStandard, BitBtn1, BitBtn2});
     cbCategory->setFocus();
 
     connect(cbCategory, &QComboBox::currentIndexChanged, this, ui::guard([this](int) { CategoryChanged(); }));

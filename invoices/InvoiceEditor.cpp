@@ -73,10 +73,7 @@ void TEditInvoiceForm::CreateDescribedControls()
     edtInvoiceTime->setGeometry(201, 32, 154, 21);
     edtInvoiceTime->setTimeSpec(Qt::UTC);
 
-    setTabOrder(edtInvoiceDate, edtCustomer);
-    setTabOrder(edtCustomer, BitBtn1);
-    setTabOrder(BitBtn1, BitBtn2);
-    setTabOrder(BitBtn2, edtInvoiceTime);
+    ui::setTabChain({edtInvoiceDate, edtCustomer, BitBtn1, BitBtn2, edtInvoiceTime});
 }
 
 void TEditInvoiceForm::CreateTermControls()
@@ -108,11 +105,8 @@ void TEditInvoiceForm::CreateTermControls()
     edtBuyerReference->setGeometry(201, 172, 154, 21);
     ui::setCharacterLimit(edtBuyerReference, 60);
     resize(368, 242);
-    setTabOrder(edtInvoiceTime, edtDueDate);
-    setTabOrder(edtDueDate, edtDeliveryDate);
-    setTabOrder(edtDeliveryDate, chkPeriodEnd);
-    setTabOrder(chkPeriodEnd, edtPeriodEnd);
-    setTabOrder(edtPeriodEnd, edtBuyerReference);
+    ui::setTabChain(
+        {edtInvoiceTime, edtDueDate, edtDeliveryDate, chkPeriodEnd, edtPeriodEnd, edtBuyerReference});
     edtInvoiceDate->setFocus();
 }
 

@@ -174,30 +174,14 @@ void TEditCompanyForm::PlaceButtons()
     BitBtn1 = buttons.ok;
     BitBtn2 = buttons.cancel;
 
-    setTabOrder(edtName, edtAddress);
-    setTabOrder(edtAddress, edtPhone);
-    setTabOrder(edtPhone, edtEMail);
-    setTabOrder(edtEMail, edtTaxNumber);
-    setTabOrder(edtTaxNumber, edtBankDetails);
-    setTabOrder(edtBankDetails, edtFooter);
-    setTabOrder(edtFooter, BitBtn1);
-    setTabOrder(BitBtn1, BitBtn2);
-    QWidget* const added[] = {BitBtn2,
-                              edtStreet,
-                              edtPostcode,
-                              edtCity,
-                              edtCountryCode,
-                              edtVatId,
-                              edtLegalRegistration,
-                              edtContactName,
-                              edtIban,
-                              edtBic,
-                              edtCurrency,
-                              edtPaymentDays,
-                              edtElectronicAddress,
-                              edtPaymentTerms};
-    for (size_t i = 1; i < std::size(added); ++i)
-        setTabOrder(added[i - 1], added[i]);
+    ui::setTabChain({edtName,        edtAddress,     edtPhone,
+                     edtEMail,       edtTaxNumber,   edtBankDetails,
+                     edtFooter,      BitBtn1,        BitBtn2,
+                     edtStreet,      edtPostcode,    edtCity,
+                     edtCountryCode, edtVatId,       edtLegalRegistration,
+                     edtContactName, edtIban,        edtBic,
+                     edtCurrency,    edtPaymentDays, edtElectronicAddress,
+                     edtPaymentTerms});
     edtName->setFocus();
 }
 

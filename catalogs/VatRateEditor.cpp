@@ -1,31 +1,20 @@
 #include "catalogs/VatRates.h"
 
-// The dialog that adds or changes one VAT rate.
-
 #include "billing/moneytext.h"
 #include "billing/vat.h"
-#include "dbaccess/command.h"
-#include "dbaccess/databaseerror.h"
 #include "dbaccess/error.h"
-#include "dbaccess/query.h"
 #include "dbaccess/text.h"
-#include "dbaccess/transaction.h"
 #include "forms/application.h"
 #include "forms/characterlimit.h"
 #include "forms/dialogparts.h"
-#include "session/writetransaction.h"
-#include "startup/dMain.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTreeWidget>
-#include <algorithm>
-#include <ibase.h>
-#include <memory>
+
+// The dialog that adds or changes one VAT rate.
 
 TEditVatRateForm::TEditVatRateForm(QWidget* AOwner) : ui::Form(AOwner)
 {

@@ -88,7 +88,7 @@ const QStringList DescribedList = {
     QStringLiteral("ORDER BY invoice.invoice_date DESC, invoice.invoice_id DESC"),
 };
 
-// The register's statement as invoices/Invoice.cpp has it.
+// The register's statement as invoices/InvoiceData.cpp has it.
 const QStringList RegisterList = {
     QStringLiteral("SELECT invoice.invoice_id AS invoice_id, invoice.customer_id AS customer_id,"),
     QStringLiteral("  customer.NAME AS customer_name, invoice.invoice_date AS invoice_date,"),

@@ -1,5 +1,6 @@
 #include "catalogs/CatalogForm.h"
 
+#include "catalogs/CsvFile.h"
 #include "dbaccess/error.h"
 #include "dbaccess/query.h"
 #include "dbaccess/text.h"
@@ -13,13 +14,12 @@
 #include "forms/findbox.h"
 #include "forms/imagelist.h"
 #include "forms/toolbar.h"
-#include "forms/writetransaction.h"
 #include "forms/writtennotice.h"
+#include "session/writetransaction.h"
 #include "startup/dMain.h"
 
 #include <QAction>
 #include <QEvent>
-#include <QFileDialog>
 #include <QKeyEvent>
 #include <QToolBar>
 #include <exception>
@@ -49,6 +49,26 @@ TCatalogForm::TCatalogForm(QWidget* AOwner, const QStringList& AToolButtonNames,
 {
     ui::setProgramFont(this);
 
+    CreateActions();
+    CreateToolBar(AToolButtonNames);
+    trWrite = session::createWriteTransaction(this, dmMain ? dmMain->FDConnection : nullptr);
+
+    DataSource = new ui::DataSource(this, QStringLiteral("DataSource"));
+
+    DBGrid = new ui::DBGrid(this, QStringLiteral("DBGrid"));
+    DBGrid->onDblClick = [this] { DBGridDblClick(DBGrid); };
+    DBGrid->onKeyDown = [this](int& key, Qt::KeyboardModifiers shift) { DBGridKeyDown(DBGrid, key, shift); };
+    DBGrid->onCtrlDelete = [this] { GridCtrlDelete(); };
+    // The export is also on the grid's context menu, so that a pick window offers it too.
+    DBGrid->addAction(actExport);
+    DBGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
+
+    if (dmMain)
+        connect(dmMain, &TdmMain::ConnectionRestored, this, ui::guard([this] { ConnectionRestored(this); }));
+}
+
+void TCatalogForm::CreateActions()
+{
     ActionList = new QObject(this);
     ActionList->setObjectName(QStringLiteral("ActionList"));
     struct ActionDef
@@ -78,7 +98,10 @@ TCatalogForm::TCatalogForm(QWidget* AOwner, const QStringList& AToolButtonNames,
     ListActions->setObjectName(QStringLiteral("ListActions"));
     actExport = ui::addAction(ListActions, QStringLiteral("actExport"), tr("Export to CSV…"), QIcon(),
                               [this](QObject* sender) { actExportExecute(sender); });
+}
 
+void TCatalogForm::CreateToolBar(const QStringList& AToolButtonNames)
+{
     // Nothing in a catalog window switches tooltips on, so the hints stay hidden.
     ToolBar1 = ui::addToolBar(this, QStringLiteral("ToolBar1"), false);
     QAction* const placed[] = {actAddRecord, actEditRecord, actDeleteRecord, nullptr,
@@ -99,28 +122,6 @@ TCatalogForm::TCatalogForm(QWidget* AOwner, const QStringList& AToolButtonNames,
         else
             DBGrid->setFocus(Qt::OtherFocusReason);
     };
-
-    trWrite = new db::Transaction(this, QStringLiteral("trWrite"));
-    if (dmMain)
-        trWrite->setConnection(dmMain->FDConnection);
-    db::Transaction::Options options;
-    options.readOnly = false;
-    options.isolation = db::Transaction::Isolation::Snapshot;
-    options.wait = false;
-    trWrite->setOptions(options);
-
-    DataSource = new ui::DataSource(this, QStringLiteral("DataSource"));
-
-    DBGrid = new ui::DBGrid(this, QStringLiteral("DBGrid"));
-    DBGrid->onDblClick = [this] { DBGridDblClick(DBGrid); };
-    DBGrid->onKeyDown = [this](int& key, Qt::KeyboardModifiers shift) { DBGridKeyDown(DBGrid, key, shift); };
-    DBGrid->onCtrlDelete = [this] { GridCtrlDelete(); };
-    // The export is also on the grid's context menu, so that a pick window offers it too.
-    DBGrid->addAction(actExport);
-    DBGrid->setContextMenuPolicy(Qt::ActionsContextMenu);
-
-    if (dmMain)
-        connect(dmMain, &TdmMain::ConnectionRestored, this, ui::guard([this] { ConnectionRestored(this); }));
 }
 
 TCatalogForm::~TCatalogForm()
@@ -251,7 +252,7 @@ void TCatalogForm::EditFormClose(ui::Form* Sender, ui::CloseAction& Action)
         EditPostFailed(Sender);
         return;
     }
-    const bool saved = ui::writeInTransaction(trWrite, Sender, [this] {
+    const bool saved = session::writeInTransaction(trWrite, Sender, [this] {
         if (FListQuery->applyUpdates(-1) > 0)
             rethrowFailure(FListQuery->currentRowFailure(), FListQuery->currentRowError());
     });
@@ -280,7 +281,7 @@ void TCatalogForm::DeleteCurrentRecord()
     // has committed; a failed commit puts it back where it was.
     const int row = FListQuery->recNo();
     FListQuery->setCachedUpdates(true);
-    const bool deleted = ui::writeInTransaction(trWrite, [this] {
+    const bool deleted = session::writeInTransaction(trWrite, [this] {
         FListQuery->deleteRecord();
         if (FListQuery->applyUpdates(-1) > 0)
             rethrowFailure(FListQuery->firstUpdateFailure(), FListQuery->firstUpdateError());
@@ -385,22 +386,14 @@ void TCatalogForm::FindRecords(const QString& AText)
 void TCatalogForm::actExportExecute(QObject* Sender)
 {
     Q_UNUSED(Sender);
-    QFileDialog dialog(this, tr("Export to CSV"));
-    dialog.setObjectName(QStringLiteral("ExportDialog"));
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilter(tr("CSV files (*.csv)"));
-    dialog.setDefaultSuffix(QStringLiteral("csv"));
-    dialog.selectFile(windowTitle() + QStringLiteral(".csv"));
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return;
-    const QString fileName = dialog.selectedFiles().constFirst();
-    if (ExportToFile(fileName))
+    const QString fileName = ui::askExportFile(this, tr("Export to CSV"), {tr("CSV files (*.csv)")},
+                                               windowTitle() + QStringLiteral(".csv"));
+    if (!fileName.isEmpty() && ExportToFile(fileName))
         ui::announceWritten(tr("%1 exported to %2").arg(windowTitle(), ui::shownPath(fileName)), fileName);
 }
 
 bool TCatalogForm::ExportToFile(const QString& AFileName)
 {
-    return ui::exportCsv(this, AFileName, dmMain->FDConnection, FListQuery->sql().join(u'\n'),
-                         FListQuery->params(), ui::csvColumnsOf(FListQuery));
+    return ExportCsvFile(this, AFileName, FListQuery->sql().join(u'\n'), FListQuery->params(),
+                         billing::csvColumnsOf(FListQuery));
 }

@@ -105,6 +105,9 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void CreateActions(); // ActionList's five commands, ListActions' export
+    // ToolBar1: the commands' buttons and separators with the names given, then the find box.
+    void CreateToolBar(const QStringList& AToolButtonNames);
     void EditFormClose(ui::Form* Sender, ui::CloseAction& Action);
     void OpenEditForm(bool AInsert);
     void DeleteCurrentRecord();

@@ -19,6 +19,12 @@ TEditCustomerForm::TEditCustomerForm(QWidget* AOwner) : ui::Form(AOwner)
 {
     ui::setProgramFont(this);
     resize(373, 301);
+    CreateDescribedControls();
+    CreateTaxDetailControls();
+}
+
+void TEditCustomerForm::CreateDescribedControls()
+{
     const ui::ButtonPanel buttons = ui::addButtonPanel(this, 184, 280);
     Panel1 = buttons.panel;
     BitBtn1 = buttons.ok;
@@ -41,12 +47,11 @@ TEditCustomerForm::TEditCustomerForm(QWidget* AOwner) : ui::Form(AOwner)
     DBEdit1->setGeometry(194, 200, 161, 21);
     ui::setCharacterLimit(DBEdit1, 13);
 
-    setTabOrder(BitBtn1, BitBtn2);
-    setTabOrder(BitBtn2, DBEdit1);
-    setTabOrder(DBEdit1, DBEdit2);
-    setTabOrder(DBEdit2, DBMemo1);
-    setTabOrder(DBMemo1, DBEdit3);
+    ui::setTabChain({BitBtn1, BitBtn2, DBEdit1, DBEdit2, DBMemo1, DBEdit3});
+}
 
+void TEditCustomerForm::CreateTaxDetailControls()
+{
     // The tax details below the described boxes; the dialog grows by their height.
     auto addEdit = [this](QLabel*& label, ui::DBEdit*& edit, const QString& labelName, const QString& text,
                           const QString& editName, int left, int top, int width, int limit) {
@@ -83,12 +88,8 @@ TEditCustomerForm::TEditCustomerForm(QWidget* AOwner) : ui::Form(AOwner)
                     box->setText(text.toUpper());
             });
 
-    setTabOrder(DBEdit3, edtCity);
-    setTabOrder(edtCity, edtCountryCode);
-    setTabOrder(edtCountryCode, edtVatId);
-    setTabOrder(edtVatId, edtEMail);
-    setTabOrder(edtEMail, edtBuyerReference);
-    setTabOrder(edtBuyerReference, cbTaxTreatment);
+    ui::setTabChain(
+        {DBEdit3, edtCity, edtCountryCode, edtVatId, edtEMail, edtBuyerReference, cbTaxTreatment});
     BitBtn1->setFocus();
 }
 

@@ -51,5 +51,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The dialog's parts, made in this order by the constructor (the order of the tab chain).
+    void CreateDescribedControls(); // name, address, zip code and phone, OK and Cancel
+    void CreateTaxDetailControls(); // city, country, VAT ID, e-mail, buyer reference, tax treatment
     TCustomerForm* FCustomerForm = nullptr;
 };

@@ -20,6 +20,13 @@ TCustomerForm::TCustomerForm(QWidget* AOwner)
     setWindowTitle(tr("Customers"));
     resize(648, 359);
 
+    CreateUpdateSql();
+    CreateCustomerList();
+    PlaceWidgets();
+}
+
+void TCustomerForm::CreateUpdateSql()
+{
     FDUpdateCustomer = new TFDUpdateSQL(this);
     FDUpdateCustomer->setObjectName(QStringLiteral("FDUpdateCustomer"));
     FDUpdateCustomer->insertSql = {
@@ -79,11 +86,96 @@ TCustomerForm::TCustomerForm(QWidget* AOwner)
         QStringLiteral("  AND buyer_reference IS NOT DISTINCT FROM :old_buyer_reference"),
         QStringLiteral("  AND tax_treatment IS NOT DISTINCT FROM :old_tax_treatment"),
     };
+}
 
-    using db::FieldType;
-    // Each field names only what differs from the defaults.
+// Each field names only what differs from the defaults.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+std::vector<db::FieldDef> TCustomerForm::CustomerFields() const
+{
+    using db::FieldType;
+    std::vector<db::FieldDef> fields = {
+        {.name = "CUSTOMER_ID",
+         .type = FieldType::Integer,
+         .displayLabel = tr("Id"),
+         .visible = false,
+         .key = true,
+         .component = "qryCustomerCUSTOMER_ID"},
+        {.name = "NAME",
+         .type = FieldType::String,
+         .displayLabel = tr("Name"),
+         .size = 60,
+         .required = true,
+         .component = "qryCustomerNAME"},
+        {.name = "ADDRESS",
+         .type = FieldType::String,
+         .displayLabel = tr("Address"),
+         .size = 250,
+         .displayWidth = 50,
+         .component = "qryCustomerADDRESS"},
+        {.name = "ZIPCODE",
+         .type = FieldType::FixedChar,
+         .displayLabel = tr("Zip code"),
+         .size = 10,
+         .component = "qryCustomerZIPCODE"},
+        {.name = "PHONE",
+         .type = FieldType::String,
+         .displayLabel = tr("Phone"),
+         .size = 13,
+         .component = "qryCustomerPHONE"},
+    };
+    // The tax details are edited, not listed.
+    const std::vector<db::FieldDef> taxDetails = TaxDetailFields();
+    fields.insert(fields.end(), taxDetails.begin(), taxDetails.end());
+    return fields;
+}
+
+std::vector<db::FieldDef> TCustomerForm::TaxDetailFields() const
+{
+    using db::FieldType;
+    return {
+        {.name = "CITY",
+         .type = FieldType::String,
+         .displayLabel = tr("City"),
+         .size = 60,
+         .visible = false,
+         .component = "qryCustomerCITY"},
+        {.name = "COUNTRY_CODE",
+         .type = FieldType::FixedChar,
+         .displayLabel = tr("Country code"),
+         .size = 2,
+         .visible = false,
+         .component = "qryCustomerCOUNTRY_CODE"},
+        {.name = "VAT_ID",
+         .type = FieldType::String,
+         .displayLabel = tr("VAT ID"),
+         .size = 20,
+         .visible = false,
+         .component = "qryCustomerVAT_ID"},
+        {.name = "EMAIL",
+         .type = FieldType::String,
+         .displayLabel = tr("E-mail"),
+         .size = 100,
+         .visible = false,
+         .component = "qryCustomerEMAIL"},
+        {.name = "BUYER_REFERENCE",
+         .type = FieldType::String,
+         .displayLabel = tr("Buyer reference"),
+         .size = 60,
+         .visible = false,
+         .component = "qryCustomerBUYER_REFERENCE"},
+        {.name = "TAX_TREATMENT",
+         .type = FieldType::String,
+         .displayLabel = tr("Tax treatment"),
+         .size = 20,
+         .visible = false,
+         .component = "qryCustomerTAX_TREATMENT"},
+    };
+}
+#pragma GCC diagnostic pop
+
+void TCustomerForm::CreateCustomerList()
+{
     qryCustomer = CreateListQuery(QStringLiteral("qryCustomer"),
                                   {
                                       QStringLiteral("SELECT"),
@@ -102,81 +194,16 @@ TCustomerForm::TCustomerForm(QWidget* AOwner)
                                       QStringLiteral("    customer"),
                                       QStringLiteral("ORDER BY name, customer_id"),
                                   },
-                                  {
-                                      {.name = "CUSTOMER_ID",
-                                       .type = FieldType::Integer,
-                                       .displayLabel = tr("Id"),
-                                       .visible = false,
-                                       .key = true,
-                                       .component = "qryCustomerCUSTOMER_ID"},
-                                      {.name = "NAME",
-                                       .type = FieldType::String,
-                                       .displayLabel = tr("Name"),
-                                       .size = 60,
-                                       .required = true,
-                                       .component = "qryCustomerNAME"},
-                                      {.name = "ADDRESS",
-                                       .type = FieldType::String,
-                                       .displayLabel = tr("Address"),
-                                       .size = 250,
-                                       .displayWidth = 50,
-                                       .component = "qryCustomerADDRESS"},
-                                      {.name = "ZIPCODE",
-                                       .type = FieldType::FixedChar,
-                                       .displayLabel = tr("Zip code"),
-                                       .size = 10,
-                                       .component = "qryCustomerZIPCODE"},
-                                      {.name = "PHONE",
-                                       .type = FieldType::String,
-                                       .displayLabel = tr("Phone"),
-                                       .size = 13,
-                                       .component = "qryCustomerPHONE"},
-                                      // The tax details are edited, not listed.
-                                      {.name = "CITY",
-                                       .type = FieldType::String,
-                                       .displayLabel = tr("City"),
-                                       .size = 60,
-                                       .visible = false,
-                                       .component = "qryCustomerCITY"},
-                                      {.name = "COUNTRY_CODE",
-                                       .type = FieldType::FixedChar,
-                                       .displayLabel = tr("Country code"),
-                                       .size = 2,
-                                       .visible = false,
-                                       .component = "qryCustomerCOUNTRY_CODE"},
-                                      {.name = "VAT_ID",
-                                       .type = FieldType::String,
-                                       .displayLabel = tr("VAT ID"),
-                                       .size = 20,
-                                       .visible = false,
-                                       .component = "qryCustomerVAT_ID"},
-                                      {.name = "EMAIL",
-                                       .type = FieldType::String,
-                                       .displayLabel = tr("E-mail"),
-                                       .size = 100,
-                                       .visible = false,
-                                       .component = "qryCustomerEMAIL"},
-                                      {.name = "BUYER_REFERENCE",
-                                       .type = FieldType::String,
-                                       .displayLabel = tr("Buyer reference"),
-                                       .size = 60,
-                                       .visible = false,
-                                       .component = "qryCustomerBUYER_REFERENCE"},
-                                      {.name = "TAX_TREATMENT",
-                                       .type = FieldType::String,
-                                       .displayLabel = tr("Tax treatment"),
-                                       .size = 20,
-                                       .visible = false,
-                                       .component = "qryCustomerTAX_TREATMENT"},
-                                  },
-                                  FDUpdateCustomer);
-#pragma GCC diagnostic pop
+                                  CustomerFields(), FDUpdateCustomer);
     qryCustomer->setGenerator(QStringLiteral("CUSTOMER_ID"), QStringLiteral("GEN_CUSTOMER_ID"));
     qryCustomer->setCheckRequired(true);
     SetFindSource(QStringLiteral("customer_id, name, address, zipcode, phone, city, country_code, vat_id, "
                                  "email, buyer_reference, tax_treatment"),
                   QStringLiteral("customer"), QStringLiteral("customer_id"), 60);
+}
 
+void TCustomerForm::PlaceWidgets()
+{
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);

@@ -17,4 +17,12 @@ public:
 protected:
     ui::Form* CreateEditForm() override;
     void EditPostFailed(ui::Form* AEditForm) override;
+
+private:
+    // The window's parts, made in this order by the constructor.
+    void CreateUpdateSql();
+    void CreateCustomerList(); // the list query over the update set, with its search
+    void PlaceWidgets();       // the tool bar and the grid, in the tab order
+    std::vector<db::FieldDef> CustomerFields() const;
+    std::vector<db::FieldDef> TaxDetailFields() const; // the hidden columns the editor fills
 };

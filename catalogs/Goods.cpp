@@ -22,6 +22,13 @@ TGoodsForm::TGoodsForm(QWidget* AOwner)
     setWindowTitle(tr("Goods"));
     resize(560, 388);
 
+    CreateUpdateSql();
+    CreateGoodsList();
+    PlaceWidgets();
+}
+
+void TGoodsForm::CreateUpdateSql()
+{
     FDUpdateGoods = new TFDUpdateSQL(this);
     FDUpdateGoods->setObjectName(QStringLiteral("FDUpdateGoods"));
     FDUpdateGoods->insertSql = {
@@ -51,11 +58,60 @@ TGoodsForm::TGoodsForm(QWidget* AOwner)
         QStringLiteral("  AND VAT_RATE_ID IS NOT DISTINCT FROM :OLD_VAT_RATE_ID"),
         QStringLiteral("  AND UNIT_CODE IS NOT DISTINCT FROM :OLD_UNIT_CODE"),
     };
+}
 
-    using db::FieldType;
-    // Each field names only what differs from the defaults.
+// Each field names only what differs from the defaults.
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+std::vector<db::FieldDef> TGoodsForm::GoodsFields() const
+{
+    using db::FieldType;
+    return {
+        {.name = "PRODUCT_ID",
+         .type = FieldType::Integer,
+         .displayLabel = tr("Id"),
+         .visible = false,
+         .readOnly = true,
+         .key = true,
+         .component = "qryGoodsPRODUCT_ID"},
+        {.name = "NAME",
+         .type = FieldType::String,
+         .displayLabel = tr("Name"),
+         .size = 40,
+         .required = true,
+         .component = "qryGoodsNAME"},
+        {.name = "PRICE",
+         .type = FieldType::Float,
+         .displayLabel = tr("Price"),
+         .required = true,
+         .displayFormat = "0.00",
+         .displayWidth = 10,
+         .component = "qryGoodsPRICE",
+         .minimum = -MaxMoneyAmount,
+         .maximum = MaxMoneyAmount,
+         .editDecimals = 4},
+        {.name = "DESCRIPTION",
+         .type = FieldType::Memo,
+         .displayLabel = tr("Description"),
+         .visible = false,
+         .component = "qryGoodsDESCRIPTION"},
+        {.name = "VAT_RATE_ID",
+         .type = FieldType::Integer,
+         .displayLabel = tr("VAT rate"),
+         .visible = false,
+         .component = "qryGoodsVAT_RATE_ID"},
+        {.name = "UNIT_CODE",
+         .type = FieldType::String,
+         .displayLabel = tr("Unit"),
+         .size = 3,
+         .visible = false,
+         .component = "qryGoodsUNIT_CODE"},
+    };
+}
+#pragma GCC diagnostic pop
+
+void TGoodsForm::CreateGoodsList()
+{
     qryGoods = CreateListQuery(QStringLiteral("qryGoods"),
                                {
                                    QStringLiteral("SELECT"),
@@ -69,54 +125,15 @@ TGoodsForm::TGoodsForm(QWidget* AOwner)
                                    QStringLiteral("    product"),
                                    QStringLiteral("ORDER BY name, product_id"),
                                },
-                               {
-                                   {.name = "PRODUCT_ID",
-                                    .type = FieldType::Integer,
-                                    .displayLabel = tr("Id"),
-                                    .visible = false,
-                                    .readOnly = true,
-                                    .key = true,
-                                    .component = "qryGoodsPRODUCT_ID"},
-                                   {.name = "NAME",
-                                    .type = FieldType::String,
-                                    .displayLabel = tr("Name"),
-                                    .size = 40,
-                                    .required = true,
-                                    .component = "qryGoodsNAME"},
-                                   {.name = "PRICE",
-                                    .type = FieldType::Float,
-                                    .displayLabel = tr("Price"),
-                                    .required = true,
-                                    .displayFormat = "0.00",
-                                    .displayWidth = 10,
-                                    .component = "qryGoodsPRICE",
-                                    .minimum = -MaxMoneyAmount,
-                                    .maximum = MaxMoneyAmount,
-                                    .editDecimals = 4},
-                                   {.name = "DESCRIPTION",
-                                    .type = FieldType::Memo,
-                                    .displayLabel = tr("Description"),
-                                    .visible = false,
-                                    .component = "qryGoodsDESCRIPTION"},
-                                   {.name = "VAT_RATE_ID",
-                                    .type = FieldType::Integer,
-                                    .displayLabel = tr("VAT rate"),
-                                    .visible = false,
-                                    .component = "qryGoodsVAT_RATE_ID"},
-                                   {.name = "UNIT_CODE",
-                                    .type = FieldType::String,
-                                    .displayLabel = tr("Unit"),
-                                    .size = 3,
-                                    .visible = false,
-                                    .component = "qryGoodsUNIT_CODE"},
-                               },
-                               FDUpdateGoods);
-#pragma GCC diagnostic pop
+                               GoodsFields(), FDUpdateGoods);
     // The database assigns the key and decides about missing values.
     qryGoods->setCheckRequired(false);
     SetFindSource(QStringLiteral("product_id, name, price, description, vat_rate_id, unit_code"),
                   QStringLiteral("product"), QStringLiteral("product_id"), 40);
+}
 
+void TGoodsForm::PlaceWidgets()
+{
     DBMemo1 = new ui::DBMemo(this, QStringLiteral("DBMemo1"));
     DBMemo1->setReadOnly(true);
     DBMemo1->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

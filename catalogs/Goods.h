@@ -29,4 +29,11 @@ public:
 
 protected:
     ui::Form* CreateEditForm() override;
+
+private:
+    // The window's parts, made in this order by the constructor.
+    void CreateUpdateSql();
+    void CreateGoodsList(); // the list query over the update set, with its search
+    void PlaceWidgets();    // the tool bar and the grid, in the tab order
+    std::vector<db::FieldDef> GoodsFields() const;
 };

@@ -11,7 +11,7 @@
 #include "forms/application.h"
 #include "forms/characterlimit.h"
 #include "forms/dialogparts.h"
-#include "forms/writetransaction.h"
+#include "session/writetransaction.h"
 #include "startup/dMain.h"
 
 #include <QCheckBox>
@@ -55,11 +55,6 @@ int categoryOrder(const QString& code)
     return category ? int(std::find(all.begin(), all.end(), *category) - all.begin()) : int(all.size());
 }
 
-billing::VatCategory categoryOf(const TVatRate& rate)
-{
-    return billing::categoryFromCode(rate.Category).value_or(billing::VatCategory::Standard);
-}
-
 QVariant textOrNull(const QString& text)
 {
     return text.trimmed().isEmpty() ? QVariant() : QVariant(db::storedText(text));
@@ -76,6 +71,11 @@ db::Command* writeCommand(QObject* owner, const QString& name, db::Transaction* 
 }
 
 } // namespace
+
+billing::VatCategory VatCategoryOf(const TVatRate& ARate)
+{
+    return billing::categoryFromCode(ARate.Category).value_or(billing::VatCategory::Standard);
+}
 
 std::vector<TVatRate> ReadVatRates()
 {
@@ -109,125 +109,11 @@ QString VatRateText(const TVatRate& ARate)
 {
     if (!ARate.Name.isEmpty())
         return ARate.Name;
-    const billing::VatCategory category = categoryOf(ARate);
+    const billing::VatCategory category = VatCategoryOf(ARate);
     QString text = billing::categoryName(category);
     if (billing::categoryCarriesRate(category))
         text += u' ' + billing::formatRate(billing::Rate::fromHundredthsOfPercent(ARate.Rate), QLocale());
     return text;
-}
-
-TEditVatRateForm::TEditVatRateForm(QWidget* AOwner) : ui::Form(AOwner)
-{
-    setObjectName(QStringLiteral("EditVatRateForm"));
-    setWindowTitle(tr("Add VAT rate"));
-    ui::setProgramFont(this);
-    resize(372, 250);
-
-    lblCategory = ui::addLabel(this, QStringLiteral("lblCategory"), tr("Category"), QRect(16, 12, 340, 13));
-    cbCategory = new QComboBox(this);
-    cbCategory->setObjectName(QStringLiteral("cbCategory"));
-    cbCategory->setGeometry(16, 29, 340, 21);
-    for (billing::VatCategory category : billing::allCategories())
-        cbCategory->addItem(QStringLiteral("%1 \u2013 %2")
-                                .arg(billing::categoryCode(category), billing::categoryName(category)),
-                            billing::categoryCode(category));
-    lblRate = ui::addLabel(this, QStringLiteral("lblRate"), tr("Rate in %"), QRect(16, 58, 100, 13));
-    edtRate = new QLineEdit(this);
-    edtRate->setObjectName(QStringLiteral("edtRate"));
-    edtRate->setGeometry(16, 75, 100, 21);
-    lblName = ui::addLabel(this, QStringLiteral("lblName"), tr("Name"), QRect(132, 58, 224, 13));
-    edtName = new QLineEdit(this);
-    edtName->setObjectName(QStringLiteral("edtName"));
-    edtName->setGeometry(132, 75, 224, 21);
-    ui::setCharacterLimit(edtName, 40);
-    lblExemptionReason = ui::addLabel(this, QStringLiteral("lblExemptionReason"),
-                                      tr("Exemption reason printed on the invoice"), QRect(16, 104, 340, 13));
-    edtExemptionReason = new QLineEdit(this);
-    edtExemptionReason->setObjectName(QStringLiteral("edtExemptionReason"));
-    edtExemptionReason->setGeometry(16, 121, 340, 21);
-    ui::setCharacterLimit(edtExemptionReason, 250);
-    chkStandard = new QCheckBox(tr("Standard rate of new products"), this);
-    chkStandard->setObjectName(QStringLiteral("chkStandard"));
-    chkStandard->setGeometry(16, 152, 340, 21);
-
-    const ui::ButtonPanel buttons = ui::addButtonPanel(this, 196, 281);
-    Panel1 = buttons.panel;
-    BitBtn1 = buttons.ok;
-    BitBtn2 = buttons.cancel;
-    setTabOrder(cbCategory, edtRate);
-    setTabOrder(edtRate, edtName);
-    setTabOrder(edtName, edtExemptionReason);
-    setTabOrder(edtExemptionReason, chkStandard);
-    setTabOrder(chkStandard, BitBtn1);
-    setTabOrder(BitBtn1, BitBtn2);
-    cbCategory->setFocus();
-
-    connect(cbCategory, &QComboBox::currentIndexChanged, this, ui::guard([this](int) { CategoryChanged(); }));
-    CategoryChanged();
-}
-
-void TEditVatRateForm::SetRate(const TVatRate& ARate)
-{
-    setWindowTitle(tr("Edit VAT rate"));
-    FId = ARate.Id;
-    FDefaultReason.clear();
-    cbCategory->setCurrentIndex(std::max(cbCategory->findData(ARate.Category), 0));
-    CategoryChanged();
-    edtRate->setText(
-        billing::categoryCarriesRate(categoryOf(ARate))
-            ? billing::formatRate(billing::Rate::fromHundredthsOfPercent(ARate.Rate), QLocale()).chopped(2)
-            : QString());
-    edtName->setText(ARate.Name);
-    edtExemptionReason->setText(ARate.ExemptionReason);
-    chkStandard->setChecked(ARate.Standard);
-}
-
-void TEditVatRateForm::CategoryChanged()
-{
-    const auto category = billing::categoryFromCode(cbCategory->currentData().toString())
-                              .value_or(billing::VatCategory::Standard);
-    const bool carriesRate = billing::categoryCarriesRate(category);
-    edtRate->setEnabled(carriesRate);
-    if (!carriesRate)
-        edtRate->clear();
-    chkStandard->setEnabled(carriesRate);
-    if (!carriesRate)
-        chkStandard->setChecked(false);
-    const bool needsReason = billing::categoryNeedsExemptionReason(category);
-    edtExemptionReason->setEnabled(needsReason);
-    // A reason the user typed stays; the one the previous category put in follows the category.
-    if (edtExemptionReason->text().isEmpty() || edtExemptionReason->text() == FDefaultReason) {
-        FDefaultReason = needsReason ? billing::defaultExemptionReason(category) : QString();
-        edtExemptionReason->setText(FDefaultReason);
-    } else if (!needsReason) {
-        edtExemptionReason->clear();
-    }
-}
-
-TVatRate TEditVatRateForm::EnteredRate() const
-{
-    TVatRate rate;
-    rate.Id = FId;
-    rate.Category = cbCategory->currentData().toString();
-    const billing::VatCategory category = categoryOf(rate);
-    if (billing::categoryCarriesRate(category)) {
-        const auto hundredths = billing::parseDecimal(edtRate->text(), QLocale(), 2);
-        if (!hundredths || *hundredths <= 0 || *hundredths >= 100'00)
-            throw db::Error(tr("'%1' is no VAT rate: a standard rate lies above 0 and below 100 %, with at "
-                               "most two decimals")
-                                .arg(edtRate->text()));
-        rate.Rate = int(*hundredths);
-    }
-    db::checkOneLineText(lblName->text(), edtName->text());
-    db::checkOneLineText(lblExemptionReason->text(), edtExemptionReason->text());
-    rate.Name = db::storedText(edtName->text().trimmed());
-    if (rate.Name.isEmpty())
-        rate.Name = VatRateText(rate);
-    rate.ExemptionReason = billing::categoryNeedsExemptionReason(category)
-                               ? db::storedText(edtExemptionReason->text().trimmed())
-                               : QString();
-    rate.Standard = chkStandard->isChecked() && billing::categoryCarriesRate(category);
-    return rate;
 }
 
 TVatRatesForm::TVatRatesForm(QWidget* AOwner) : ui::Form(AOwner)
@@ -260,9 +146,7 @@ TVatRatesForm::TVatRatesForm(QWidget* AOwner) : ui::Form(AOwner)
     btnDeleteRate = button(QStringLiteral("btnDeleteRate"), tr("Delete"), 174);
     btnClose = button(QStringLiteral("btnClose"), tr("Close"), 517);
 
-    trWrite = new db::Transaction(this, QStringLiteral("trWrite"));
-    trWrite->setConnection(dmMain->FDConnection);
-    trWrite->setOptions({false, db::Transaction::Isolation::Snapshot, false});
+    trWrite = session::createWriteTransaction(this, dmMain->FDConnection);
 
     connect(btnAddRate, &QPushButton::clicked, this, ui::guard([this] { actAddRateExecute(); }));
     connect(btnEditRate, &QPushButton::clicked, this, ui::guard([this] { actEditRateExecute(); }));
@@ -278,7 +162,7 @@ void TVatRatesForm::ShowRates()
     FRates = ReadVatRates();
     lvVatRates->clear();
     for (const TVatRate& rate : FRates) {
-        const billing::VatCategory category = categoryOf(rate);
+        const billing::VatCategory category = VatCategoryOf(rate);
         auto* item = new QTreeWidgetItem(lvVatRates);
         item->setText(0, QStringLiteral("%1 \u2013 %2").arg(rate.Category, billing::categoryName(category)));
         item->setText(1, billing::formatRate(billing::Rate::fromHundredthsOfPercent(rate.Rate), QLocale()));
@@ -340,7 +224,7 @@ void TVatRatesForm::EditorClose(TEditVatRateForm* AEditor, ui::CloseAction& Acti
         Action = ui::CloseAction::Free;
         return;
     }
-    const bool saved = ui::writeInTransaction(trWrite, AEditor, [&] {
+    const bool saved = session::writeInTransaction(trWrite, AEditor, [&] {
         const TVatRate entered = AEditor->EnteredRate();
         if (FEditedAsRead.Standard && !entered.Standard)
             throw db::Error(tr("This is the standard rate of new products: mark another rate as the standard "
@@ -401,7 +285,7 @@ void TVatRatesForm::actDeleteRateExecute()
     }
     if (!ui::confirm(tr("Are you sure you want to delete the VAT rate \"%1\"?").arg(rate.Name)))
         return;
-    ui::writeInTransaction(trWrite, [&] {
+    session::writeInTransaction(trWrite, [&] {
         db::Command* command = writeCommand(this, QStringLiteral("qryDeleteRate"), trWrite,
                                             {QStringLiteral("DELETE FROM vat_rate WHERE vat_rate_id = :id")});
         command->setParam(QStringLiteral("ID"), rate.Id);

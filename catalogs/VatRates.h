@@ -12,6 +12,9 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTreeWidget;
+namespace billing {
+enum class VatCategory;
+}
 namespace db {
 class Transaction;
 }
@@ -31,6 +34,8 @@ struct TVatRate
 std::vector<TVatRate> ReadVatRates();
 // "Standard 19 %": the rate's name, or its category's name and rate when it has none.
 QString VatRateText(const TVatRate& ARate);
+// The rate's category; an unknown code counts as the standard category.
+billing::VatCategory VatCategoryOf(const TVatRate& ARate);
 
 // One VAT rate's editor: the category from the EN 16931 list, the rate (only for S), the name, the
 // exemption reason (for the categories that print one) and the standard mark (only for S).

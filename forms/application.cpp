@@ -3,7 +3,6 @@
 #include "dbaccess/databaseerror.h"
 #include "dbaccess/error.h"
 #include "forms/programstyle.h"
-#include "forms/reconnection.h"
 
 #include <QAbstractButton>
 #include <QMessageBox>
@@ -22,6 +21,12 @@ DatabaseErrorText& databaseErrorText()
 {
     static DatabaseErrorText text;
     return text;
+}
+
+ErrorInterceptor& errorInterceptor()
+{
+    static ErrorInterceptor interceptor;
+    return interceptor;
 }
 
 QWidget* boxParent()
@@ -129,6 +134,11 @@ void setDatabaseErrorText(const DatabaseErrorText& text)
     databaseErrorText() = text;
 }
 
+void setErrorInterceptor(const ErrorInterceptor& interceptor)
+{
+    errorInterceptor() = interceptor;
+}
+
 void showError(const QString& message)
 {
     showErrorBox(message, {});
@@ -154,7 +164,7 @@ QString innermostMessage(const std::exception& e)
 
 void showError(const std::exception& e)
 {
-    if (isConnectionLost(e) && connectionLost(innermostMessage(e)))
+    if (errorInterceptor() && errorInterceptor()(e))
         return;
     bool shown = false;
     showInnermost(e, shown);

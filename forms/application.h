@@ -42,6 +42,11 @@ void showError(const std::exception& e);
 using DatabaseErrorText = std::function<QString(const db::DatabaseError&)>;
 void setDatabaseErrorText(const DatabaseErrorText& text);
 
+// Takes an error before the error box does: true when it was taken care of otherwise (a lost
+// connection is offered a reconnection instead). None by default.
+using ErrorInterceptor = std::function<bool(const std::exception&)>;
+void setErrorInterceptor(const ErrorInterceptor& interceptor);
+
 // The general handler: runs the call and shows whatever escapes it in the error box.
 // Every signal connection and event override that the program's handlers hang on goes through it,
 // because Qt's frames must never be unwound by an exception.

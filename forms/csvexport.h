@@ -1,56 +1,25 @@
 #pragma once
 
-#include "dbaccess/field.h"
-
 #include <QString>
-#include <QVariant>
+#include <QStringList>
 #include <functional>
-#include <vector>
 
 class QWidget;
 
-namespace db {
-class Connection;
-class Params;
-class Query;
-class Transaction;
-} // namespace db
-
 namespace ui {
 
-// One column of an exported list: the title of its header cell, the statement's column it reads and
-// how its values are written.
-struct CsvColumn
-{
-    QString title;
-    QString column;
-    db::FieldType type = db::FieldType::String;
-    QString displayFormat;
-};
+// The export's save dialog ("ExportDialog"): a file to write, the proposed name selected, among the
+// given file types; the chosen type in *chosenFilter when asked for. Empty when the user cancels.
+QString askExportFile(QWidget* parent, const QString& title, const QStringList& filters,
+                      const QString& proposedName, QString* chosenFilter = nullptr);
 
-// A CSV file as spreadsheets and scripts read it unchanged: UTF-8, comma separated, fields quoted
-// as RFC 4180 says when they hold a comma, a quote or a line break, lines ended by CR LF; numbers
-// with a decimal point and no thousands separators, money with two decimals; date-times in ISO 8601.
-namespace csv {
-QString field(const QString& text);
-// A text cell: as field(), and one that a spreadsheet would read as a formula (it begins with "=", "+",
-// "-", "@", a tab or a carriage return) gets a single quote in front, inside the quoted cell. Numbers
-// are written by value() and never changed so.
-QString text(const QString& value);
-QString value(const CsvColumn& column, const QVariant& value);
-QString line(const QStringList& fields);
-} // namespace csv
-
-// The visible fields of a list query, titled with their display labels, in field order.
-std::vector<CsvColumn> csvColumnsOf(const db::Query* query);
-
-// Writes the rows of the statement, read by a cursor of its own in a read-only snapshot transaction of
-// its own on the connection, to the file, with a header line of the column titles. Rows are streamed: none is
-// kept. After a moment a progress dialog with Cancel shows. The file appears only when everything was
-// written: a cancel or an error leaves no file (and an existing one as it was); an error is shown in the
-// error box. True when written.
-bool exportCsv(QWidget* parent, const QString& fileName, db::Connection* connection, const QString& sql,
-               const db::Params& params, const std::vector<CsvColumn>& columns);
+// Called by an export after each block of rows it wrote, with the number written so far; false when
+// the user cancelled, and the export then stops and leaves no file.
+using ExportBlockWritten = std::function<bool(long long)>;
+// Runs an export as the user sees it: after a moment a progress dialog with Cancel shows the rows
+// written; an error is shown in the error box. The write returns false when it stopped at a cancel.
+// True when written.
+bool runExport(QWidget* parent, const std::function<bool(const ExportBlockWritten&)>& write);
 
 // How long the export runs before its progress dialog shows; tests make it 0.
 void setExportProgressDelay(int ms);

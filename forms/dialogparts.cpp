@@ -107,4 +107,10 @@ ButtonPanel addButtonPanel(Form* dialog, int okLeft, int cancelLeft)
     return parts;
 }
 
+void setTabChain(std::initializer_list<QWidget*> chain)
+{
+    for (auto next = chain.begin(); next != chain.end() && next + 1 != chain.end(); ++next)
+        QWidget::setTabOrder(*next, *(next + 1));
+}
+
 } // namespace ui

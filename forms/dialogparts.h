@@ -3,6 +3,7 @@
 #include <QFont>
 #include <QRect>
 #include <QString>
+#include <initializer_list>
 
 class QFrame;
 class QLabel;
@@ -35,5 +36,8 @@ struct ButtonPanel
     QPushButton* cancel;
 };
 ButtonPanel addButtonPanel(Form* dialog, int okLeft, int cancelLeft);
+
+// The tab chain through the widgets in the order given: each one's next is the one after it.
+void setTabChain(std::initializer_list<QWidget*> chain);
 
 } // namespace ui

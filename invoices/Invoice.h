@@ -6,9 +6,11 @@
 
 #include <QList>
 #include <functional>
+#include <vector>
 
 class QAction;
 class QFrame;
+class QProgressDialog;
 class QSplitterHandle;
 class QToolBar;
 
@@ -18,6 +20,7 @@ enum class EInvoiceFormat;
 } // namespace billing
 namespace db {
 class Command;
+struct FieldDef;
 class Query;
 class Transaction;
 } // namespace db
@@ -156,6 +159,34 @@ protected:
     void formActivate() override;
 
 private:
+    // The window's parts, made in this order by the constructor: the order of its tab chain and of
+    // its tool bars' buttons.
+    void CreatePanels();         // the splitter, the two panels with their tool bars and grids
+    void CreateActions();        // ActionList: the invoice and line commands
+    void PlaceInvoiceCommands(); // their buttons on the invoice tool bar (DetailToolBar)
+    void CreatePrintActions();   // PrintActionList: print, PDF, range PDF, credit note, with buttons
+    void CreateEInvoiceActions();
+    void CreateExportAction(); // ListActions, also on the invoice grid's context menu
+    void CreateFindBox();
+    void PlaceLineCommands(); // the line commands' buttons (MasterToolBar)
+    void CreateInvoiceList();
+    void CreateLineList();
+    void CreateDataSources();
+    void CreateCommands(); // trWrite and the commands that write in it
+    std::vector<db::FieldDef> InvoiceFields() const;
+    std::vector<db::FieldDef> LineFields() const;
+    QAction* AddPrintAction(const QString& name, const QString& caption, int picture,
+                            void (TInvoiceForm::*handler)(QObject*));
+
+    // The documents as they are now in the database: one (thrown when another user deleted it), or
+    // every one of the operating range (thrown when there are none).
+    static std::vector<billing::Document> readOneInvoice(int invoiceId);
+    static std::vector<billing::Document> readRange();
+    // "Invoice 12 saved as /home/…/Invoice-12.pdf", for the status bar.
+    static QString SavedAsText(const billing::Document& document, const QString& fileName);
+    // The progress dialog of a range's files: window-modal, shown only when writing takes a while.
+    void SetUpRangeProgress(QProgressDialog& progress, const QString& name, const QString& title);
+
     // Before the first print or save of an unissued document: asks once, and on Yes issues it in
     // trWrite. False when the user said No or the issuing failed (shown); an issued document, or one
     // without lines, which cannot be issued and prints as a draft, passes without a question.

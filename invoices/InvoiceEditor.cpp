@@ -29,6 +29,24 @@ TEditInvoiceForm::TEditInvoiceForm(QWidget* owner) : ui::Form(owner)
     ui::setProgramFont(this);
     resize(368, 196);
 
+    CreateDescribedControls();
+    CreateTermControls();
+    qrySetInvoiceTerms = new db::Command(this, QStringLiteral("qrySetInvoiceTerms"));
+    qrySetInvoiceTerms->setConnection(dmMain->FDConnection);
+    qrySetInvoiceTerms->setSql({
+        QStringLiteral("EXECUTE PROCEDURE sp_set_invoice_terms("),
+        QStringLiteral("  :INVOICE_ID, :DUE_DATE, :DELIVERY_DATE, :PERIOD_END, :BUYER_REFERENCE"),
+        QStringLiteral(")"),
+    });
+
+    ConnectControls();
+    setCloseHandler([this](ui::Form* sender, ui::CloseAction& action) { FormClose(sender, action); });
+
+    ui::guarded([this] { FormCreate(this); });
+}
+
+void TEditInvoiceForm::CreateDescribedControls()
+{
     Label1 = ui::addLabel(this, QStringLiteral("Label1"), tr("Date"), {17, 13, 23, 13});
     Label2 = ui::addLabel(this, QStringLiteral("Label2"), tr("Time"), {201, 13, 22, 13});
     Label3 = ui::addLabel(this, QStringLiteral("Label3"), tr("Customer"), {17, 61, 46, 13});
@@ -55,11 +73,11 @@ TEditInvoiceForm::TEditInvoiceForm(QWidget* owner) : ui::Form(owner)
     edtInvoiceTime->setGeometry(201, 32, 154, 21);
     edtInvoiceTime->setTimeSpec(Qt::UTC);
 
-    setTabOrder(edtInvoiceDate, edtCustomer);
-    setTabOrder(edtCustomer, BitBtn1);
-    setTabOrder(BitBtn1, BitBtn2);
-    setTabOrder(BitBtn2, edtInvoiceTime);
+    ui::setTabChain({edtInvoiceDate, edtCustomer, BitBtn1, BitBtn2, edtInvoiceTime});
+}
 
+void TEditInvoiceForm::CreateTermControls()
+{
     // The terms: the dialog grows below the described controls, which keep their places.
     const auto datePicker = [this](const QString& name, const QRect& place) {
         auto* picker = new QDateEdit(this);
@@ -87,21 +105,13 @@ TEditInvoiceForm::TEditInvoiceForm(QWidget* owner) : ui::Form(owner)
     edtBuyerReference->setGeometry(201, 172, 154, 21);
     ui::setCharacterLimit(edtBuyerReference, 60);
     resize(368, 242);
-    setTabOrder(edtInvoiceTime, edtDueDate);
-    setTabOrder(edtDueDate, edtDeliveryDate);
-    setTabOrder(edtDeliveryDate, chkPeriodEnd);
-    setTabOrder(chkPeriodEnd, edtPeriodEnd);
-    setTabOrder(edtPeriodEnd, edtBuyerReference);
+    ui::setTabChain(
+        {edtInvoiceTime, edtDueDate, edtDeliveryDate, chkPeriodEnd, edtPeriodEnd, edtBuyerReference});
     edtInvoiceDate->setFocus();
+}
 
-    qrySetInvoiceTerms = new db::Command(this, QStringLiteral("qrySetInvoiceTerms"));
-    qrySetInvoiceTerms->setConnection(dmMain->FDConnection);
-    qrySetInvoiceTerms->setSql({
-        QStringLiteral("EXECUTE PROCEDURE sp_set_invoice_terms("),
-        QStringLiteral("  :INVOICE_ID, :DUE_DATE, :DELIVERY_DATE, :PERIOD_END, :BUYER_REFERENCE"),
-        QStringLiteral(")"),
-    });
-
+void TEditInvoiceForm::ConnectControls()
+{
     connect(edtInvoiceDate, &QDateEdit::dateChanged, this,
             ui::guard([this](QDate) { edtInvoiceDateChange(edtInvoiceDate); }));
     connect(edtInvoiceTime, &QTimeEdit::timeChanged, this,
@@ -117,9 +127,6 @@ TEditInvoiceForm::TEditInvoiceForm(QWidget* owner) : ui::Form(owner)
     });
     connect(chkPeriodEnd, &QCheckBox::toggled, edtPeriodEnd, &QWidget::setEnabled);
     connect(edtBuyerReference, &QLineEdit::textEdited, this, [this] { FBuyerReferenceFollows = false; });
-    setCloseHandler([this](ui::Form* sender, ui::CloseAction& action) { FormClose(sender, action); });
-
-    ui::guarded([this] { FormCreate(this); });
 }
 
 void TEditInvoiceForm::FormCreate(QObject*)

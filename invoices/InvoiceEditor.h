@@ -82,6 +82,10 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The dialog's parts, made in this order by the constructor (the order of the tab chain).
+    void CreateDescribedControls(); // date, time and customer, OK and Cancel
+    void CreateTermControls();      // due and delivery dates, service period, buyer reference
+    void ConnectControls();
     void combineDateAndTime();
     void LoadTerms();         // the stored terms of the invoice edited, or the defaults of a new one
     void FollowInvoiceDate(); // the dates still at their defaults move with the invoice date

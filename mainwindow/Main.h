@@ -104,6 +104,10 @@ public:
     ui::Form* tabWindow(int index) const;
 
 private:
+    // The window's parts, made in this order by the constructor.
+    void CreateMenus();      // the main menu, its items and their commands
+    void CreateClientArea(); // the tab strip above the MDI area
+    void CreateStatusBar();
     void miCustomersClick(QObject* Sender);
     void miGoodsClick(QObject* Sender);
     void miInvoiceClick(QObject* Sender);

@@ -7,7 +7,7 @@
 #include "forms/application.h"
 #include "forms/characterlimit.h"
 #include "forms/dialogparts.h"
-#include "forms/writetransaction.h"
+#include "session/writetransaction.h"
 #include "startup/dMain.h"
 
 #include <QBuffer>
@@ -101,6 +101,18 @@ TEditCompanyForm::TEditCompanyForm(QWidget* AOwner) : ui::Form(AOwner)
     ui::setProgramFont(this);
     resize(420, 433);
 
+    CreateDescribedControls();
+    CreateTaxDetailControls();
+    PlaceButtons();
+
+    CreateSaveCommand();
+
+    setCloseHandler([this](ui::Form* sender, ui::CloseAction& action) { FormClose(sender, action); });
+    ui::guarded([this] { FormCreate(this); });
+}
+
+void TEditCompanyForm::CreateDescribedControls()
+{
     Label1 = ui::addLabel(this, QStringLiteral("Label1"), tr("Name"), QRect(16, 12, 388, 13));
     edtName = addLineEdit(this, QStringLiteral("edtName"), QRect(16, 29, 388, 21), 100);
     Label2 = ui::addLabel(this, QStringLiteral("Label2"), tr("Address"), QRect(16, 58, 388, 13));
@@ -116,7 +128,10 @@ TEditCompanyForm::TEditCompanyForm(QWidget* AOwner) : ui::Form(AOwner)
     edtBankDetails = addMemo(this, QStringLiteral("edtBankDetails"), QRect(16, 253, 388, 61));
     Label7 = ui::addLabel(this, QStringLiteral("Label7"), tr("Footer line"), QRect(16, 322, 388, 13));
     edtFooter = addLineEdit(this, QStringLiteral("edtFooter"), QRect(16, 339, 388, 21), 250);
+}
 
+void TEditCompanyForm::CreateTaxDetailControls()
+{
     // The second column; the described buttons stay where they were.
     resize(824, 433);
     auto label = [this](const QString& name, const QString& text, int left, int top, int width) {
@@ -176,43 +191,29 @@ TEditCompanyForm::TEditCompanyForm(QWidget* AOwner) : ui::Form(AOwner)
         ShowLogo();
     });
     ShowLogo();
+}
 
+void TEditCompanyForm::PlaceButtons()
+{
     const ui::ButtonPanel buttons = ui::addButtonPanel(this, 233, 329);
     Panel1 = buttons.panel;
     BitBtn1 = buttons.ok;
     BitBtn2 = buttons.cancel;
 
-    setTabOrder(edtName, edtAddress);
-    setTabOrder(edtAddress, edtPhone);
-    setTabOrder(edtPhone, edtEMail);
-    setTabOrder(edtEMail, edtTaxNumber);
-    setTabOrder(edtTaxNumber, edtBankDetails);
-    setTabOrder(edtBankDetails, edtFooter);
-    setTabOrder(edtFooter, BitBtn1);
-    setTabOrder(BitBtn1, BitBtn2);
-    QWidget* const added[] = {BitBtn2,
-                              edtStreet,
-                              edtPostcode,
-                              edtCity,
-                              edtCountryCode,
-                              edtVatId,
-                              edtLegalRegistration,
-                              edtContactName,
-                              edtIban,
-                              edtBic,
-                              edtCurrency,
-                              edtPaymentDays,
-                              edtElectronicAddress,
-                              edtPaymentTerms,
-                              btnLogo,
-                              btnRemoveLogo};
-    for (size_t i = 1; i < std::size(added); ++i)
-        setTabOrder(added[i - 1], added[i]);
+    ui::setTabChain({edtName,        edtAddress,     edtPhone,
+                     edtEMail,       edtTaxNumber,   edtBankDetails,
+                     edtFooter,      BitBtn1,        BitBtn2,
+                     edtStreet,      edtPostcode,    edtCity,
+                     edtCountryCode, edtVatId,       edtLegalRegistration,
+                     edtContactName, edtIban,        edtBic,
+                     edtCurrency,    edtPaymentDays, edtElectronicAddress,
+                     edtPaymentTerms, btnLogo,      btnRemoveLogo});
     edtName->setFocus();
+}
 
-    trWrite = new db::Transaction(this, QStringLiteral("trWrite"));
-    trWrite->setConnection(dmMain->FDConnection);
-    trWrite->setOptions({false, db::Transaction::Isolation::Snapshot, false});
+void TEditCompanyForm::CreateSaveCommand()
+{
+    trWrite = session::createWriteTransaction(this, dmMain->FDConnection);
     qrySaveCompany = new db::Command(this, QStringLiteral("qrySaveCompany"));
     qrySaveCompany->setConnection(dmMain->FDConnection);
     qrySaveCompany->setTransaction(trWrite);
@@ -230,9 +231,6 @@ TEditCompanyForm::TEditCompanyForm(QWidget* AOwner) : ui::Form(AOwner)
             "   :iban, :bic, :currency, :payment_days, :payment_terms, :electronic_address, :logo)"),
         QStringLiteral("MATCHING (company_id)"),
     });
-
-    setCloseHandler([this](ui::Form* sender, ui::CloseAction& action) { FormClose(sender, action); });
-    ui::guarded([this] { FormCreate(this); });
 }
 
 void TEditCompanyForm::FormCreate(QObject*)
@@ -381,7 +379,7 @@ void TEditCompanyForm::FormClose(QObject*, ui::CloseAction& Action)
         return;
     }
     QScopedValueRollback busy(m_saving, true);
-    const bool saved = ui::writeInTransaction(trWrite, this, [this] {
+    const bool saved = session::writeInTransaction(trWrite, this, [this] {
         CheckOneLineBoxes();
         CheckCodes();
         // Every column is written, so any change another user committed since the row was read would

@@ -90,6 +90,11 @@ public:
     static constexpr qint64 MaxLogoBytes = 1024 * 1024;
 
 private:
+    // The dialog's parts, made in this order by the constructor.
+    void CreateDescribedControls(); // name, address, phone, e-mail, tax number, bank, footer
+    void CreateTaxDetailControls(); // the second column: address parts, VAT ID, bank, payment terms
+    void PlaceButtons();            // OK and Cancel, and the tab chain through both columns
+    void CreateSaveCommand();       // trWrite and qrySaveCompany
     // The one-line boxes take no control or invisible characters (db::checkOneLineText).
     void CheckOneLineBoxes() const;
     // The codes an electronic invoice is read by; db::Error names the box and what is wrong.

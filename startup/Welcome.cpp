@@ -66,6 +66,31 @@ TWelcomeForm::TWelcomeForm(const QString& clientLibrary, QWidget* owner)
     cbDemoData->setObjectName(QStringLiteral("cbDemoData"));
     cbDemoData->setGeometry(Indent, 90, 416, 20);
 
+    CreateServerControls();
+
+    const ui::ButtonPanel buttons = ui::addButtonPanel(this, 290, 372);
+    Panel1 = buttons.panel;
+    BitBtn1 = buttons.ok;
+    BitBtn2 = buttons.cancel;
+
+    rbPersonal->setChecked(true);
+    UpdateChoice();
+    connect(rbPersonal, &QRadioButton::toggled, this, ui::guard([this] { UpdateChoice(); }));
+    connect(btnTestConnection, &QPushButton::clicked, this, ui::guard([this] { TestConnection(); }));
+    setCloseHandler([this](ui::Form*, ui::CloseAction& action) {
+        if (modalResult() != ui::mrOk)
+            return;
+        try {
+            Accept();
+        } catch (const std::exception& e) {
+            action = ui::CloseAction::None;
+            ui::showError(e);
+        }
+    });
+}
+
+void TWelcomeForm::CreateServerControls()
+{
     rbServer = new QRadioButton(tr("Connect to a database server"), this);
     rbServer->setObjectName(QStringLiteral("rbServer"));
     rbServer->setGeometry(12, 120, 436, 20);
@@ -88,26 +113,6 @@ TWelcomeForm::TWelcomeForm(const QString& clientLibrary, QWidget* owner)
     btnTestConnection = new QPushButton(tr("Test connection"), this);
     btnTestConnection->setObjectName(QStringLiteral("btnTestConnection"));
     btnTestConnection->setGeometry(EditLeft, 326, 140, 25);
-
-    const ui::ButtonPanel buttons = ui::addButtonPanel(this, 290, 372);
-    Panel1 = buttons.panel;
-    BitBtn1 = buttons.ok;
-    BitBtn2 = buttons.cancel;
-
-    rbPersonal->setChecked(true);
-    UpdateChoice();
-    connect(rbPersonal, &QRadioButton::toggled, this, ui::guard([this] { UpdateChoice(); }));
-    connect(btnTestConnection, &QPushButton::clicked, this, ui::guard([this] { TestConnection(); }));
-    setCloseHandler([this](ui::Form*, ui::CloseAction& action) {
-        if (modalResult() != ui::mrOk)
-            return;
-        try {
-            Accept();
-        } catch (const std::exception& e) {
-            action = ui::CloseAction::None;
-            ui::showError(e);
-        }
-    });
 }
 
 QString TWelcomeForm::Password() const

@@ -51,6 +51,8 @@ public:
     QPushButton* BitBtn2;
 
 private:
+    // The choice of a server: its address, the database, the login, Test connection.
+    void CreateServerControls();
     QStringList ServerSettings(bool withPassword) const;
     void UpdateChoice();
     void TestConnection();

@@ -11,8 +11,8 @@
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
 #include "forms/imagelist.h"
-#include "forms/reconnection.h"
-#include "forms/waitcursor.h"
+#include "session/reconnection.h"
+#include "session/waitcursor.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -42,7 +42,7 @@ TdmMain::TdmMain(QObject* owner) : QObject(owner)
     FDPhysFBDriverLink->setObjectName(QStringLiteral("FDPhysFBDriverLink"));
     FDGUIxWaitCursor = new QObject(this);
     FDGUIxWaitCursor->setObjectName(QStringLiteral("FDGUIxWaitCursor"));
-    ui::installWaitCursor();
+    session::installWaitCursor();
     ImageList = new ui::ImageList(this, QStringLiteral("ImageList"), ui::ImageList::Commands);
 
     try {
@@ -104,7 +104,7 @@ void TdmMain::DataModuleCreate()
     }
 
     trRead->start();
-    ui::setReconnection({[this] { FDConnection->drop(); }, [this] { Reconnect(); }});
+    session::setReconnection({[this] { FDConnection->drop(); }, [this] { Reconnect(); }});
 }
 
 void TdmMain::Reconnect()
@@ -227,13 +227,13 @@ void TdmMain::DataModuleDestroy()
 {
     delete FDateChangeHandlers;
     FDateChangeHandlers = nullptr;
-    ui::setReconnection({});
+    session::setReconnection({});
     try {
         if (trRead->isActive())
             trRead->commit();
     } catch (const std::exception& e) {
         // Nothing more is sent on a lost attachment: the server may never answer on it again.
-        if (ui::isConnectionLost(e))
+        if (session::isConnectionLost(e))
             FDConnection->drop();
         ui::showError(e);
     }

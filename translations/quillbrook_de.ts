@@ -1648,6 +1648,14 @@ chmod 600 %1</translation>
         <source>Factur-X / ZUGFeRD, EN 16931 profile (*.pdf)</source>
         <translation>Factur-X / ZUGFeRD, Profil EN 16931 (*.pdf)</translation>
     </message>
+    <message>
+        <source>Cannot write the file %1: %2</source>
+        <translation>Die Datei %1 kann nicht geschrieben werden: %2</translation>
+    </message>
+    <message>
+        <source>Field &apos;%1&apos; not found</source>
+        <translation>Feld „%1“ nicht gefunden</translation>
+    </message>
 </context>
 <context>
     <name>db</name>
@@ -1856,6 +1864,17 @@ chmod 600 %1</translation>
     </message>
 </context>
 <context>
+    <name>session</name>
+    <message>
+        <source>Reconnect to the database?</source>
+        <translation>Erneut mit der Datenbank verbinden?</translation>
+    </message>
+    <message>
+        <source>The connection to the database was lost</source>
+        <translation>Die Verbindung zur Datenbank wurde unterbrochen</translation>
+    </message>
+</context>
+<context>
     <name>ui</name>
     <message>
         <source>Unknown error</source>
@@ -1885,14 +1904,6 @@ chmod 600 %1</translation>
         <source>Cannot make a visible window modal</source>
         <translation>Ein sichtbares Fenster kann nicht modal gezeigt werden</translation>
     </message>
-    <message>
-        <source>Reconnect to the database?</source>
-        <translation>Erneut mit der Datenbank verbinden?</translation>
-    </message>
-    <message>
-        <source>The connection to the database was lost</source>
-        <translation>Die Verbindung zur Datenbank wurde unterbrochen</translation>
-    </message>
 </context>
 <context>
     <name>ui::FindBox</name>
@@ -1904,20 +1915,12 @@ chmod 600 %1</translation>
 <context>
     <name>ui::exportCsv</name>
     <message>
-        <source>Cannot write the file %1: %2</source>
-        <translation>Die Datei %1 kann nicht geschrieben werden: %2</translation>
-    </message>
-    <message>
         <source>Cancel</source>
         <translation>Abbrechen</translation>
     </message>
     <message>
         <source>Exporting… rows written: %1</source>
         <translation>Exportieren… geschriebene Zeilen: %1</translation>
-    </message>
-    <message>
-        <source>Field &apos;%1&apos; not found</source>
-        <translation>Feld „%1“ nicht gefunden</translation>
     </message>
 </context>
 </TS>

@@ -11,7 +11,7 @@
 #include "forms/dbgrid.h"
 #include "forms/dbmemo.h"
 #include "forms/form.h"
-#include "forms/waitcursor.h"
+#include "session/waitcursor.h"
 #include "support/fixture.h"
 #include "support/modal.h"
 #include "support/testmain.h"
@@ -136,7 +136,7 @@ private:
 void TestDataControls::initTestCase()
 {
     ui::Application::setTitle("Quillbrook");
-    ui::installWaitCursor();
+    session::installWaitCursor();
     m_connection = database().connect();
 }
 

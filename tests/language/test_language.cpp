@@ -656,8 +656,8 @@ void TestLanguage::everyTextHasAGermanTranslation()
                    QStringLiteral("-locations"), QStringLiteral("none"), QStringLiteral("-no-obsolete"),
                    QStringLiteral("app"), QStringLiteral("startup"), QStringLiteral("mainwindow"),
                    QStringLiteral("catalogs"), QStringLiteral("invoices"), QStringLiteral("printing"),
-                   QStringLiteral("forms"), QStringLiteral("dbaccess"), QStringLiteral("billing"),
-                   QStringLiteral("-ts"), copy});
+                   QStringLiteral("forms"), QStringLiteral("session"), QStringLiteral("dbaccess"),
+                   QStringLiteral("billing"), QStringLiteral("-ts"), copy});
     QVERIFY(lupdate.waitForFinished(60000));
     QCOMPARE(lupdate.exitCode(), 0);
 

@@ -1,4 +1,4 @@
-#include "forms/reconnection.h"
+#include "session/reconnection.h"
 
 #include "dbaccess/databaseerror.h"
 #include "forms/application.h"
@@ -6,7 +6,7 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
-namespace ui {
+namespace session {
 
 namespace {
 
@@ -26,13 +26,13 @@ void offerReconnection()
 {
     State& s = state();
     while (s.installed.reconnect &&
-           confirm(QCoreApplication::translate("ui", "Reconnect to the database?"))) {
+           ui::confirm(QCoreApplication::translate("session", "Reconnect to the database?"))) {
         try {
             s.installed.reconnect();
             break;
         } catch (const std::exception& e) {
             // Still unreachable: the server's own words, not the lost-connection box again.
-            showError(innermostMessage(e));
+            ui::showError(ui::innermostMessage(e));
         }
     }
     s.offerPending = false;
@@ -43,6 +43,9 @@ void offerReconnection()
 void setReconnection(const Reconnection& reconnection)
 {
     state().installed = reconnection;
+    ui::setErrorInterceptor([](const std::exception& e) {
+        return isConnectionLost(e) && connectionLost(ui::innermostMessage(e));
+    });
 }
 
 bool isConnectionLost(const std::exception& e)
@@ -73,11 +76,11 @@ bool connectionLost(const QString& details)
         return true;
     s.offerPending = true;
     dropLostConnection();
-    showError(QCoreApplication::translate("ui", "The connection to the database was lost"), details);
+    ui::showError(QCoreApplication::translate("session", "The connection to the database was lost"), details);
     // Offered from the event loop, once the failed action has unwound: reconnecting re-reads lists
     // that the action may still be using.
     QMetaObject::invokeMethod(QCoreApplication::instance(), offerReconnection, Qt::QueuedConnection);
     return true;
 }
 
-} // namespace ui
+} // namespace session

@@ -1,14 +1,14 @@
-#include "forms/waitcursor.h"
+#include "session/waitcursor.h"
 
 #include "dbaccess/busy.h"
 #include "dbaccess/querymodel.h"
 #include "forms/application.h"
-#include "forms/reconnection.h"
+#include "session/reconnection.h"
 
 #include <QGuiApplication>
 #include <QMetaObject>
 
-namespace ui {
+namespace session {
 
 void installWaitCursor()
 {
@@ -22,16 +22,16 @@ void installWaitCursor()
     });
     // A grid fetches while it lays out or paints; the box waits until that is over.
     db::QueryModel::setErrorHandler([](const std::exception& e) {
-        const QString message = innermostMessage(e);
+        const QString message = ui::innermostMessage(e);
         const bool lost = isConnectionLost(e);
         QMetaObject::invokeMethod(
             QCoreApplication::instance(),
             [message, lost] {
                 if (!(lost && connectionLost(message)))
-                    showError(message);
+                    ui::showError(message);
             },
             Qt::QueuedConnection);
     });
 }
 
-} // namespace ui
+} // namespace session

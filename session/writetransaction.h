@@ -5,10 +5,11 @@
 class QObject;
 
 namespace db {
+class Connection;
 class Transaction;
-}
+} // namespace db
 
-namespace ui {
+namespace session {
 
 // The one way every window changes data: start the write transaction, write, commit. On any error,
 // the failure to start included, the transaction is rolled back if it is still active and the error
@@ -23,4 +24,8 @@ namespace ui {
 bool writeInTransaction(db::Transaction* transaction, QObject* owner, const std::function<void()>& write);
 bool writeInTransaction(db::Transaction* transaction, const std::function<void()>& write);
 
-} // namespace ui
+// A window's own write transaction, trWrite: read-write, snapshot, no wait, on the connection (none
+// yet when it is null), owned by the window.
+db::Transaction* createWriteTransaction(QObject* window, db::Connection* connection);
+
+} // namespace session

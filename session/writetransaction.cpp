@@ -1,15 +1,15 @@
-#include "forms/writetransaction.h"
+#include "session/writetransaction.h"
 
 #include "dbaccess/command.h"
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
-#include "forms/reconnection.h"
+#include "session/reconnection.h"
 
 #include <QObject>
 #include <QUuid>
 #include <exception>
 
-namespace ui {
+namespace session {
 
 namespace {
 
@@ -89,12 +89,12 @@ bool writeInTransaction(db::Transaction* transaction, QObject* owner, const std:
             try {
                 transaction->rollback();
             } catch (const std::exception& failed) {
-                rollbackError = messageOf(failed);
+                rollbackError = ui::messageOf(failed);
             }
         }
-        showError(e);
+        ui::showError(e);
         if (!rollbackError.isEmpty() && !lost)
-            showError(rollbackError);
+            ui::showError(rollbackError);
         return false;
     }
 }
@@ -104,4 +104,13 @@ bool writeInTransaction(db::Transaction* transaction, const std::function<void()
     return writeInTransaction(transaction, nullptr, write);
 }
 
-} // namespace ui
+db::Transaction* createWriteTransaction(QObject* window, db::Connection* connection)
+{
+    auto* transaction = new db::Transaction(window, QStringLiteral("trWrite"));
+    if (connection)
+        transaction->setConnection(connection);
+    transaction->setOptions({false, db::Transaction::Isolation::Snapshot, false});
+    return transaction;
+}
+
+} // namespace session

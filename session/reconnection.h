@@ -4,7 +4,7 @@
 #include <exception>
 #include <functional>
 
-namespace ui {
+namespace session {
 
 // How the program recovers when a failure means that the connection to its database is gone.
 // The owner of the connection installs it once connected; before that, and once it is removed, such
@@ -30,4 +30,4 @@ bool connectionLost(const QString& details);
 // on it again. Does nothing when no reconnection is installed.
 void dropLostConnection();
 
-} // namespace ui
+} // namespace session

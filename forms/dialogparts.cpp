@@ -5,12 +5,18 @@
 
 #include <QCoreApplication>
 #include <QEvent>
+#include <QAbstractButton>
 #include <QFrame>
 #include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
+#include <QPainter>
 #include <QPushButton>
+#include <QSet>
+#include <QShortcut>
 #include <QStyle>
 #include <algorithm>
+#include <cstdlib>
 
 namespace ui {
 
@@ -52,7 +58,201 @@ QPushButton* addButton(Form* dialog, QFrame* panel, const char* name, const QStr
     return button;
 }
 
+const char* const AcceleratorKey = "quillbrookAccelerator";
+
+QString withoutMnemonic(QString text)
+{
+    // "&&" stands for an ampersand, a single "&" marks the letter.
+    text.replace(QStringLiteral("&&"), QStringLiteral("\x1f"));
+    text.remove(QLatin1Char('&'));
+    text.replace(QStringLiteral("\x1f"), QStringLiteral("&"));
+    return text;
+}
+
+// The letter of a label that Alt reaches: underlined when the label is painted, and the shortcut that
+// moves the focus to the buddy. The label's own text keeps no "&", so that what it says stays what
+// it said.
+class LabelAccelerator : public QObject
+{
+public:
+    LabelAccelerator(QLabel* label, QChar letter) : QObject(label), m_label(label), m_letter(letter)
+    {
+        const QKeySequence key = QKeySequence::mnemonic(QStringLiteral("&") + letter);
+        label->setProperty(AcceleratorKey, key);
+        auto* shortcut = new QShortcut(key, label);
+        shortcut->setContext(Qt::WindowShortcut);
+        const auto moveFocus = [label] {
+            QWidget* box = label->buddy();
+            if (box && box->isEnabled() && box->focusPolicy() != Qt::NoFocus)
+                box->setFocus(Qt::ShortcutFocusReason);
+        };
+        connect(shortcut, &QShortcut::activated, label, moveFocus);
+        connect(shortcut, &QShortcut::activatedAmbiguously, label, moveFocus);
+        label->installEventFilter(this);
+        label->update();
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (watched != m_label || event->type() != QEvent::Paint || Qt::mightBeRichText(m_label->text()))
+            return false;
+        QPainter painter(m_label);
+        const int margin = m_label->margin();
+        const QRect area = m_label->contentsRect().adjusted(margin, margin, -margin, -margin);
+        int flags = QStyle::visualAlignment(m_label->layoutDirection(), m_label->alignment()) |
+                    Qt::TextShowMnemonic;
+        if (!m_label->style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, m_label))
+            flags |= Qt::TextHideMnemonic;
+        if (m_label->wordWrap())
+            flags |= Qt::TextWordWrap;
+        m_label->style()->drawItemText(&painter, area, flags, m_label->palette(), m_label->isEnabled(),
+                                       markedText(), m_label->foregroundRole());
+        return true;
+    }
+
+private:
+    QString markedText() const
+    {
+        QString text = m_label->text();
+        int at = -1;
+        for (int i = 0; i < text.size() && at < 0; ++i) {
+            if (text.at(i).toCaseFolded() == m_letter.toCaseFolded())
+                at = i;
+        }
+        QString marked;
+        for (int i = 0; i < text.size(); ++i) {
+            if (i == at)
+                marked += QLatin1Char('&');
+            marked += text.at(i);
+            if (text.at(i) == QLatin1Char('&'))
+                marked += QLatin1Char('&');
+        }
+        return marked;
+    }
+
+    QLabel* m_label;
+    QChar m_letter;
+};
+
+// The letters the window's own texts already give to Alt: buttons' and labels' "&" marks and the
+// letters given before.
+QSet<QChar> lettersInUse(const QWidget* window)
+{
+    QSet<QChar> used;
+    const auto addMnemonic = [&used](const QString& text) {
+        const QKeySequence key = QKeySequence::mnemonic(text);
+        if (!key.isEmpty())
+            used.insert(QChar(char16_t(key[0].key())).toCaseFolded());
+    };
+    for (const QAbstractButton* button : window->findChildren<QAbstractButton*>())
+        addMnemonic(button->text());
+    for (const QLabel* label : window->findChildren<QLabel*>()) {
+        addMnemonic(label->text());
+        const QKeySequence given = labelAccelerator(label);
+        if (!given.isEmpty())
+            used.insert(QChar(char16_t(given[0].key())).toCaseFolded());
+    }
+    return used;
+}
+
+// The first free letter that begins a word of the text, else any free letter of it.
+QChar freeLetter(const QString& text, const QSet<QChar>& used)
+{
+    for (bool wordStartsOnly : {true, false}) {
+        for (int i = 0; i < text.size(); ++i) {
+            const QChar c = text.at(i);
+            const bool startsWord = i == 0 || !text.at(i - 1).isLetterOrNumber();
+            if (c.isLetterOrNumber() && (startsWord || !wordStartsOnly) && !used.contains(c.toCaseFolded()))
+                return c;
+        }
+    }
+    return {};
+}
+
+bool isTextButton(const QWidget* widget)
+{
+    const auto* button = qobject_cast<const QAbstractButton*>(widget);
+    return button && !withoutMnemonic(button->text()).trimmed().isEmpty();
+}
+
+// A name for a control that has none of its own: the hint, a text box's placeholder, else the
+// window's caption (a list that fills its window).
+QString fallbackName(const QWidget* control, const QWidget* window)
+{
+    if (!control->toolTip().isEmpty())
+        return control->toolTip();
+    if (const auto* edit = qobject_cast<const QLineEdit*>(control); edit && !edit->placeholderText().isEmpty())
+        return edit->placeholderText();
+    if (!control->statusTip().isEmpty())
+        return control->statusTip();
+    return window->windowTitle();
+}
+
+// The dialogs are drawn with each caption just above its box, at the box's left edge: the box that a
+// label without a buddy names.
+QWidget* boxBelow(const QLabel* label)
+{
+    constexpr int MaxGap = 8;
+    constexpr int Slack = 2;
+    const QWidget* parent = label->parentWidget();
+    QWidget* nearest = nullptr;
+    for (QObject* child : parent->children()) {
+        auto* box = qobject_cast<QWidget*>(child);
+        if (!box || box == label || !(box->focusPolicy() & Qt::TabFocus) || qobject_cast<QLabel*>(box))
+            continue;
+        const int gap = box->y() - (label->y() + label->height());
+        if (std::abs(box->x() - label->x()) <= Slack && gap >= 0 && gap <= MaxGap &&
+            (!nearest || box->y() < nearest->y()))
+            nearest = box;
+    }
+    return nearest;
+}
+
 } // namespace
+
+QKeySequence labelAccelerator(const QLabel* label)
+{
+    return label->property(AcceleratorKey).value<QKeySequence>();
+}
+
+void describeControls(QWidget* window)
+{
+    const char* const Described = "quillbrookDescribed";
+    if (window->property(Described).toBool())
+        return;
+    window->setProperty(Described, true);
+
+    QSet<QChar> used = lettersInUse(window);
+    for (QLabel* label : window->findChildren<QLabel*>()) {
+        if (!label->buddy())
+            if (QWidget* box = boxBelow(label))
+                label->setBuddy(box);
+        QWidget* box = label->buddy();
+        if (!box)
+            continue;
+        const QString text = withoutMnemonic(label->text()).trimmed();
+        if (box->accessibleName().isEmpty() && !text.isEmpty())
+            box->setAccessibleName(text);
+        if (!QKeySequence::mnemonic(label->text()).isEmpty() || !labelAccelerator(label).isEmpty())
+            continue;
+        const QChar letter = freeLetter(label->text(), used);
+        if (letter.isNull())
+            continue;
+        used.insert(letter.toCaseFolded());
+        new LabelAccelerator(label, letter);
+    }
+
+    for (QWidget* control : window->findChildren<QWidget*>()) {
+        if (control->focusPolicy() == Qt::NoFocus || !control->accessibleName().isEmpty() ||
+            isTextButton(control))
+            continue;
+        // A list's scroll area, a picker's inner box and the like are parts of their control.
+        if (control->focusProxy())
+            continue;
+        control->setAccessibleName(withoutMnemonic(fallbackName(control, window)));
+    }
+}
 
 QFont programFont()
 {

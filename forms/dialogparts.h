@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QKeySequence>
 #include <QRect>
 #include <QString>
 
@@ -35,5 +36,14 @@ struct ButtonPanel
     QPushButton* cancel;
 };
 ButtonPanel addButtonPanel(Form* dialog, int okLeft, int cancelLeft);
+
+// Makes the window's controls reachable and named, once, when it is first shown: every label with a
+// buddy gets a letter of its text, unique within the window and underlined, whose Alt+letter moves
+// the focus to the buddy (the label's text stays as it is); every control that takes the focus and
+// has no accessible name gets one from its label, its text, its hint or, for a list, the window's
+// caption.
+void describeControls(QWidget* window);
+// The Alt+letter that describeControls gave the label; empty for none.
+QKeySequence labelAccelerator(const QLabel* label);
 
 } // namespace ui

@@ -167,6 +167,16 @@ TInvoiceForm::TInvoiceForm(QWidget* owner) : ui::Form(owner)
     ui::addToolButton(MasterToolBar, actAddInvoiceLine, QStringLiteral("ToolButton4"));
     ui::addToolButton(MasterToolBar, actEditInvoiceLine, QStringLiteral("ToolButton5"));
     ui::addToolButton(MasterToolBar, actDeleteInvoiceLine, QStringLiteral("ToolButton6"));
+    // Each list's commands take their keys while the focus is in its panel; Print and PDF are the main menu's.
+    ui::bindCommand(actAddInvoice, ui::Command::Add, MasterPanel);
+    ui::bindCommand(actEditInvoice, ui::Command::Edit, MasterPanel);
+    ui::bindCommand(actDeleteInvoice, ui::Command::Delete, MasterPanel);
+    ui::bindCommand(actAddInvoiceLine, ui::Command::Add, DetailPanel);
+    ui::bindCommand(actEditInvoiceLine, ui::Command::Edit, DetailPanel);
+    ui::bindCommand(actDeleteInvoiceLine, ui::Command::Delete, DetailPanel);
+    ui::bindCommand(actRefresh, ui::Command::Refresh, this);
+    ui::showCommandKey(actInvoicePrint, ui::Command::Print);
+    ui::showCommandKey(actInvoicePdf, ui::Command::SaveAsPdf);
 
     ImageList1 = new ui::ImageList(this, QStringLiteral("ImageList1"), ui::ImageList::Folder);
 
@@ -306,6 +316,7 @@ TInvoiceForm::TInvoiceForm(QWidget* owner) : ui::Form(owner)
     DetailGrid->setDataSource(DetailSource);
     // The line grid's own Ctrl+Delete is the window's delete-line command; the invoice grid's does nothing.
     DetailGrid->onCtrlDelete = [this] { actDeleteInvoiceLine->trigger(); };
+    DetailGrid->setAccessibleName(tr("Invoice lines"));
 
     trWrite = new db::Transaction(this, QStringLiteral("trWrite"));
     trWrite->setConnection(dmMain->FDConnection);

@@ -7,7 +7,10 @@
 #include "forms/application.h"
 #include "forms/dialogparts.h"
 #include "forms/form.h"
+#include "forms/toolbar.h"
 #include "invoices/Invoice.h"
+#include "mainwindow/About.h"
+#include "mainwindow/KeyboardShortcuts.h"
 #include "printing/CompanyEditor.h"
 #include "startup/RangeDateEditor.h"
 #include "startup/dMain.h"
@@ -53,14 +56,16 @@ TMdiTabStrip::TMdiTabStrip(QWidget* parent) : QTabBar(parent)
     // Ctrl+Tab and Ctrl+Shift+Tab are the strip's: the child-window area's own switching would bring
     // another window to the front behind the strip's back. A shortcut of the main window is taken
     // before the key reaches the area.
-    const auto addKey = [this](const QKeySequence& keys, int step) {
-        auto* shortcut = new QShortcut(keys, this);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this,
-                [this, step] { ui::guarded([&] { selectNeighbour(step); }); });
+    const auto addKey = [this](ui::Command command, int step) {
+        for (const QKeySequence& keys : ui::keysOf(command)) {
+            auto* shortcut = new QShortcut(keys, this);
+            shortcut->setContext(Qt::WindowShortcut);
+            connect(shortcut, &QShortcut::activated, this,
+                    [this, step] { ui::guarded([&] { selectNeighbour(step); }); });
+        }
     };
-    addKey(QKeySequence(Qt::CTRL | Qt::Key_Tab), 1);
-    addKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1);
+    addKey(ui::Command::NextWindow, 1);
+    addKey(ui::Command::PreviousWindow, -1);
 }
 
 void TMdiTabStrip::selectNeighbour(int step)
@@ -158,6 +163,19 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     // The active list window's own commands; enabled while such a window is the selected tab.
     addMenu(miData, QStringLiteral("miData"), tr("Data"));
     miExport = addItem(miData, QStringLiteral("miExport"), tr("Export to CSV\u2026"));
+    // After the described menus and items: Quit ends the first menu, Help is the last menu.
+    miCatalogs->addSeparator()->setObjectName(QStringLiteral("miQuitSeparator"));
+    miQuit = addItem(miCatalogs, QStringLiteral("miQuit"), tr("Quit"));
+    addMenu(miHelp, QStringLiteral("miHelp"), tr("Help"));
+    miKeyboardShortcuts = addItem(miHelp, QStringLiteral("miKeyboardShortcuts"), tr("Keyboard shortcuts"));
+    miHelp->addSeparator()->setObjectName(QStringLiteral("miAboutSeparator"));
+    miAbout = addItem(miHelp, QStringLiteral("miAbout"), tr("About Quillbrook"));
+    miQuit->setShortcuts(ui::keysOf(ui::Command::Quit));
+    miInvoicePrint->setShortcuts(ui::keysOf(ui::Command::Print));
+    miInvoicePdf->setShortcuts(ui::keysOf(ui::Command::SaveAsPdf));
+    connectClick(miQuit, this, &TMainForm::miQuitClick);
+    connectClick(miKeyboardShortcuts, this, &TMainForm::miKeyboardShortcutsClick);
+    connectClick(miAbout, this, &TMainForm::miAboutClick);
     connectClick(miCustomers, this, &TMainForm::miCustomersClick);
     connectClick(miGoods, this, &TMainForm::miGoodsClick);
     connectClick(miInvoice, this, &TMainForm::miInvoiceClick);
@@ -212,6 +230,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     setStatusBar(StatusBar);
 
     resize(984, 641 + MainMenu->sizeHint().height());
+    ui::describeControls(this);
 }
 
 TMainForm::~TMainForm()
@@ -397,4 +416,21 @@ void TMainForm::runInvoiceAction(QAction* TInvoiceForm::*action)
             return;
         }
     }
+}
+
+void TMainForm::miQuitClick(QObject*)
+{
+    close();
+}
+
+void TMainForm::miKeyboardShortcutsClick(QObject*)
+{
+    auto form = std::make_unique<TKeyboardShortcutsForm>(this);
+    form->showModal();
+}
+
+void TMainForm::miAboutClick(QObject*)
+{
+    auto form = std::make_unique<TAboutForm>(this);
+    form->showModal();
 }

@@ -15,7 +15,9 @@
 #include <QSet>
 #include <QShortcut>
 #include <QStyle>
+#include <QHash>
 #include <algorithm>
+#include <functional>
 #include <cstdlib>
 
 namespace ui {
@@ -69,6 +71,11 @@ QString withoutMnemonic(QString text)
     return text;
 }
 
+bool startsWord(const QString& text, int i)
+{
+    return i == 0 || !text.at(i - 1).isLetterOrNumber();
+}
+
 // The letter of a label that Alt reaches: underlined when the label is painted, and the shortcut that
 // moves the focus to the buddy. The label's own text keeps no "&", so that what it says stays what
 // it said.
@@ -115,9 +122,10 @@ private:
     QString markedText() const
     {
         QString text = m_label->text();
+        // The letter where it begins a word, else its first place.
         int at = -1;
-        for (int i = 0; i < text.size() && at < 0; ++i) {
-            if (text.at(i).toCaseFolded() == m_letter.toCaseFolded())
+        for (int i = text.size() - 1; i >= 0; --i) {
+            if (text.at(i).toCaseFolded() == m_letter && (at < 0 || startsWord(text, i) || !startsWord(text, at)))
                 at = i;
         }
         QString marked;
@@ -156,18 +164,50 @@ QSet<QChar> lettersInUse(const QWidget* window)
     return used;
 }
 
-// The first free letter that begins a word of the text, else any free letter of it.
-QChar freeLetter(const QString& text, const QSet<QChar>& used)
+// The letters of a text that Alt could reach, those that begin a word first.
+QList<QChar> candidateLetters(const QString& text, const QSet<QChar>& used)
 {
+    QList<QChar> letters;
     for (bool wordStartsOnly : {true, false}) {
         for (int i = 0; i < text.size(); ++i) {
-            const QChar c = text.at(i);
-            const bool startsWord = i == 0 || !text.at(i - 1).isLetterOrNumber();
-            if (c.isLetterOrNumber() && (startsWord || !wordStartsOnly) && !used.contains(c.toCaseFolded()))
-                return c;
+            const QChar c = text.at(i).toCaseFolded();
+            if (text.at(i).isLetterOrNumber() && (startsWord(text, i) || !wordStartsOnly) && !used.contains(c) &&
+                !letters.contains(c))
+                letters << c;
         }
     }
-    return {};
+    return letters;
+}
+
+// One letter for each text, no two the same, each text's own preferred letters first: a matching
+// of texts to letters (Kuhn's augmenting paths), so that a short caption such as "BIC" still gets a
+// letter when longer ones took its first choices. A text left without any letter gets a null QChar.
+QList<QChar> distinctLetters(const QStringList& texts, const QSet<QChar>& used)
+{
+    QList<QList<QChar>> candidates;
+    for (const QString& text : texts)
+        candidates << candidateLetters(text, used);
+    QHash<QChar, int> owner;
+    std::function<bool(int, QSet<QChar>&)> assign = [&](int text, QSet<QChar>& tried) {
+        for (const QChar letter : candidates[text]) {
+            if (tried.contains(letter))
+                continue;
+            tried.insert(letter);
+            if (!owner.contains(letter) || assign(owner[letter], tried)) {
+                owner[letter] = text;
+                return true;
+            }
+        }
+        return false;
+    };
+    for (int text = 0; text < texts.size(); ++text) {
+        QSet<QChar> tried;
+        assign(text, tried);
+    }
+    QList<QChar> letters(texts.size());
+    for (auto it = owner.cbegin(); it != owner.cend(); ++it)
+        letters[it.value()] = it.key();
+    return letters;
 }
 
 bool isTextButton(const QWidget* widget)
@@ -223,7 +263,7 @@ void describeControls(QWidget* window)
         return;
     window->setProperty(Described, true);
 
-    QSet<QChar> used = lettersInUse(window);
+    QList<QLabel*> labels;
     for (QLabel* label : window->findChildren<QLabel*>()) {
         if (!label->buddy())
             if (QWidget* box = boxBelow(label))
@@ -234,13 +274,16 @@ void describeControls(QWidget* window)
         const QString text = withoutMnemonic(label->text()).trimmed();
         if (box->accessibleName().isEmpty() && !text.isEmpty())
             box->setAccessibleName(text);
-        if (!QKeySequence::mnemonic(label->text()).isEmpty() || !labelAccelerator(label).isEmpty())
-            continue;
-        const QChar letter = freeLetter(label->text(), used);
-        if (letter.isNull())
-            continue;
-        used.insert(letter.toCaseFolded());
-        new LabelAccelerator(label, letter);
+        if (QKeySequence::mnemonic(label->text()).isEmpty() && labelAccelerator(label).isEmpty())
+            labels << label;
+    }
+    QStringList texts;
+    for (const QLabel* label : labels)
+        texts << label->text();
+    const QList<QChar> letters = distinctLetters(texts, lettersInUse(window));
+    for (int i = 0; i < labels.size(); ++i) {
+        if (!letters[i].isNull())
+            new LabelAccelerator(labels[i], letters[i]);
     }
 
     for (QWidget* control : window->findChildren<QWidget*>()) {

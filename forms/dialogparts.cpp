@@ -3,10 +3,11 @@
 #include "forms/application.h"
 #include "forms/form.h"
 
+#include <QAbstractButton>
 #include <QCoreApplication>
 #include <QEvent>
-#include <QAbstractButton>
 #include <QFrame>
+#include <QHash>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLocale>
@@ -15,10 +16,9 @@
 #include <QSet>
 #include <QShortcut>
 #include <QStyle>
-#include <QHash>
 #include <algorithm>
-#include <functional>
 #include <cstdlib>
+#include <functional>
 
 namespace ui {
 
@@ -107,8 +107,8 @@ protected:
         QPainter painter(m_label);
         const int margin = m_label->margin();
         const QRect area = m_label->contentsRect().adjusted(margin, margin, -margin, -margin);
-        int flags = QStyle::visualAlignment(m_label->layoutDirection(), m_label->alignment()) |
-                    Qt::TextShowMnemonic;
+        int flags =
+            QStyle::visualAlignment(m_label->layoutDirection(), m_label->alignment()) | Qt::TextShowMnemonic;
         if (!m_label->style()->styleHint(QStyle::SH_UnderlineShortcut, nullptr, m_label))
             flags |= Qt::TextHideMnemonic;
         if (m_label->wordWrap())
@@ -125,7 +125,8 @@ private:
         // The letter where it begins a word, else its first place.
         int at = -1;
         for (int i = text.size() - 1; i >= 0; --i) {
-            if (text.at(i).toCaseFolded() == m_letter && (at < 0 || startsWord(text, i) || !startsWord(text, at)))
+            if (text.at(i).toCaseFolded() == m_letter &&
+                (at < 0 || startsWord(text, i) || !startsWord(text, at)))
                 at = i;
         }
         QString marked;
@@ -171,8 +172,8 @@ QList<QChar> candidateLetters(const QString& text, const QSet<QChar>& used)
     for (bool wordStartsOnly : {true, false}) {
         for (int i = 0; i < text.size(); ++i) {
             const QChar c = text.at(i).toCaseFolded();
-            if (text.at(i).isLetterOrNumber() && (startsWord(text, i) || !wordStartsOnly) && !used.contains(c) &&
-                !letters.contains(c))
+            if (text.at(i).isLetterOrNumber() && (startsWord(text, i) || !wordStartsOnly) &&
+                !used.contains(c) && !letters.contains(c))
                 letters << c;
         }
     }
@@ -222,7 +223,8 @@ QString fallbackName(const QWidget* control, const QWidget* window)
 {
     if (!control->toolTip().isEmpty())
         return control->toolTip();
-    if (const auto* edit = qobject_cast<const QLineEdit*>(control); edit && !edit->placeholderText().isEmpty())
+    if (const auto* edit = qobject_cast<const QLineEdit*>(control);
+        edit && !edit->placeholderText().isEmpty())
         return edit->placeholderText();
     if (!control->statusTip().isEmpty())
         return control->statusTip();

@@ -167,7 +167,7 @@ TInvoiceForm::TInvoiceForm(QWidget* owner) : ui::Form(owner)
     ui::addToolButton(MasterToolBar, actAddInvoiceLine, QStringLiteral("ToolButton4"));
     ui::addToolButton(MasterToolBar, actEditInvoiceLine, QStringLiteral("ToolButton5"));
     ui::addToolButton(MasterToolBar, actDeleteInvoiceLine, QStringLiteral("ToolButton6"));
-    // Each list's commands take their keys while the focus is in its panel; Print and PDF are the main menu's.
+    // Each list's commands take their keys while the focus is in its panel; Print and PDF are the menu's.
     ui::bindCommand(actAddInvoice, ui::Command::Add, MasterPanel);
     ui::bindCommand(actEditInvoice, ui::Command::Edit, MasterPanel);
     ui::bindCommand(actDeleteInvoice, ui::Command::Delete, MasterPanel);

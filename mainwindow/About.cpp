@@ -33,12 +33,14 @@ TAboutForm::TAboutForm(QWidget* AOwner) : ui::Form(AOwner)
     ui::setProgramFont(this);
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
 
-    lblProgram = addText(this, QStringLiteral("lblProgram"), tr("Quillbrook %1").arg(QStringLiteral(QB_VERSION)));
+    lblProgram =
+        addText(this, QStringLiteral("lblProgram"), tr("Quillbrook %1").arg(QStringLiteral(QB_VERSION)));
     QFont heading = lblProgram->font();
     heading.setBold(true);
     heading.setPixelSize(14);
     lblProgram->setFont(heading);
-    lblCopyright = addText(this, QStringLiteral("lblCopyright"), tr("Copyright \u00a9 2026 Quillbrook developers"));
+    lblCopyright =
+        addText(this, QStringLiteral("lblCopyright"), tr("Copyright \u00a9 2026 Quillbrook developers"));
     lblLicence = addText(this, QStringLiteral("lblLicence"),
                          tr("Licence: proprietary. All rights reserved. This program may be used and copied "
                             "only as its owners allow."));
@@ -84,8 +86,9 @@ QString TAboutForm::ServerVersion()
 {
     if (!dmMain || !dmMain->FDConnection->isOpen() || !dmMain->trRead->isActive())
         return {};
-    return db::selectRow(dmMain->FDConnection, dmMain->trRead,
-                         QStringLiteral("SELECT rdb$get_context('SYSTEM', 'ENGINE_VERSION') FROM rdb$database"))
+    return db::selectRow(
+               dmMain->FDConnection, dmMain->trRead,
+               QStringLiteral("SELECT rdb$get_context('SYSTEM', 'ENGINE_VERSION') FROM rdb$database"))
         .at(0)
         .toString();
 }

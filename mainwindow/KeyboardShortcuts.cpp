@@ -27,8 +27,8 @@ TKeyboardShortcutsForm::TKeyboardShortcutsForm(QWidget* AOwner) : ui::Form(AOwne
     lvShortcuts->header()->setStretchLastSection(true);
     lvShortcuts->setMinimumSize(340, 240);
 
-    lblAccelerators = new QLabel(
-        tr("In a dialog, Alt with the underlined letter of a caption moves to its box."), this);
+    lblAccelerators =
+        new QLabel(tr("In a dialog, Alt with the underlined letter of a caption moves to its box."), this);
     lblAccelerators->setObjectName(QStringLiteral("lblAccelerators"));
     lblAccelerators->setWordWrap(true);
 

@@ -246,11 +246,10 @@ void TestLanguage::mainMenu()
     QCOMPARE(titles, (QStringList{shown("Catalogs", "Kataloge"), shown("Registers", "Register"),
                                   shown("Settings", "Einstellungen"), shown("Print", "Drucken"),
                                   shown("Data", "Daten"), shown("Help", "Hilfe")}));
-    QCOMPARE(menuTexts(form.miCatalogs),
-             (QStringList{shown("Customers", "Kunden"), shown("Goods", "Waren"), QString(),
-                          shown("Quit", "Beenden")}));
-    QCOMPARE(menuTexts(form.miHelp), (QStringList{shown("Keyboard shortcuts", "Tastenkombinationen"), QString(),
-                                                  shown("About Quillbrook", "Über Quillbrook")}));
+    QCOMPARE(menuTexts(form.miCatalogs), (QStringList{shown("Customers", "Kunden"), shown("Goods", "Waren"),
+                                                      QString(), shown("Quit", "Beenden")}));
+    QCOMPARE(menuTexts(form.miHelp), (QStringList{shown("Keyboard shortcuts", "Tastenkombinationen"),
+                                                  QString(), shown("About Quillbrook", "Über Quillbrook")}));
     QCOMPARE(menuTexts(form.miRegisters), QStringList{shown("Invoices", "Rechnungen")});
     QCOMPARE(menuTexts(form.miSettings), (QStringList{shown("Operating range of dates", "Arbeitszeitraum"),
                                                       shown("Company details\u2026", "Firmendaten\u2026"),

@@ -57,7 +57,8 @@ QStringList unnamedControls(QWidget* window)
             continue;
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
         if (!accessible || accessible->text(QAccessible::Name).trimmed().isEmpty())
-            unnamed << QStringLiteral("%1 (%2)").arg(control->objectName(), control->metaObject()->className());
+            unnamed << QStringLiteral("%1 (%2)").arg(control->objectName(),
+                                                     control->metaObject()->className());
     }
     return unnamed;
 }
@@ -109,27 +110,43 @@ private slots:
         const QKeySequence ins(Qt::Key_Insert), ctrlN(Qt::CTRL | Qt::Key_N), f2(Qt::Key_F2),
             ctrlE(Qt::CTRL | Qt::Key_E), del(Qt::Key_Delete), ctrlP(Qt::CTRL | Qt::Key_P),
             ctrlShiftS(Qt::CTRL | Qt::SHIFT | Qt::Key_S);
-        QTest::newRow("customers Ins") << "miCustomers" << "DBGrid" << ins << "Add customer";
-        QTest::newRow("customers Ctrl+N") << "miCustomers" << "DBGrid" << ctrlN << "Add customer";
-        QTest::newRow("customers F2") << "miCustomers" << "DBGrid" << f2 << "Edit customer";
-        QTest::newRow("customers Ctrl+E") << "miCustomers" << "DBGrid" << ctrlE << "Edit customer";
-        QTest::newRow("customers Del")
-            << "miCustomers" << "DBGrid" << del << "Are you sure you want to delete the customer?";
-        QTest::newRow("goods Ins") << "miGoods" << "DBGrid" << ins << "Add item";
-        QTest::newRow("goods F2") << "miGoods" << "DBGrid" << f2 << "Edit item";
-        QTest::newRow("goods Del") << "miGoods" << "DBGrid" << del << "Are you sure you want to delete the item?";
-        QTest::newRow("invoices Ins") << "miInvoice" << "MasterGrid" << ins << "Add invoice";
-        QTest::newRow("invoices Ctrl+N") << "miInvoice" << "MasterGrid" << ctrlN << "Add invoice";
-        QTest::newRow("invoices F2") << "miInvoice" << "MasterGrid" << f2 << "Edit invoice";
-        QTest::newRow("invoices Del")
-            << "miInvoice" << "MasterGrid" << del << "Are you sure you want to delete an invoice?";
-        QTest::newRow("lines Ins") << "miInvoice" << "DetailGrid" << ins << "Add invoice line";
-        QTest::newRow("lines Ctrl+E") << "miInvoice" << "DetailGrid" << ctrlE << "Edit invoice line";
-        QTest::newRow("lines Del")
-            << "miInvoice" << "DetailGrid" << del << "Are you sure you want to delete an invoice line?";
-        QTest::newRow("menu Ctrl+P from the register") << "miInvoice" << "MasterGrid" << ctrlP << "Print preview";
-        QTest::newRow("menu Ctrl+P from the customers") << "miCustomers" << "DBGrid" << ctrlP << "Print preview";
-        QTest::newRow("menu Ctrl+Shift+S") << "miGoods" << "DBGrid" << ctrlShiftS << "SavePdfDialog";
+        QTest::newRow("customers Ins") << "miCustomers"
+                                       << "DBGrid" << ins << "Add customer";
+        QTest::newRow("customers Ctrl+N") << "miCustomers"
+                                          << "DBGrid" << ctrlN << "Add customer";
+        QTest::newRow("customers F2") << "miCustomers"
+                                      << "DBGrid" << f2 << "Edit customer";
+        QTest::newRow("customers Ctrl+E") << "miCustomers"
+                                          << "DBGrid" << ctrlE << "Edit customer";
+        QTest::newRow("customers Del") << "miCustomers"
+                                       << "DBGrid" << del << "Are you sure you want to delete the customer?";
+        QTest::newRow("goods Ins") << "miGoods"
+                                   << "DBGrid" << ins << "Add item";
+        QTest::newRow("goods F2") << "miGoods"
+                                  << "DBGrid" << f2 << "Edit item";
+        QTest::newRow("goods Del") << "miGoods"
+                                   << "DBGrid" << del << "Are you sure you want to delete the item?";
+        QTest::newRow("invoices Ins") << "miInvoice"
+                                      << "MasterGrid" << ins << "Add invoice";
+        QTest::newRow("invoices Ctrl+N") << "miInvoice"
+                                         << "MasterGrid" << ctrlN << "Add invoice";
+        QTest::newRow("invoices F2") << "miInvoice"
+                                     << "MasterGrid" << f2 << "Edit invoice";
+        QTest::newRow("invoices Del") << "miInvoice"
+                                      << "MasterGrid" << del << "Are you sure you want to delete an invoice?";
+        QTest::newRow("lines Ins") << "miInvoice"
+                                   << "DetailGrid" << ins << "Add invoice line";
+        QTest::newRow("lines Ctrl+E") << "miInvoice"
+                                      << "DetailGrid" << ctrlE << "Edit invoice line";
+        QTest::newRow("lines Del") << "miInvoice"
+                                   << "DetailGrid" << del
+                                   << "Are you sure you want to delete an invoice line?";
+        QTest::newRow("menu Ctrl+P from the register") << "miInvoice"
+                                                       << "MasterGrid" << ctrlP << "Print preview";
+        QTest::newRow("menu Ctrl+P from the customers") << "miCustomers"
+                                                        << "DBGrid" << ctrlP << "Print preview";
+        QTest::newRow("menu Ctrl+Shift+S") << "miGoods"
+                                           << "DBGrid" << ctrlShiftS << "SavePdfDialog";
     }
 
     void keyRunsItsCommand()
@@ -168,9 +185,18 @@ private slots:
         QTest::addColumn<QString>("list");
         QTest::addColumn<QString>("column");
         QTest::addColumn<QString>("added");
-        QTest::newRow("customers") << "miCustomers" << "DBGrid" << "Name" << "Coastal Goods";
-        QTest::newRow("goods") << "miGoods" << "DBGrid" << "Name" << "Coffee";
-        QTest::newRow("invoices") << "miInvoice" << "MasterGrid" << "Number" << "1002";
+        QTest::newRow("customers") << "miCustomers"
+                                   << "DBGrid"
+                                   << "Name"
+                                   << "Coastal Goods";
+        QTest::newRow("goods") << "miGoods"
+                               << "DBGrid"
+                               << "Name"
+                               << "Coffee";
+        QTest::newRow("invoices") << "miInvoice"
+                                  << "MasterGrid"
+                                  << "Number"
+                                  << "1002";
     }
 
     void refreshKeyReReadsTheList()
@@ -224,10 +250,10 @@ private slots:
     void everyControlHasAnAccessibleName_data()
     {
         QTest::addColumn<QString>("route");
-        for (const char* route : {"main window", "customers", "goods", "register", "customer editor", "goods editor",
-                                  "invoice editor", "invoice line editor", "VAT rates", "VAT rate editor",
-                                  "company details", "date range", "about", "keyboard shortcuts", "login",
-                                  "welcome"})
+        for (const char* route :
+             {"main window", "customers", "goods", "register", "customer editor", "goods editor",
+              "invoice editor", "invoice line editor", "VAT rates", "VAT rate editor", "company details",
+              "date range", "about", "keyboard shortcuts", "login", "welcome"})
             QTest::newRow(route) << route;
     }
 
@@ -244,32 +270,48 @@ private slots:
     {
         QTest::addColumn<QString>("route");
         QTest::addColumn<QStringList>("pairs");
-        QTest::newRow("customer editor")
-            << "customer editor"
-            << QStringList{"Label4 DBEdit3",   "Label1 DBMemo1",          "Label3 DBEdit2",
-                           "Label2 DBEdit1",   "lblCity edtCity",         "lblCountryCode edtCountryCode",
-                           "lblVatId edtVatId", "lblEMail edtEMail",      "lblBuyerReference edtBuyerReference",
-                           "lblTaxTreatment cbTaxTreatment"};
+        QTest::newRow("customer editor") << "customer editor"
+                                         << QStringList{"Label4 DBEdit3",
+                                                        "Label1 DBMemo1",
+                                                        "Label3 DBEdit2",
+                                                        "Label2 DBEdit1",
+                                                        "lblCity edtCity",
+                                                        "lblCountryCode edtCountryCode",
+                                                        "lblVatId edtVatId",
+                                                        "lblEMail edtEMail",
+                                                        "lblBuyerReference edtBuyerReference",
+                                                        "lblTaxTreatment cbTaxTreatment"};
         QTest::newRow("goods editor") << "goods editor"
                                       << QStringList{"Label1 DBEdit1", "Label2 DBEdit2", "Label3 DBMemo1",
                                                      "lblVatRate cbVatRate", "lblUnit cbUnit"};
         QTest::newRow("invoice editor")
-            << "invoice editor"
-            << QStringList{"Label1 edtInvoiceDate", "Label2 edtInvoiceTime", "Label3 edtCustomer",
-                           "lblDueDate edtDueDate", "lblDeliveryDate edtDeliveryDate",
-                           "lblBuyerReference edtBuyerReference"};
+            << "invoice editor" << QStringList{"Label1 edtInvoiceDate",
+                                               "Label2 edtInvoiceTime",
+                                               "Label3 edtCustomer",
+                                               "lblDueDate edtDueDate",
+                                               "lblDeliveryDate edtDeliveryDate",
+                                               "lblBuyerReference edtBuyerReference"};
         QTest::newRow("invoice line editor")
-            << "invoice line editor" << QStringList{"Label1 edtProduct", "Label2 edtPrice", "Label3 edtQuantity"};
-        QTest::newRow("VAT rate editor") << "VAT rate editor"
-                                         << QStringList{"lblCategory cbCategory", "lblRate edtRate",
-                                                        "lblName edtName", "lblExemptionReason edtExemptionReason"};
-        QTest::newRow("company details")
-            << "company details"
-            << QStringList{"Label1 edtName", "Label2 edtAddress", "Label5 edtTaxNumber", "Label7 edtFooter",
-                           "lblIban edtIban", "lblPaymentDays edtPaymentDays", "lblPaymentTerms edtPaymentTerms"};
-        QTest::newRow("date range") << "date range" << QStringList{"Label1 edtDateBegin", "Label2 edtDateEnd"};
-        QTest::newRow("login") << "login" << QStringList{"edtUserLabel edtUser", "edtPasswordLabel edtPassword"};
-        QTest::newRow("welcome") << "welcome" << QStringList{"edtServerLabel edtServer", "edtRoleLabel edtRole"};
+            << "invoice line editor"
+            << QStringList{"Label1 edtProduct", "Label2 edtPrice", "Label3 edtQuantity"};
+        QTest::newRow("VAT rate editor")
+            << "VAT rate editor"
+            << QStringList{"lblCategory cbCategory", "lblRate edtRate", "lblName edtName",
+                           "lblExemptionReason edtExemptionReason"};
+        QTest::newRow("company details") << "company details"
+                                         << QStringList{"Label1 edtName",
+                                                        "Label2 edtAddress",
+                                                        "Label5 edtTaxNumber",
+                                                        "Label7 edtFooter",
+                                                        "lblIban edtIban",
+                                                        "lblPaymentDays edtPaymentDays",
+                                                        "lblPaymentTerms edtPaymentTerms"};
+        QTest::newRow("date range") << "date range"
+                                    << QStringList{"Label1 edtDateBegin", "Label2 edtDateEnd"};
+        QTest::newRow("login") << "login"
+                               << QStringList{"edtUserLabel edtUser", "edtPasswordLabel edtPassword"};
+        QTest::newRow("welcome") << "welcome"
+                                 << QStringList{"edtServerLabel edtServer", "edtRoleLabel edtRole"};
     }
 
     void altLetterMovesToTheBox()
@@ -317,7 +359,9 @@ private slots:
     void aboutShowsTheVersions()
     {
         const QString server =
-            database().selectValue("SELECT rdb$get_context('SYSTEM', 'ENGINE_VERSION') FROM rdb$database").toString();
+            database()
+                .selectValue("SELECT rdb$get_context('SYSTEM', 'ENGINE_VERSION') FROM rdb$database")
+                .toString();
         QVERIFY(!server.isEmpty());
         QString program, qt, client, shownServer;
         whenModal([&](QWidget* window) {
@@ -335,7 +379,8 @@ private slots:
         QVERIFY(waitForModalsDone());
         QCOMPARE(program, QStringLiteral("Quillbrook " QB_VERSION));
         QCOMPARE(qt, QString::fromLatin1(qVersion()));
-        QVERIFY2(QRegularExpression(QStringLiteral("^\\d+\\.\\d+$")).match(client).hasMatch(), qPrintable(client));
+        QVERIFY2(QRegularExpression(QStringLiteral("^\\d+\\.\\d+$")).match(client).hasMatch(),
+                 qPrintable(client));
         QVERIFY2(server.startsWith(client + QLatin1Char('.')), qPrintable(client + " / " + server));
         QCOMPARE(shownServer, server);
     }
@@ -354,7 +399,7 @@ private slots:
         triggerAction(m_main, "miKeyboardShortcuts");
         QVERIFY(waitForModalsDone());
         for (const char* row : {"Add: Ins, Ctrl+N", "Edit: F2, Ctrl+E", "Delete: Del", "Refresh: F5",
-                                   "Print: Ctrl+P", "Save as PDF: Ctrl+Shift+S", "Quit: Ctrl+Q"})
+                                "Print: Ctrl+P", "Save as PDF: Ctrl+Shift+S", "Quit: Ctrl+Q"})
             QVERIFY2(rows.contains(row), qPrintable(rows.join(" | ")));
         QCOMPARE(m_main->miInvoicePrint->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
         QCOMPARE(m_main->miInvoicePdf->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
@@ -398,8 +443,10 @@ private:
             return m_main->MDIClient->activeSubWindow()->widget();
         };
         const QHash<QString, std::pair<const char*, const char*>> modalRoutes{
-            {"customer editor", {"miCustomers", "actAddRecord"}}, {"goods editor", {"miGoods", "actEditRecord"}},
-            {"invoice editor", {"miInvoice", "actEditInvoice"}},  {"invoice line editor", {"miInvoice", "actEditInvoiceLine"}},
+            {"customer editor", {"miCustomers", "actAddRecord"}},
+            {"goods editor", {"miGoods", "actEditRecord"}},
+            {"invoice editor", {"miInvoice", "actEditInvoice"}},
+            {"invoice line editor", {"miInvoice", "actEditInvoiceLine"}},
         };
         const QHash<QString, const char*> menuRoutes{{"VAT rates", "miVatRates"},
                                                      {"company details", "miCompanyDetails"},

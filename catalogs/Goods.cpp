@@ -123,6 +123,7 @@ TGoodsForm::TGoodsForm(QWidget* AOwner)
     DBMemo1->setFocusPolicy(Qt::StrongFocus);
     DBMemo1->setTabChangesFocus(true);
     DBMemo1->bind(DataSource, QStringLiteral("DESCRIPTION"));
+    DBMemo1->setAccessibleName(tr("Description"));
 
     Splitter1 = new QSplitter(Qt::Vertical, this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));

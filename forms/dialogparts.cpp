@@ -232,16 +232,19 @@ QString fallbackName(const QWidget* control, const QWidget* window)
 }
 
 // The dialogs are drawn with each caption just above its box, at the box's left edge: the box that a
-// label without a buddy names.
+// label without a buddy names. Buttons carry their own text, and a paragraph is no caption.
 QWidget* boxBelow(const QLabel* label)
 {
     constexpr int MaxGap = 8;
     constexpr int Slack = 2;
     const QWidget* parent = label->parentWidget();
+    if (!parent || label->wordWrap())
+        return nullptr;
     QWidget* nearest = nullptr;
     for (QObject* child : parent->children()) {
         auto* box = qobject_cast<QWidget*>(child);
-        if (!box || box == label || !(box->focusPolicy() & Qt::TabFocus) || qobject_cast<QLabel*>(box))
+        if (!box || box == label || !(box->focusPolicy() & Qt::TabFocus) || qobject_cast<QLabel*>(box) ||
+            qobject_cast<QAbstractButton*>(box))
             continue;
         const int gap = box->y() - (label->y() + label->height());
         if (std::abs(box->x() - label->x()) <= Slack && gap >= 0 && gap <= MaxGap &&

@@ -47,7 +47,8 @@ QString seen(QWidget* window)
     return window->windowTitle();
 }
 
-// The focusable controls of a window that a screen reader cannot name.
+// The focusable controls of a window that a screen reader cannot name, or names other than the
+// button's own text says.
 QStringList unnamedControls(QWidget* window)
 {
     QStringList unnamed;
@@ -56,9 +57,12 @@ QStringList unnamedControls(QWidget* window)
         if (control->focusPolicy() == Qt::NoFocus || control->focusProxy() || control->isWindow())
             continue;
         QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
-        if (!accessible || accessible->text(QAccessible::Name).trimmed().isEmpty())
-            unnamed << QStringLiteral("%1 (%2)").arg(control->objectName(),
-                                                     control->metaObject()->className());
+        const QString name = accessible ? accessible->text(QAccessible::Name).trimmed() : QString();
+        const auto* button = qobject_cast<QAbstractButton*>(control);
+        const QString text = button ? QString(button->text()).remove(QLatin1Char('&')) : QString();
+        if (name.isEmpty() || (!text.isEmpty() && name != text))
+            unnamed << QStringLiteral("%1 (%2): \"%3\"")
+                           .arg(control->objectName(), control->metaObject()->className(), name);
     }
     return unnamed;
 }

@@ -279,7 +279,9 @@ void describeControls(QWidget* window)
         const QString text = withoutMnemonic(label->text()).trimmed();
         if (box->accessibleName().isEmpty() && !text.isEmpty())
             box->setAccessibleName(text);
-        if (QKeySequence::mnemonic(label->text()).isEmpty() && labelAccelerator(label).isEmpty())
+        // A caption of a text that takes no focus (a value shown beside it) gets no letter.
+        if (box->focusPolicy() != Qt::NoFocus && QKeySequence::mnemonic(label->text()).isEmpty() &&
+            labelAccelerator(label).isEmpty())
             labels << label;
     }
     QStringList texts;

@@ -147,11 +147,20 @@ QString commandName(Command command)
     return {};
 }
 
+// A key as the keyboard labels it: Qt names Shift+Tab "Backtab".
+QString shownKey(const QKeySequence& key)
+{
+    if (key.count() == 1 && key[0].key() == Qt::Key_Backtab)
+        return QKeySequence(key[0].keyboardModifiers() | Qt::ShiftModifier | Qt::Key_Tab)
+            .toString(QKeySequence::NativeText);
+    return key.toString(QKeySequence::NativeText);
+}
+
 QString keysText(Command command)
 {
     QStringList texts;
     for (const QKeySequence& key : keysOf(command))
-        texts << key.toString(QKeySequence::NativeText);
+        texts << shownKey(key);
     return texts.join(QStringLiteral(", "));
 }
 
@@ -160,8 +169,8 @@ void showCommandKey(QAction* action, Command command)
     const QList<QKeySequence> commandKeys = keysOf(command);
     if (commandKeys.isEmpty())
         return;
-    action->setToolTip(QCoreApplication::translate("ui", "%1 (%2)")
-                           .arg(action->text(), commandKeys.first().toString(QKeySequence::NativeText)));
+    action->setToolTip(
+        QCoreApplication::translate("ui", "%1 (%2)").arg(action->text(), shownKey(commandKeys.first())));
 }
 
 void bindCommand(QAction* action, Command command, QWidget* scope)

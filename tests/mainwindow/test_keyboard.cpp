@@ -327,7 +327,7 @@ private slots:
             failures.clear();
             QStringList letters;
             for (const QLabel* label : window->findChildren<QLabel*>()) {
-                if (label->buddy()) {
+                if (label->buddy() && label->buddy()->focusPolicy() != Qt::NoFocus) {
                     const QKeySequence key = ui::labelAccelerator(label);
                     if (key.isEmpty() || letters.contains(key.toString()))
                         failures << label->objectName() + " has no letter of its own";
@@ -402,8 +402,9 @@ private slots:
         });
         triggerAction(m_main, "miKeyboardShortcuts");
         QVERIFY(waitForModalsDone());
-        for (const char* row : {"Add: Ins, Ctrl+N", "Edit: F2, Ctrl+E", "Delete: Del", "Refresh: F5",
-                                "Print: Ctrl+P", "Save as PDF: Ctrl+Shift+S", "Quit: Ctrl+Q"})
+        for (const char* row :
+             {"Add: Ins, Ctrl+N", "Edit: F2, Ctrl+E", "Delete: Del", "Refresh: F5", "Print: Ctrl+P",
+              "Save as PDF: Ctrl+Shift+S", "Previous window: Ctrl+Shift+Tab", "Quit: Ctrl+Q"})
             QVERIFY2(rows.contains(row), qPrintable(rows.join(" | ")));
         QCOMPARE(m_main->miInvoicePrint->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_P));
         QCOMPARE(m_main->miInvoicePdf->shortcut(), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));

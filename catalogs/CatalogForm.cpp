@@ -92,6 +92,10 @@ void TCatalogForm::CreateActions()
         *def.action = ui::addAction(ActionList, QString::fromLatin1(def.name), tr(def.caption), icon,
                                     [this, handler](QObject* sender) { (this->*handler)(sender); });
     }
+    ui::bindCommand(actAddRecord, ui::Command::Add, this);
+    ui::bindCommand(actEditRecord, ui::Command::Edit, this);
+    ui::bindCommand(actDeleteRecord, ui::Command::Delete, this);
+    ui::bindCommand(actRefresh, ui::Command::Refresh, this);
 
     // The list commands added to the described ones keep an action list of their own.
     ListActions = new QObject(this);

@@ -140,6 +140,7 @@ void TGoodsForm::PlaceWidgets()
     DBMemo1->setFocusPolicy(Qt::StrongFocus);
     DBMemo1->setTabChangesFocus(true);
     DBMemo1->bind(DataSource, QStringLiteral("DESCRIPTION"));
+    DBMemo1->setAccessibleName(tr("Description"));
 
     Splitter1 = new QSplitter(Qt::Vertical, this);
     Splitter1->setObjectName(QStringLiteral("Splitter1"));

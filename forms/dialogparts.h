@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFont>
+#include <QKeySequence>
 #include <QRect>
 #include <QString>
 #include <initializer_list>
@@ -39,5 +40,13 @@ ButtonPanel addButtonPanel(Form* dialog, int okLeft, int cancelLeft);
 
 // The tab chain through the widgets in the order given: each one's next is the one after it.
 void setTabChain(std::initializer_list<QWidget*> chain);
+// Makes the window's controls reachable and named, once, when it is first shown: every label with a
+// buddy gets a letter of its text, unique within the window and underlined, whose Alt+letter moves
+// the focus to the buddy (the label's text stays as it is); every control that takes the focus and
+// has no accessible name gets one from its label, its text, its hint or, for a list, the window's
+// caption.
+void describeControls(QWidget* window);
+// The Alt+letter that describeControls gave the label; empty for none.
+QKeySequence labelAccelerator(const QLabel* label);
 
 } // namespace ui

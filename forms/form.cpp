@@ -1,6 +1,7 @@
 #include "forms/form.h"
 
 #include "forms/application.h"
+#include "forms/dialogparts.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -115,6 +116,8 @@ bool Form::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate && !m_hosted && isWindow())
         activate();
+    if (event->type() == QEvent::Show)
+        describeControls(this);
     return QDialog::event(event);
 }
 

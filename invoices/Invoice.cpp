@@ -34,6 +34,7 @@ TInvoiceForm::TInvoiceForm(QWidget* owner) : ui::Form(owner)
     CreateExportAction();
     CreateFindBox();
     PlaceLineCommands();
+    BindCommandKeys();
 
     ImageList1 = new ui::ImageList(this, QStringLiteral("ImageList1"), ui::ImageList::Folder);
 

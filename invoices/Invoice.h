@@ -169,6 +169,7 @@ private:
     void CreateExportAction(); // ListActions, also on the invoice grid's context menu
     void CreateFindBox();
     void PlaceLineCommands(); // the line commands' buttons (MasterToolBar)
+    void BindCommandKeys();   // the standard keys of the list commands
     void CreateInvoiceList();
     void CreateLineList();
     void CreateDataSources();

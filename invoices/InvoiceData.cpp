@@ -225,6 +225,7 @@ void TInvoiceForm::CreateDataSources()
     DetailGrid->setDataSource(DetailSource);
     // The line grid's own Ctrl+Delete is the window's delete-line command; the invoice grid's does nothing.
     DetailGrid->onCtrlDelete = [this] { actDeleteInvoiceLine->trigger(); };
+    DetailGrid->setAccessibleName(tr("Invoice lines"));
 }
 
 void TInvoiceForm::CreateCommands()

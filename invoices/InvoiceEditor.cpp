@@ -98,6 +98,7 @@ void TEditInvoiceForm::CreateTermControls()
     chkPeriodEnd->setGeometry(17, 153, 161, 17);
     edtPeriodEnd = datePicker(QStringLiteral("edtPeriodEnd"), {17, 172, 161, 21});
     edtPeriodEnd->setEnabled(false);
+    edtPeriodEnd->setAccessibleName(chkPeriodEnd->text());
     lblBuyerReference =
         ui::addLabel(this, QStringLiteral("lblBuyerReference"), tr("Buyer reference"), {201, 155, 154, 13});
     edtBuyerReference = new QLineEdit(this);

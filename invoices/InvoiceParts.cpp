@@ -169,3 +169,17 @@ void TInvoiceForm::PlaceLineCommands()
     ui::addToolButton(MasterToolBar, actEditInvoiceLine, QStringLiteral("ToolButton5"));
     ui::addToolButton(MasterToolBar, actDeleteInvoiceLine, QStringLiteral("ToolButton6"));
 }
+
+void TInvoiceForm::BindCommandKeys()
+{
+    // Each list's commands take their keys while the focus is in its panel; Print and PDF are the menu's.
+    ui::bindCommand(actAddInvoice, ui::Command::Add, MasterPanel);
+    ui::bindCommand(actEditInvoice, ui::Command::Edit, MasterPanel);
+    ui::bindCommand(actDeleteInvoice, ui::Command::Delete, MasterPanel);
+    ui::bindCommand(actAddInvoiceLine, ui::Command::Add, DetailPanel);
+    ui::bindCommand(actEditInvoiceLine, ui::Command::Edit, DetailPanel);
+    ui::bindCommand(actDeleteInvoiceLine, ui::Command::Delete, DetailPanel);
+    ui::bindCommand(actRefresh, ui::Command::Refresh, this);
+    ui::showCommandKey(actInvoicePrint, ui::Command::Print);
+    ui::showCommandKey(actInvoicePdf, ui::Command::SaveAsPdf);
+}

@@ -9,7 +9,10 @@
 #include "forms/dialogparts.h"
 #include "forms/form.h"
 #include "forms/writtennotice.h"
+#include "forms/toolbar.h"
 #include "invoices/Invoice.h"
+#include "mainwindow/About.h"
+#include "mainwindow/KeyboardShortcuts.h"
 #include "printing/CompanyEditor.h"
 #include "startup/RangeDateEditor.h"
 #include "startup/dMain.h"
@@ -74,6 +77,7 @@ TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
     CreateStatusBar();
 
     resize(984, 641 + MainMenu->sizeHint().height());
+    ui::describeControls(this);
 }
 
 void TMainForm::CreateMenus()
@@ -112,6 +116,19 @@ void TMainForm::CreateMenus()
     // The active list window's own commands; enabled while such a window is the selected tab.
     addMenu(miData, QStringLiteral("miData"), tr("Data"));
     miExport = addItem(miData, QStringLiteral("miExport"), tr("Export to CSV\u2026"));
+    // After the described menus and items: Quit ends the first menu, Help is the last menu.
+    miCatalogs->addSeparator()->setObjectName(QStringLiteral("miQuitSeparator"));
+    miQuit = addItem(miCatalogs, QStringLiteral("miQuit"), tr("Quit"));
+    addMenu(miHelp, QStringLiteral("miHelp"), tr("Help"));
+    miKeyboardShortcuts = addItem(miHelp, QStringLiteral("miKeyboardShortcuts"), tr("Keyboard shortcuts"));
+    miHelp->addSeparator()->setObjectName(QStringLiteral("miAboutSeparator"));
+    miAbout = addItem(miHelp, QStringLiteral("miAbout"), tr("About Quillbrook"));
+    miQuit->setShortcuts(ui::keysOf(ui::Command::Quit));
+    miInvoicePrint->setShortcuts(ui::keysOf(ui::Command::Print));
+    miInvoicePdf->setShortcuts(ui::keysOf(ui::Command::SaveAsPdf));
+    connectClick(miQuit, this, &TMainForm::miQuitClick);
+    connectClick(miKeyboardShortcuts, this, &TMainForm::miKeyboardShortcutsClick);
+    connectClick(miAbout, this, &TMainForm::miAboutClick);
     connectClick(miCustomers, this, &TMainForm::miCustomersClick);
     connectClick(miGoods, this, &TMainForm::miGoodsClick);
     connectClick(miInvoice, this, &TMainForm::miInvoiceClick);
@@ -404,4 +421,21 @@ void TMainForm::runInvoiceAction(QAction* TInvoiceForm::*action)
             return;
         }
     }
+}
+
+void TMainForm::miQuitClick(QObject*)
+{
+    close();
+}
+
+void TMainForm::miKeyboardShortcutsClick(QObject*)
+{
+    auto form = std::make_unique<TKeyboardShortcutsForm>(this);
+    form->showModal();
+}
+
+void TMainForm::miAboutClick(QObject*)
+{
+    auto form = std::make_unique<TAboutForm>(this);
+    form->showModal();
 }

@@ -72,6 +72,7 @@ public:
     QMenu* miCatalogs;
     QAction* miCustomers;
     QAction* miGoods;
+    QAction* miQuit;
     QMenu* miRegisters;
     QAction* miInvoice;
     QMenu* miSettings;
@@ -88,6 +89,9 @@ public:
     // The active list window's commands, in the menu once a child window has been opened.
     QMenu* miData = nullptr;
     QAction* miExport = nullptr;
+    QMenu* miHelp;
+    QAction* miKeyboardShortcuts;
+    QAction* miAbout;
     TMdiTabStrip* mdiChildrenTabs;
     QMdiArea* MDIClient;
     QStatusBar* StatusBar;
@@ -119,6 +123,9 @@ private:
     void mdiChildrenTabsChange(QObject* Sender, int NewTab, bool& AllowChange);
     void subWindowActivated(QMdiSubWindow* window);
     void miExportClick(QObject* Sender);
+    void miQuitClick(QObject* Sender);
+    void miKeyboardShortcutsClick(QObject* Sender);
+    void miAboutClick(QObject* Sender);
     void UpdateChildCommands();
     QAction* ActiveChildAction(const QString& AName) const;
 

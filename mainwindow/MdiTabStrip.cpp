@@ -1,6 +1,7 @@
 #include "mainwindow/Main.h"
 
 #include "forms/application.h"
+#include "forms/toolbar.h"
 
 #include <QMouseEvent>
 #include <QShortcut>
@@ -23,14 +24,16 @@ TMdiTabStrip::TMdiTabStrip(QWidget* parent) : QTabBar(parent)
     // Ctrl+Tab and Ctrl+Shift+Tab are the strip's: the child-window area's own switching would bring
     // another window to the front behind the strip's back. A shortcut of the main window is taken
     // before the key reaches the area.
-    const auto addKey = [this](const QKeySequence& keys, int step) {
-        auto* shortcut = new QShortcut(keys, this);
-        shortcut->setContext(Qt::WindowShortcut);
-        connect(shortcut, &QShortcut::activated, this,
-                [this, step] { ui::guarded([&] { selectNeighbour(step); }); });
+    const auto addKey = [this](ui::Command command, int step) {
+        for (const QKeySequence& keys : ui::keysOf(command)) {
+            auto* shortcut = new QShortcut(keys, this);
+            shortcut->setContext(Qt::WindowShortcut);
+            connect(shortcut, &QShortcut::activated, this,
+                    [this, step] { ui::guarded([&] { selectNeighbour(step); }); });
+        }
     };
-    addKey(QKeySequence(Qt::CTRL | Qt::Key_Tab), 1);
-    addKey(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Backtab), -1);
+    addKey(ui::Command::NextWindow, 1);
+    addKey(ui::Command::PreviousWindow, -1);
 }
 
 void TMdiTabStrip::selectNeighbour(int step)

@@ -179,7 +179,7 @@ void TEditCompanyForm::CreateTaxDetailControls()
     imgLogo->setGeometry(420, 397, 200, 56);
     imgLogo->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     imgLogo->setAlignment(Qt::AlignCenter);
-    lblLogo->setBuddy(btnLogo = new QPushButton(tr("Logo\u2026"), this));
+    btnLogo = new QPushButton(tr("Logo\u2026"), this);
     btnLogo->setObjectName(QStringLiteral("btnLogo"));
     btnLogo->setGeometry(632, 397, 84, 25);
     btnRemoveLogo = new QPushButton(tr("Remove logo"), this);

@@ -169,6 +169,49 @@ chmod 600 %1</translation>
     </message>
 </context>
 <context>
+    <name>TAboutForm</name>
+    <message>
+        <source>About Quillbrook</source>
+        <translation>Über Quillbrook</translation>
+    </message>
+    <message>
+        <source>Quillbrook %1</source>
+        <translation>Quillbrook %1</translation>
+    </message>
+    <message>
+        <source>Copyright © 2026 Quillbrook developers</source>
+        <translation>Copyright © 2026 Quillbrook-Entwickler</translation>
+    </message>
+    <message>
+        <source>Licence: proprietary. All rights reserved. This program may be used and copied only as its owners allow.</source>
+        <translation>Lizenz: proprietär. Alle Rechte vorbehalten. Dieses Programm darf nur so verwendet und kopiert werden, wie seine Eigentümer es erlauben.</translation>
+    </message>
+    <message>
+        <source>not connected</source>
+        <translation>nicht verbunden</translation>
+    </message>
+    <message>
+        <source>Qt</source>
+        <translation>Qt</translation>
+    </message>
+    <message>
+        <source>Firebird client library</source>
+        <translation>Firebird-Clientbibliothek</translation>
+    </message>
+    <message>
+        <source>Firebird server</source>
+        <translation>Firebird-Server</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>not loaded</source>
+        <translation>nicht geladen</translation>
+    </message>
+</context>
+<context>
     <name>TCatalogForm</name>
     <message>
         <source>Add</source>
@@ -1004,6 +1047,10 @@ chmod 600 %1</translation>
         <source>Invoices exported to %1</source>
         <translation>Rechnungen exportiert nach %1</translation>
     </message>
+    <message>
+        <source>Invoice lines</source>
+        <translation>Rechnungspositionen</translation>
+    </message>
 </context>
 <context>
     <name>TInvoicePainter</name>
@@ -1184,6 +1231,29 @@ chmod 600 %1</translation>
     </message>
 </context>
 <context>
+    <name>TKeyboardShortcutsForm</name>
+    <message>
+        <source>Keyboard shortcuts</source>
+        <translation>Tastenkombinationen</translation>
+    </message>
+    <message>
+        <source>Command</source>
+        <translation>Befehl</translation>
+    </message>
+    <message>
+        <source>Keys</source>
+        <translation>Tasten</translation>
+    </message>
+    <message>
+        <source>In a dialog, Alt with the underlined letter of a caption moves to its box.</source>
+        <translation>In einem Dialog springt Alt mit dem unterstrichenen Buchstaben einer Beschriftung in ihr Feld.</translation>
+    </message>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
+    </message>
+</context>
+<context>
     <name>TLoginPromptForm</name>
     <message>
         <source>Login</source>
@@ -1287,6 +1357,22 @@ chmod 600 %1</translation>
     <message>
         <source>The folder %1 could not be opened</source>
         <translation>Der Ordner %1 lässt sich nicht öffnen</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message>
+        <source>Keyboard shortcuts</source>
+        <translation>Tastenkombinationen</translation>
+    </message>
+    <message>
+        <source>About Quillbrook</source>
+        <translation>Über Quillbrook</translation>
     </message>
 </context>
 <context>
@@ -1903,6 +1989,50 @@ chmod 600 %1</translation>
     <message>
         <source>Cannot make a visible window modal</source>
         <translation>Ein sichtbares Fenster kann nicht modal gezeigt werden</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>Hinzufügen</translation>
+    </message>
+    <message>
+        <source>Edit</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>Aktualisieren</translation>
+    </message>
+    <message>
+        <source>Print</source>
+        <translation>Drucken</translation>
+    </message>
+    <message>
+        <source>Save as PDF</source>
+        <translation>Als PDF speichern</translation>
+    </message>
+    <message>
+        <source>Find</source>
+        <translation>Suchen</translation>
+    </message>
+    <message>
+        <source>Next window</source>
+        <translation>Nächstes Fenster</translation>
+    </message>
+    <message>
+        <source>Previous window</source>
+        <translation>Vorheriges Fenster</translation>
+    </message>
+    <message>
+        <source>Quit</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>%1 (%2)</source>
+        <translation>%1 (%2)</translation>
     </message>
 </context>
 <context>

@@ -157,14 +157,17 @@ void TestCatalogs::windowLayout()
     QCOMPARE(window->size(), size);
     const QStringList actions{"actAddRecord", "actEditRecord", "actDeleteRecord", "actRefresh", "actExit"};
     const QStringList texts{"Add", "Edit", "Delete", "Refresh", "Close"};
+    // The commands' keys, shown in their (hidden) hints.
+    const QStringList hints{"Add (Ins)", "Edit (F2)", "Delete (Del)", "Refresh (F5)", "Close"};
+    const QList<QKeySequence> keys{Qt::Key_Insert, Qt::Key_F2, Qt::Key_Delete, Qt::Key_F5, {}};
     const int lefts[] = {0, 31, 62, 101, 140};
     for (int i = 0; i < 5; ++i) {
         auto* action = window->findChild<QAction*>(actions[i]);
         QVERIFY(action);
         QCOMPARE(action->parent()->objectName(), QStringLiteral("ActionList"));
         QCOMPARE(action->text(), texts[i]);
-        QCOMPARE(action->toolTip(), texts[i]);
-        QVERIFY(action->shortcut().isEmpty());
+        QCOMPARE(action->toolTip(), hints[i]);
+        QCOMPARE(action->shortcut(), keys[i]);
         auto* button = window->ToolBar1->findChild<QWidget*>(buttons[i]);
         QVERIFY2(button, qPrintable(buttons[i]));
         QCOMPARE(window->ToolBar1->widgetForAction(action), button);

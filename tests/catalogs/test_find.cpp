@@ -510,7 +510,10 @@ void TestFind::exportThroughDialogAndMenu()
     auto* menu = main.findChild<QMenu*>("miData");
     QVERIFY(menu);
     QCOMPARE(menu->title(), QStringLiteral("Data"));
-    QCOMPARE(main.MainMenu->actions().constLast(), menu->menuAction());
+    // The last of the list menus; only Help follows it.
+    const QList<QAction*> menus = main.MainMenu->actions();
+    QCOMPARE(menus.at(menus.size() - 2), menu->menuAction());
+    QCOMPARE(menus.constLast()->objectName(), QStringLiteral("miHelp"));
     auto* item = main.findChild<QAction*>("miExport");
     QCOMPARE(item->text(), QStringLiteral("Export to CSV…"));
     emit menu->aboutToShow();

@@ -121,11 +121,15 @@ private slots:
         QCOMPARE(f->DetailGrid->parentWidget(), f->DetailPanel);
 
         const QList<std::tuple<QString, QString, int, QString>> buttons = {
-            {"DetailToolBar", "ToolButton1", 0, "Add"},        {"DetailToolBar", "ToolButton2", 31, "Edit"},
-            {"DetailToolBar", "ToolButton3", 62, "Delete"},    {"DetailToolBar", "ToolButton11", 101, "Pay"},
-            {"DetailToolBar", "ToolButton10", 132, "Refresh"}, {"DetailToolBar", "ToolButton8", 171, "Close"},
-            {"MasterToolBar", "ToolButton4", 0, "Add"},        {"MasterToolBar", "ToolButton5", 31, "Edit"},
-            {"MasterToolBar", "ToolButton6", 62, "Delete"},
+            {"DetailToolBar", "ToolButton1", 0, "Add (Ins)"},
+            {"DetailToolBar", "ToolButton2", 31, "Edit (F2)"},
+            {"DetailToolBar", "ToolButton3", 62, "Delete (Del)"},
+            {"DetailToolBar", "ToolButton11", 101, "Pay"},
+            {"DetailToolBar", "ToolButton10", 132, "Refresh (F5)"},
+            {"DetailToolBar", "ToolButton8", 171, "Close"},
+            {"MasterToolBar", "ToolButton4", 0, "Add (Ins)"},
+            {"MasterToolBar", "ToolButton5", 31, "Edit (F2)"},
+            {"MasterToolBar", "ToolButton6", 62, "Delete (Del)"},
         };
         for (const auto& [bar, name, left, hint] : buttons) {
             auto* button = f->findChild<QToolBar*>(bar)->findChild<QToolButton*>(name);
@@ -171,24 +175,28 @@ private slots:
         QCOMPARE(f->MasterPanel->height(), 193);
         QCOMPARE(f->DetailPanel->geometry(), QRect(0, 196, 900, 504));
 
-        const QList<std::tuple<QString, QString, int>> actions = {
-            {"actAddInvoice", "Add", 0},           {"actEditInvoice", "Edit", 1},
-            {"actDeleteInvoice", "Delete", 2},     {"actRefresh", "Refresh", 3},
-            {"actInvoicePay", "Pay", 5},           {"actExit", "Close", 4},
-            {"actAddInvoiceLine", "Add", 0},       {"actEditInvoiceLine", "Edit", 1},
-            {"actDeleteInvoiceLine", "Delete", 2},
+        const QList<std::tuple<QString, QString, int, QKeySequence>> actions = {
+            {"actAddInvoice", "Add", 0, Qt::Key_Insert},
+            {"actEditInvoice", "Edit", 1, Qt::Key_F2},
+            {"actDeleteInvoice", "Delete", 2, Qt::Key_Delete},
+            {"actRefresh", "Refresh", 3, Qt::Key_F5},
+            {"actInvoicePay", "Pay", 5, {}},
+            {"actExit", "Close", 4, {}},
+            {"actAddInvoiceLine", "Add", 0, Qt::Key_Insert},
+            {"actEditInvoiceLine", "Edit", 1, Qt::Key_F2},
+            {"actDeleteInvoiceLine", "Delete", 2, Qt::Key_Delete},
         };
         QStringList order;
         for (auto* a : f->findChild<QObject*>("ActionList")->findChildren<QAction*>())
             order << a->objectName();
         QCOMPARE(order.size(), actions.size());
         for (int i = 0; i < actions.size(); ++i) {
-            const auto& [name, caption, picture] = actions[i];
+            const auto& [name, caption, picture, key] = actions[i];
             QCOMPARE(order[i], name);
             auto* a = f->findChild<QAction*>(name);
             QCOMPARE(a->text(), caption);
-            QCOMPARE(a->toolTip(), caption);
-            QVERIFY(a->shortcut().isEmpty());
+            QCOMPARE(a->toolTip(), key.isEmpty() ? caption : caption + " (" + key.toString() + ")");
+            QCOMPARE(a->shortcut(), key);
             QVERIFY(a->isEnabled());
             QCOMPARE(a->icon().cacheKey(), dmMain->ImageList->icon(picture).cacheKey());
         }

@@ -246,9 +246,11 @@ void TestLanguage::mainMenu()
         titles << action->text();
     QCOMPARE(titles, (QStringList{shown("Catalogs", "Stammdaten"), shown("Registers", "Belege"),
                                   shown("Settings", "Einstellungen"), shown("Print", "Drucken"),
-                                  shown("Data", "Daten")}));
-    QCOMPARE(menuTexts(form.miCatalogs),
-             (QStringList{shown("Customers", "Kunden"), shown("Goods", "Artikel")}));
+                                  shown("Data", "Daten"), shown("Help", "Hilfe")}));
+    QCOMPARE(menuTexts(form.miCatalogs), (QStringList{shown("Customers", "Kunden"), shown("Goods", "Artikel"),
+                                                      QString(), shown("Quit", "Beenden")}));
+    QCOMPARE(menuTexts(form.miHelp), (QStringList{shown("Keyboard shortcuts", "Tastenkombinationen"),
+                                                  QString(), shown("About Quillbrook", "Über Quillbrook")}));
     QCOMPARE(menuTexts(form.miRegisters), QStringList{shown("Invoices", "Rechnungen")});
     QCOMPARE(menuTexts(form.miSettings), (QStringList{shown("Operating range of dates", "Zeitraum"),
                                                       shown("Company details\u2026", "Firmendaten\u2026"),

@@ -565,8 +565,8 @@ private slots:
     {
         TInvoiceForm* f = openRegister();
         const QList<std::tuple<QString, QString, int>> buttons = {
-            {"btnInvoicePrint", "Print\u2026", 210},
-            {"btnInvoicePdf", "Save as PDF\u2026", 241},
+            {"btnInvoicePrint", "Print\u2026 (Ctrl+P)", 210},
+            {"btnInvoicePdf", "Save as PDF\u2026 (Ctrl+Shift+S)", 241},
             {"btnRangePdf", "Save range as PDF\u2026", 272},
             {"btnCreditNote", "Credit note\u2026", 303},
             {"btnEInvoice", "Save as e-invoice\u2026", 334},
@@ -591,7 +591,7 @@ private slots:
 
         TMainForm main;
         const QList<QAction*> top = main.MainMenu->actions();
-        QCOMPARE(top.size(), 5);
+        QCOMPARE(top.size(), 6); // Print, then Data and Help
         QCOMPARE(top.at(3), main.miPrint->menuAction());
         QCOMPARE(main.miPrint->title(), QStringLiteral("Print"));
         QStringList items;

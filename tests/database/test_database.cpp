@@ -55,6 +55,7 @@ private slots:
     void upgradeFromPreviousSchema();
     void upgradeForNameSearch();
     void upgradeForSaveToken();
+    void upgradeForCompanyLogoTwice();
     void upgradeForListOrderAndNewInvoice();
     void upgradeForLegalInvoices();
     void upgradeForNumberRanges();
@@ -1101,6 +1102,21 @@ void TestDatabaseContract::upgradeForSaveToken()
     QVERIFY(structure.contains("right SAVE_TOKEN S"));
     QCOMPARE(structure, structureOf(m_user.get()));
     QCOMPARE(indexesOf(&upgraded), indexesOf(m_user.get()));
+    upgraded.close();
+}
+
+// The logo's upgrade run a second time over a database it has already upgraded changes nothing.
+void TestDatabaseContract::upgradeForCompanyLogoTwice()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("previous.fdb");
+    const QString failure =
+        createEmbedded(path, upgradedFromPrevious({"database/upgrade-company-logo.sql"}, {}));
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    db::Connection upgraded;
+    openEmbedded(upgraded, path);
+    QCOMPARE(structureOf(&upgraded), structureOf(m_user.get()));
     upgraded.close();
 }
 

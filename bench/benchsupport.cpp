@@ -8,9 +8,11 @@
 #include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -19,13 +21,13 @@
 #include <QTimer>
 #include <QWidget>
 #include <algorithm>
-#include <limits>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dlfcn.h>
+#include <limits>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -271,12 +273,19 @@ void alternate(int rounds, const std::vector<std::function<void()>>& steps)
 
 void waitUntil(const std::function<bool()>& done, const QString& what, int seconds)
 {
+    // The event loop sleeps between events (a timer wakes it every millisecond to look): no spinning
+    // that the CPU figures would count. Events are processed at the caller's level, so that windows
+    // closed meanwhile are deleted as the program's own event loop deletes them.
+    QTimer poll;
+    poll.setInterval(1);
+    poll.start();
     QElapsedTimer waited;
     waited.start();
     while (!done()) {
         if (waited.elapsed() > seconds * 1000LL)
             fail(QStringLiteral("gave up waiting for %1").arg(what));
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 }
 
@@ -368,7 +377,20 @@ long long RawSession::fetch(const QByteArray& sql, const QString& text, long lon
         if (keep)
             held.emplace_back(row, row + m_meta->getMessageLength(m_wrapper.get()));
     };
-    return run(sql, text, maxRows, false, onRow, [&] {
+    return run(sql, {text}, maxRows, false, onRow, [&] {
+        if (atRows)
+            atRows(held);
+    });
+}
+
+long long RawSession::fetchWith(const QByteArray& sql, const std::vector<QVariant>& args, long long maxRows,
+                                const std::function<void(const Rows&)>& atRows)
+{
+    Rows held;
+    const auto onRow = [&](const unsigned char* row) {
+        held.emplace_back(row, row + m_meta->getMessageLength(m_wrapper.get()));
+    };
+    return run(sql, args, maxRows, false, onRow, [&] {
         if (atRows)
             atRows(held);
     });
@@ -376,11 +398,58 @@ long long RawSession::fetch(const QByteArray& sql, const QString& text, long lon
 
 long long RawSession::fetchEach(const QByteArray& sql, const std::function<void(const unsigned char*)>& onRow)
 {
-    return run(sql, QString(), std::numeric_limits<long long>::max(), true, onRow, {});
+    return run(sql, {QString()}, std::numeric_limits<long long>::max(), true, onRow, {});
 }
 
-long long RawSession::run(const QByteArray& sql, const QString& text, long long maxRows, bool snapshot,
-                          const std::function<void(const unsigned char*)>& onRow,
+void RawSession::bindParameter(Firebird::IMessageMetadata* in, unsigned char* input, unsigned i,
+                               const QVariant& value)
+{
+    Firebird::ThrowStatusWrapper* w = m_wrapper.get();
+    unsigned char* p = input + in->getOffset(w, i);
+    const short notNull = 0;
+    std::memcpy(input + in->getNullOffset(w, i), &notNull, sizeof notNull);
+    switch (in->getType(w, i) & ~1u) {
+    case SQL_VARYING: {
+        const QByteArray utf8 = value.toString().toUtf8();
+        const auto length =
+            static_cast<unsigned short>(std::min<qsizetype>(utf8.size(), in->getLength(w, i)));
+        std::memcpy(p, &length, sizeof length);
+        std::memcpy(p + sizeof length, utf8.constData(), length);
+        break;
+    }
+    case SQL_SHORT: {
+        const auto v = static_cast<short>(value.toInt());
+        std::memcpy(p, &v, sizeof v);
+        break;
+    }
+    case SQL_LONG: {
+        const auto v = static_cast<ISC_LONG>(value.toInt());
+        std::memcpy(p, &v, sizeof v);
+        break;
+    }
+    case SQL_INT64: {
+        const auto v = static_cast<ISC_INT64>(value.toLongLong());
+        std::memcpy(p, &v, sizeof v);
+        break;
+    }
+    case SQL_TIMESTAMP: {
+        const QDateTime stamp = value.toDateTime();
+        const QDate d = stamp.date();
+        const QTime t = stamp.time();
+        Firebird::IUtil* util = m_master->getUtilInterface();
+        ISC_TIMESTAMP v{util->encodeDate(unsigned(d.year()), unsigned(d.month()), unsigned(d.day())),
+                        util->encodeTime(unsigned(t.hour()), unsigned(t.minute()), unsigned(t.second()),
+                                         unsigned(t.msec()) * 10)};
+        std::memcpy(p, &v, sizeof v);
+        break;
+    }
+    default:
+        fail(QStringLiteral("parameter %1 is of a type the plain program does not bind").arg(i));
+    }
+}
+
+long long RawSession::run(const QByteArray& sql, const std::vector<QVariant>& args, long long maxRows,
+                          bool snapshot, const std::function<void(const unsigned char*)>& onRow,
                           const std::function<void()>& atEnd)
 {
     Firebird::ThrowStatusWrapper* w = m_wrapper.get();
@@ -397,16 +466,8 @@ long long RawSession::run(const QByteArray& sql, const QString& text, long long 
         db::Handle<Firebird::IMessageMetadata> in(statement->getInputMetadata(w));
         const unsigned parameters = in->getCount(w);
         std::vector<unsigned char> input(in->getMessageLength(w));
-        const QByteArray utf8 = text.toUtf8();
-        for (unsigned i = 0; i < parameters; ++i) {
-            if ((in->getType(w, i) & ~1u) != SQL_VARYING)
-                fail(QStringLiteral("parameter %1 is not a text").arg(i));
-            const auto length = static_cast<unsigned short>(utf8.size());
-            std::memcpy(&input[in->getOffset(w, i)], &length, sizeof length);
-            std::memcpy(&input[in->getOffset(w, i) + sizeof length], utf8.constData(), size_t(utf8.size()));
-            const short notNull = 0;
-            std::memcpy(&input[in->getNullOffset(w, i)], &notNull, sizeof notNull);
-        }
+        for (unsigned i = 0; i < parameters; ++i)
+            bindParameter(in.get(), input.data(), i, args.size() == 1 ? args.front() : args.at(i));
         m_meta.reset(statement->getOutputMetadata(w));
         std::vector<unsigned char> buffer(m_meta->getMessageLength(w));
         db::Handle<Firebird::IResultSet> cursor(

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QObject>
 #include <QString>
+#include <QVariant>
 #include <firebird/Interface.h>
 #include <functional>
 #include <memory>
@@ -113,7 +114,7 @@ double ratio(double x, double y);
 // every one of them meets the same load on the machine and none always follows the same other.
 void alternate(int rounds, const std::vector<std::function<void()>>& steps);
 
-// Processes events until done() holds; gives up after the seconds with the message.
+// Runs the event loop until done() holds (looked at every millisecond); gives up after the seconds.
 void waitUntil(const std::function<bool()>& done, const QString& what, int seconds = 300);
 
 // Watches the whole program for the first paint of the viewport of a scroll area (an item view, a text
@@ -141,7 +142,6 @@ private:
     Cost m_cost{};
 };
 
-
 // ---- the plain client-library program
 
 // One attachment as SYSDBA through the client library at libraryPath; its calls are the library's own,
@@ -162,6 +162,10 @@ public:
     // Returns the number of rows fetched.
     long long fetch(const QByteArray& sql, const QString& text, long long maxRows,
                     const std::function<void(const Rows&)>& atRows = {}, bool keep = false);
+
+    // As fetch(), the rows kept, with a value for each parameter: a text, an integer or a QDateTime.
+    long long fetchWith(const QByteArray& sql, const std::vector<QVariant>& args, long long maxRows,
+                        const std::function<void(const Rows&)>& atRows);
 
     // The first column of the statement's first row, an integer.
     long long selectCount(const QByteArray& sql);
@@ -186,7 +190,9 @@ private:
     QString message(const Firebird::FbException& e) const;
     Firebird::ITransaction* startRead();
     Firebird::ITransaction* startSnapshot();
-    long long run(const QByteArray& sql, const QString& text, long long maxRows, bool snapshot,
+    void bindParameter(Firebird::IMessageMetadata* in, unsigned char* input, unsigned i,
+                       const QVariant& value);
+    long long run(const QByteArray& sql, const std::vector<QVariant>& args, long long maxRows, bool snapshot,
                   const std::function<void(const unsigned char*)>& onRow, const std::function<void()>& atEnd);
 
     Firebird::IMaster* m_master = nullptr;
@@ -195,8 +201,8 @@ private:
     db::Handle<Firebird::IProvider> m_provider;
     db::Handle<Firebird::IAttachment> m_attachment;
     db::Handle<Firebird::IMessageMetadata> m_meta; // of the statement being fetched
-    db::Handle<Firebird::ITransaction> m_kept;      // see keepReadTransaction()
-    Firebird::ITransaction* m_current = nullptr;    // the fetch's transaction
+    db::Handle<Firebird::ITransaction> m_kept;     // see keepReadTransaction()
+    Firebird::ITransaction* m_current = nullptr;   // the fetch's transaction
 };
 
 } // namespace bench

@@ -89,7 +89,8 @@ void press(QWidget* box, int key, const QString& text = {})
 // a spreadsheet would run as a formula).
 void appendText(std::string& out, std::string_view text)
 {
-    const bool formula = !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+    const bool formula =
+        !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
     const bool quote = formula || text.find_first_of(",\"\r\n") != std::string_view::npos;
     if (!quote) {
         out.append(text);

@@ -18,8 +18,8 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
-#include <QPointer>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -127,8 +127,7 @@ void quiet()
 {
     QElapsedTimer idle;
     idle.start();
-    while (idle.elapsed() < 30)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    waitUntil([&] { return idle.elapsed() >= 30; }, QStringLiteral("a quiet moment"));
     if (dmMain)
         settle();
 }
@@ -336,9 +335,10 @@ int main(int argc, char** argv)
     dmMain = nullptr;
     QFile::remove(config);
 
-    std::printf("catalog: %d products in %s; median (min-max) of %d warm and %d cold rounds, taken in turns;\n"
-                "wall time and this process's CPU (the server's is its own)\n",
-                ProductCount, qPrintable(path), Rounds, ColdRounds);
+    std::printf(
+        "catalog: %d products in %s; median (min-max) of %d warm and %d cold rounds, taken in turns;\n"
+        "wall time and this process's CPU (the server's is its own)\n",
+        ProductCount, qPrintable(path), Rounds, ColdRounds);
     std::printf("warm attachment:\n");
     printSeries("(a) client library, first 50 rows + description", rawWarm);
     printSeries("(c) plain Qt program, two columns painted", plainWarm);
@@ -357,8 +357,10 @@ int main(int argc, char** argv)
     // (c) is the client library's work plus the plain window's own cost, measured as one.
     printRatio("first rows from the menu warm (b)/(c)", menuWarm, plainWarm, "goal <= 1.5x on wall");
     printRatio("first rows from the menu cold (b)/(c)", menuCold, plainCold, "goal <= 1.5x on wall");
-    printRatio("first rows from the menu warm (b)/(a)", menuWarm, rawWarm, "against the client library alone");
-    printRatio("first rows from the menu cold (b)/(a)", menuCold, rawCold, "against the client library alone");
+    printRatio("first rows from the menu warm (b)/(a)", menuWarm, rawWarm,
+               "against the client library alone");
+    printRatio("first rows from the menu cold (b)/(a)", menuCold, rawCold,
+               "against the client library alone");
     printRatio("grid's first rows painted warm /(c)", menuWarmRows, plainWarm, "before the description");
     printRatio("grid's first rows painted cold /(c)", menuColdRows, plainCold, "before the description");
     const double rawAll = fastest(rawAllTimes), all = fastest(allTimes);

@@ -13,16 +13,16 @@
 
 #include <QApplication>
 #include <QBuffer>
-#include <QPaintEngine>
-#include <QPainterPath>
-#include <QTextItem>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextItem>
 #include <cstdio>
 #include <vector>
 
@@ -96,7 +96,18 @@ void createDatabase(const QString& path)
 // engine does not draw them either.
 struct Drawn
 {
-    enum Kind { Text, Lines, Rects, Path, Polygon, Polyline, Pixmap, Image, NewPage } kind = Text;
+    enum Kind
+    {
+        Text,
+        Lines,
+        Rects,
+        Path,
+        Polygon,
+        Polyline,
+        Pixmap,
+        Image,
+        NewPage
+    } kind = Text;
     QTransform transform;
     QPen pen;
     QBrush brush;
@@ -226,7 +237,8 @@ private:
 class RecordingWriter : public QPdfWriter
 {
 public:
-    RecordingWriter(QIODevice* sink, std::vector<Drawn>* items) : QPdfWriter(sink), m_items(items), m_engine(items)
+    RecordingWriter(QIODevice* sink, std::vector<Drawn>* items)
+        : QPdfWriter(sink), m_items(items), m_engine(items)
     {
     }
     bool newPage() override
@@ -354,18 +366,20 @@ int main(int argc, char** argv)
         work();
         series.add(clock.elapsed());
     };
-    alternate(Rounds, {[&] { measure(reads, [&] { job = billing::readDocuments(&connection, begin, end); }); },
-                       [&] { measure(ours, [&] { TInvoicePdf::Save(oursFile, job); }); },
-                       [&] { measure(plains, [&] { writePlain(plainFile, drawn); }); },
-                       [&] {
-                           measure(ones, [&] {
-                               const TPrintJob single{*billing::readDocument(&connection, job.front().id)};
-                               TInvoicePdf::Save(oneFile, single);
-                           });
-                       }});
+    alternate(Rounds,
+              {[&] { measure(reads, [&] { job = billing::readDocuments(&connection, begin, end); }); },
+               [&] { measure(ours, [&] { TInvoicePdf::Save(oursFile, job); }); },
+               [&] { measure(plains, [&] { writePlain(plainFile, drawn); }); },
+               [&] {
+                   measure(ones, [&] {
+                       const TPrintJob single{*billing::readDocument(&connection, job.front().id)};
+                       TInvoicePdf::Save(oneFile, single);
+                   });
+               }});
     connection.close();
 
-    const double oursSize = double(QFileInfo(oursFile).size()), plainSize = double(QFileInfo(plainFile).size());
+    const double oursSize = double(QFileInfo(oursFile).size()),
+                 plainSize = double(QFileInfo(plainFile).size());
     std::printf("%d invoices of %d lines; median (min-max) of %d rounds, taken in turns\n", InvoiceCount,
                 LinesPerInvoice, Rounds);
     std::printf("the program's painter draws, on %lld pages: %lld texts, %lld rules, %lld pictures "
@@ -375,9 +389,9 @@ int main(int argc, char** argv)
     printSeries("(a) range PDF, laid out and written", ours);
     printSeries("(r) plain QPdfWriter, same texts and rules", plains);
     printSeries("one invoice, read and written", ones);
-    std::printf("per invoice: (a) %.2f ms, %.1f KiB; (r) %.2f ms, %.1f KiB\n", ours.medianWall() / InvoiceCount,
-                oursSize / 1024.0 / InvoiceCount, plains.medianWall() / InvoiceCount,
-                plainSize / 1024.0 / InvoiceCount);
+    std::printf("per invoice: (a) %.2f ms, %.1f KiB; (r) %.2f ms, %.1f KiB\n",
+                ours.medianWall() / InvoiceCount, oursSize / 1024.0 / InvoiceCount,
+                plains.medianWall() / InvoiceCount, plainSize / 1024.0 / InvoiceCount);
     printRatio("range PDF (a)/(r)", ours, plains, "goal <= 2.5x");
     std::printf("RATIO size (a)/(r): %.2fx\n", ratio(oursSize, plainSize));
     return 0;

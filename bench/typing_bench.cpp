@@ -240,8 +240,10 @@ int main(int argc, char** argv)
                 "in turns with the plain program\n",
                 qPrintable(path), qPrintable(Typed), KeyIntervalMs, Rounds);
     std::printf("the box showed \"%s\" at the end of the last round\n", qPrintable(shownText));
-    std::printf("%-46s %s\n", "longest stall of the event loop while typing", qPrintable(spread(longestStalls)));
-    std::printf("%-46s %s\n", "client CPU from the first key to the rows", qPrintable(spread(cpuWhileTyping)));
+    std::printf("%-46s %s\n", "longest stall of the event loop while typing",
+                qPrintable(spread(longestStalls)));
+    std::printf("%-46s %s\n", "client CPU from the first key to the rows",
+                qPrintable(spread(cpuWhileTyping)));
     printSeries("(a) client library, same statement, 50 rows", raw);
     printSeries("(b) last key to the first matching rows", typed);
     std::printf("    of which the box's pause after the last key: %d ms\n", ui::FindBox::PauseMs);

@@ -248,12 +248,26 @@ void measureWindow(const QString& path, const QString& password)
                            [](QAbstractScrollArea* area) { return registerGrid(area) != nullptr; });
     FirstPaint linesPainted(QStringLiteral("DetailGrid"),
                             [&](QAbstractScrollArea* area) { return linesReset && registerGrid(area); });
-    QMetaObject::Connection linesWatch;
+    // The lines re-read: their query reset or its grid's model changed, whichever the window shows.
+    std::vector<QMetaObject::Connection> linesWatch;
+    const auto unwatchLines = [&] {
+        for (const QMetaObject::Connection& c : linesWatch)
+            QObject::disconnect(c);
+        linesWatch.clear();
+    };
     const auto watchLines = [&] {
-        QObject::disconnect(linesWatch);
-        auto* lines = registerWindow()->findChild<QAbstractItemView*>(QStringLiteral("DetailGrid"));
-        linesWatch =
-            QObject::connect(lines->model(), &QAbstractItemModel::modelReset, [&] { linesReset = true; });
+        unwatchLines();
+        const auto seen = [&] { linesReset = true; };
+        auto* grid = registerWindow()->findChild<QAbstractItemView*>(QStringLiteral("DetailGrid"));
+        QAbstractItemModel* model = grid->model();
+        linesWatch.push_back(QObject::connect(model, &QAbstractItemModel::modelReset, seen));
+        linesWatch.push_back(QObject::connect(model, &QAbstractItemModel::rowsInserted, seen));
+        linesWatch.push_back(QObject::connect(model, &QAbstractItemModel::layoutChanged, seen));
+        linesWatch.push_back(QObject::connect(model, &QAbstractItemModel::dataChanged, seen));
+        if (auto* query = registerWindow()->findChild<db::Query*>(QStringLiteral("qryInvoiceLine"))) {
+            linesWatch.push_back(QObject::connect(query, &db::Query::reset, seen));
+            linesWatch.push_back(QObject::connect(query, &db::Query::opened, seen));
+        }
     };
     struct Opened
     {
@@ -290,11 +304,11 @@ void measureWindow(const QString& path, const QString& password)
     RawSession raw(clientLibrary(), serverUrl(path), password);
     raw.keepReadTransaction();
     std::vector<int> listed; // the invoices' numbers in the list's order
-    raw.fetchWith(listSql, range, MovesPerRound + 1, [&](const RawSession::Rows& rows) {
+    raw.fetchWith(listSql, range, MovesPerRound + 2, [&](const RawSession::Rows& rows) {
         for (const auto& row : rows)
             listed.push_back(int(raw.number(row.data(), 0)));
     });
-    if (int(listed.size()) <= MovesPerRound)
+    if (int(listed.size()) <= MovesPerRound + 1)
         fail(QStringLiteral("the register lists only %1 invoices").arg(listed.size()));
     const auto rawLines = [&](int invoice) {
         const long long n = raw.fetchWith(linesSql, {invoice}, FirstRowsCount, {});
@@ -321,26 +335,38 @@ void measureWindow(const QString& path, const QString& password)
     const auto rawMoveRound = [&] {
         for (int i = 1; i <= MovesPerRound; ++i) {
             Stopwatch clock;
-            rawLines(listed[size_t(i)]);
+            rawLines(listed[size_t(i) + 1]);
             rawMove.add(clock.elapsed());
         }
         raw.selectCount("SELECT 1 FROM RDB$DATABASE");
     };
     const auto windowMoveRound = [&] {
         openRegister();
-        watchLines();
         auto* grid = registerWindow()->findChild<QAbstractItemView*>(QStringLiteral("MasterGrid"));
         grid->setFocus(Qt::OtherFocusReason);
-        quiet();
-        for (int i = 1; i <= MovesPerRound; ++i) {
+        {
+            // The first Down gives the grid its current cell where it had none; not measured.
             Stopwatch clock;
+            watchLines();
             linesReset = false;
             linesPainted.arm(&clock);
             press(grid, Qt::Key_Down);
-            waitUntil([&] { return linesPainted.done(); }, QStringLiteral("the next invoice's lines"));
+            QElapsedTimer settling;
+            settling.start();
+            waitUntil([&] { return linesPainted.done() || settling.elapsed() > 1000; },
+                      QStringLiteral("the first move"));
+        }
+        quiet();
+        for (int i = 1; i <= MovesPerRound; ++i) {
+            Stopwatch clock;
+            watchLines();
+            linesReset = false;
+            linesPainted.arm(&clock);
+            press(grid, Qt::Key_Down);
+            waitUntil([&] { return linesPainted.done(); }, QStringLiteral("the next invoice's lines"), 30);
             windowMove.add(linesPainted.cost());
         }
-        QObject::disconnect(linesWatch);
+        unwatchLines();
         closeRegister();
     };
     alternate(WindowRounds, {rawOpenRound, windowOpenRound});

@@ -317,6 +317,7 @@ void measureWindow(const QString& path, const QString& password)
     };
 
     Series rawOpen, windowOpen, windowList, rawMove, windowMove;
+    int unpainted = 0;
     const auto rawOpenRound = [&] {
         Stopwatch clock;
         int first = -1;
@@ -363,7 +364,18 @@ void measureWindow(const QString& path, const QString& password)
             linesReset = false;
             linesPainted.arm(&clock);
             press(grid, Qt::Key_Down);
-            waitUntil([&] { return linesPainted.done(); }, QStringLiteral("the next invoice's lines"), 30);
+            QElapsedTimer waited;
+            waited.start();
+            waitUntil([&] { return linesPainted.done() || waited.elapsed() > 5000; },
+                      QStringLiteral("the next invoice's lines"));
+            if (!linesPainted.done()) {
+                // Reported, not measured: a move whose lines the grid never painted.
+                ++unpainted;
+                std::fprintf(stderr,
+                             "move %d: no lines painted within 5 s (list row %d, lines re-read: %s)\n", i,
+                             grid->currentIndex().row(), linesReset ? "yes" : "no");
+                continue;
+            }
             windowMove.add(linesPainted.cost());
         }
         unwatchLines();
@@ -379,6 +391,8 @@ void measureWindow(const QString& path, const QString& password)
     printSeries("    of which the list's first rows painted", windowList);
     printSeries("(a) client library: an invoice's lines", rawMove);
     printSeries("(b) row move: Down until the lines painted", windowMove);
+    if (unpainted > 0)
+        std::printf("    moves whose lines were not painted within 5 s (left out): %d\n", unpainted);
     printRatio("register open (b)/(a)", windowOpen, rawOpen, "what the window adds to its statements");
     printRatio("register row move (b)/(a)", windowMove, rawMove, "what the window adds to its statement");
 

@@ -58,8 +58,7 @@ Document invoice(int n)
                        {},
                        QStringLiteral("22767"),
                        QStringLiteral("Hamburg"),
-                       QStringLiteral("DE"),
-                       {}};
+                       QStringLiteral("DE"), {}};
     d.buyer.electronicAddress = QStringLiteral("ap@nordlicht.example");
     for (int p = 0; p < LinesPerInvoice; ++p) {
         Line l;

@@ -350,8 +350,7 @@ void goToInvoice(const QStringList& states)
 {
     auto* window = qobject_cast<TInvoiceForm*>(currentWindow());
     db::Query* invoices = window->qryInvoice;
-    for (invoices->first();
-         !states.contains(invoices->fieldByName(QStringLiteral("INVOICE_STATE")).asString());
+    for (invoices->first(); !states.contains(invoices->fieldByName(QStringLiteral("INVOICE_STATE")).asString());
          invoices->next()) {
         if (invoices->recNo() + 1 >= invoices->recordCount())
             fail(QStringLiteral("no invoice in the states ") + states.join(u' '));
@@ -363,8 +362,7 @@ void goToInvoice(const QStringList& states)
 void addRegisterSteps(Script& script, const QString& csv, const QString& pdf)
 {
     script.add(QStringLiteral("register: open register"), [] { MainForm->miInvoice->trigger(); });
-    script.add(QStringLiteral("register: invoice not issued"),
-               [] { goToInvoice({QStringLiteral("Draft")}); });
+    script.add(QStringLiteral("register: invoice not issued"), [] { goToInvoice({QStringLiteral("Draft")}); });
     script.add(QStringLiteral("register: invoice editor cancelled"), [] {
         press(QStringLiteral("BitBtn2"));
         actionOf(currentWindow(), "actEditInvoice")->trigger();

@@ -1,16 +1,18 @@
 #include "benchsupport.h"
 
 #include "dbaccess/command.h"
-#include "dbaccess/query.h"
 #include "startup/dMain.h"
 
 #include <QAbstractButton>
 #include <QAbstractItemView>
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEvent>
+#include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
 #include <QLineEdit>
@@ -23,7 +25,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dlfcn.h>
+#include <limits>
 #include <malloc.h>
 #include <unistd.h>
 
@@ -206,57 +210,118 @@ QString kib(long long bytes)
     return QString::number(bytes / 1024.0, 'f', 0) + QStringLiteral(" KiB");
 }
 
-namespace {
-
-class FirstPaint : public QObject
+double cpuMs()
 {
-public:
-    FirstPaint(QAbstractItemView* grid, db::Query* query, const QElapsedTimer& clock)
-        : m_grid(grid), m_clock(clock)
-    {
-        // Rows painted before the query's new ones came are not what is measured.
-        connect(query, &db::Query::aboutToReset, this, [this] { m_armed = true; });
-        grid->viewport()->installEventFilter(this);
-    }
-    double ms() const { return m_ms; }
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override
-    {
-        if (event->type() != QEvent::Paint || !m_armed || m_ms >= 0 || m_delivering || !m_grid->model() ||
-            m_grid->model()->rowCount() == 0)
-            return false;
-        // The paint is delivered from here, inside the painter the paint system set up for it, so that
-        // the time is taken once the rows are drawn.
-        m_delivering = true;
-        QCoreApplication::sendEvent(watched, event);
-        m_delivering = false;
-        m_ms = m_clock.nsecsElapsed() / 1e6;
-        return true;
-    }
-
-private:
-    QAbstractItemView* m_grid;
-    const QElapsedTimer& m_clock;
-    double m_ms = -1;
-    bool m_armed = false;
-    bool m_delivering = false;
-};
-
-} // namespace
-
-FirstRows timeFirstRows(QAbstractItemView* grid, db::Query* query, const std::function<void()>& step)
+Stopwatch::Stopwatch() : m_cpu(cpuMs())
 {
-    QElapsedTimer clock;
-    FirstPaint firstPaint(grid, query, clock);
-    clock.start();
-    step();
-    const double stepped = clock.nsecsElapsed() / 1e6;
-    grid->grab();
-    const double painted = clock.nsecsElapsed() / 1e6;
-    if (firstPaint.ms() < 0)
-        fail(QStringLiteral("the grid painted no new rows"));
-    return {stepped, firstPaint.ms(), painted};
+    m_wall.start();
+}
+
+Cost Stopwatch::elapsed() const
+{
+    return {double(m_wall.nsecsElapsed()) / 1e6, cpuMs() - m_cpu};
+}
+
+void Series::add(const Cost& cost)
+{
+    wall.push_back(cost.wall);
+    cpu.push_back(cost.cpu);
+}
+
+QString spread(const std::vector<double>& values)
+{
+    if (values.empty())
+        return QStringLiteral("-");
+    const auto [low, high] = std::minmax_element(values.begin(), values.end());
+    return QStringLiteral("%1 ms (%2-%3)")
+        .arg(median(values), 8, 'f', 2)
+        .arg(*low, 0, 'f', 2)
+        .arg(*high, 0, 'f', 2);
+}
+
+void printSeries(const char* label, const Series& series)
+{
+    std::printf("%-46s wall %s  cpu %s\n", label, qPrintable(spread(series.wall)),
+                qPrintable(spread(series.cpu)));
+}
+
+double ratio(double x, double y)
+{
+    return y > 0 ? x / y : 0.0;
+}
+
+void printRatio(const char* label, const Series& measured, const Series& reference, const char* goal)
+{
+    std::printf("RATIO %s: wall %.2fx, cpu %.2fx (%s)\n", label,
+                ratio(measured.medianWall(), reference.medianWall()),
+                ratio(measured.medianCpu(), reference.medianCpu()), goal);
+}
+
+void alternate(int rounds, const std::vector<std::function<void()>>& steps)
+{
+    const size_t n = steps.size();
+    for (int round = 0; round < rounds; ++round) {
+        for (size_t i = 0; i < n; ++i)
+            steps[(size_t(round) + i) % n]();
+    }
+}
+
+void waitUntil(const std::function<bool()>& done, const QString& what, int seconds)
+{
+    // The event loop sleeps between events (a timer wakes it every millisecond to look): no spinning
+    // that the CPU figures would count. Events are processed at the caller's level, so that windows
+    // closed meanwhile are deleted as the program's own event loop deletes them.
+    QTimer poll;
+    poll.setInterval(1);
+    poll.start();
+    QElapsedTimer waited;
+    waited.start();
+    while (!done()) {
+        if (waited.elapsed() > seconds * 1000LL)
+            fail(QStringLiteral("gave up waiting for %1").arg(what));
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+FirstPaint::FirstPaint(const QString& areaName, std::function<bool(QAbstractScrollArea*)> ready)
+    : m_areaName(areaName), m_ready(std::move(ready))
+{
+    qApp->installEventFilter(this);
+}
+
+FirstPaint::~FirstPaint()
+{
+    qApp->removeEventFilter(this);
+}
+
+void FirstPaint::arm(const Stopwatch* clock)
+{
+    m_clock = clock;
+    m_done = false;
+}
+
+bool FirstPaint::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::Paint || !m_clock || m_done || m_delivering || !watched->isWidgetType())
+        return false;
+    auto* area = qobject_cast<QAbstractScrollArea*>(watched->parent());
+    if (!area || area->viewport() != watched || area->objectName() != m_areaName || !m_ready(area))
+        return false;
+    // The paint is delivered from here, inside the painter the paint system set up for it, so that the
+    // time is taken once the rows are drawn.
+    m_delivering = true;
+    QCoreApplication::sendEvent(watched, event);
+    m_delivering = false;
+    m_cost = m_clock->elapsed();
+    m_done = true;
+    m_clock = nullptr;
+    return true;
 }
 
 // ---- the plain client-library program
@@ -291,6 +356,7 @@ RawSession::RawSession(const QString& libraryPath, const QString& url, const QSt
 RawSession::~RawSession()
 {
     try {
+        m_kept.end([&](Firebird::ITransaction* t) { t->commit(m_wrapper.get()); });
         m_attachment.end([&](Firebird::IAttachment* a) { a->detach(m_wrapper.get()); });
     } catch (const Firebird::FbException&) {
     }
@@ -306,49 +372,211 @@ QString RawSession::message(const Firebird::FbException& e) const
 long long RawSession::fetch(const QByteArray& sql, const QString& text, long long maxRows,
                             const std::function<void(const Rows&)>& atRows, bool keep)
 {
+    Rows held;
+    const auto onRow = [&](const unsigned char* row) {
+        if (keep)
+            held.emplace_back(row, row + m_meta->getMessageLength(m_wrapper.get()));
+    };
+    return run(sql, {text}, maxRows, false, onRow, [&] {
+        if (atRows)
+            atRows(held);
+    });
+}
+
+long long RawSession::fetchWith(const QByteArray& sql, const std::vector<QVariant>& args, long long maxRows,
+                                const std::function<void(const Rows&)>& atRows)
+{
+    Rows held;
+    const auto onRow = [&](const unsigned char* row) {
+        held.emplace_back(row, row + m_meta->getMessageLength(m_wrapper.get()));
+    };
+    return run(sql, args, maxRows, false, onRow, [&] {
+        if (atRows)
+            atRows(held);
+    });
+}
+
+long long RawSession::fetchEach(const QByteArray& sql, const std::function<void(const unsigned char*)>& onRow)
+{
+    return run(sql, {QString()}, std::numeric_limits<long long>::max(), true, onRow, {});
+}
+
+void RawSession::bindParameter(Firebird::IMessageMetadata* in, unsigned char* input, unsigned i,
+                               const QVariant& value)
+{
+    Firebird::ThrowStatusWrapper* w = m_wrapper.get();
+    unsigned char* p = input + in->getOffset(w, i);
+    const short notNull = 0;
+    std::memcpy(input + in->getNullOffset(w, i), &notNull, sizeof notNull);
+    switch (in->getType(w, i) & ~1u) {
+    case SQL_VARYING: {
+        const QByteArray utf8 = value.toString().toUtf8();
+        const auto length =
+            static_cast<unsigned short>(std::min<qsizetype>(utf8.size(), in->getLength(w, i)));
+        std::memcpy(p, &length, sizeof length);
+        std::memcpy(p + sizeof length, utf8.constData(), length);
+        break;
+    }
+    case SQL_SHORT: {
+        const auto v = static_cast<short>(value.toInt());
+        std::memcpy(p, &v, sizeof v);
+        break;
+    }
+    case SQL_LONG: {
+        const auto v = static_cast<ISC_LONG>(value.toInt());
+        std::memcpy(p, &v, sizeof v);
+        break;
+    }
+    case SQL_INT64: {
+        const auto v = static_cast<ISC_INT64>(value.toLongLong());
+        std::memcpy(p, &v, sizeof v);
+        break;
+    }
+    case SQL_TIMESTAMP: {
+        const QDateTime stamp = value.toDateTime();
+        const QDate d = stamp.date();
+        const QTime t = stamp.time();
+        Firebird::IUtil* util = m_master->getUtilInterface();
+        ISC_TIMESTAMP v{util->encodeDate(unsigned(d.year()), unsigned(d.month()), unsigned(d.day())),
+                        util->encodeTime(unsigned(t.hour()), unsigned(t.minute()), unsigned(t.second()),
+                                         unsigned(t.msec()) * 10)};
+        std::memcpy(p, &v, sizeof v);
+        break;
+    }
+    default:
+        fail(QStringLiteral("parameter %1 is of a type the plain program does not bind").arg(i));
+    }
+}
+
+long long RawSession::run(const QByteArray& sql, const std::vector<QVariant>& args, long long maxRows,
+                          bool snapshot, const std::function<void(const unsigned char*)>& onRow,
+                          const std::function<void()>& atEnd)
+{
     Firebird::ThrowStatusWrapper* w = m_wrapper.get();
     long long fetched = 0;
-    Rows held;
     try {
-        const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed,
-                                     isc_tpb_rec_version, isc_tpb_nowait};
-        db::Handle<Firebird::ITransaction> transaction(m_attachment->startTransaction(w, sizeof tpb, tpb));
+        db::Handle<Firebird::ITransaction> own;
+        if (snapshot || !m_kept)
+            own.reset(snapshot ? startSnapshot() : startRead());
+        m_current = own ? own.get() : m_kept.get();
+        Firebird::ITransaction* transaction = m_current;
         db::Handle<Firebird::IStatement> statement(
-            m_attachment->prepare(w, transaction.get(), 0, sql.constData(), SQL_DIALECT_V6,
+            m_attachment->prepare(w, transaction, 0, sql.constData(), SQL_DIALECT_V6,
                                   Firebird::IStatement::PREPARE_PREFETCH_METADATA));
         db::Handle<Firebird::IMessageMetadata> in(statement->getInputMetadata(w));
         const unsigned parameters = in->getCount(w);
         std::vector<unsigned char> input(in->getMessageLength(w));
-        const QByteArray utf8 = text.toUtf8();
-        for (unsigned i = 0; i < parameters; ++i) {
-            if ((in->getType(w, i) & ~1u) != SQL_VARYING)
-                fail(QStringLiteral("parameter %1 is not a text").arg(i));
-            const auto length = static_cast<unsigned short>(utf8.size());
-            std::memcpy(&input[in->getOffset(w, i)], &length, sizeof length);
-            std::memcpy(&input[in->getOffset(w, i) + sizeof length], utf8.constData(), size_t(utf8.size()));
-            const short notNull = 0;
-            std::memcpy(&input[in->getNullOffset(w, i)], &notNull, sizeof notNull);
-        }
+        for (unsigned i = 0; i < parameters; ++i)
+            bindParameter(in.get(), input.data(), i, args.size() == 1 ? args.front() : args.at(i));
         m_meta.reset(statement->getOutputMetadata(w));
         std::vector<unsigned char> buffer(m_meta->getMessageLength(w));
         db::Handle<Firebird::IResultSet> cursor(
-            statement->openCursor(w, transaction.get(), parameters ? in.get() : nullptr,
+            statement->openCursor(w, transaction, parameters ? in.get() : nullptr,
                                   parameters ? input.data() : nullptr, m_meta.get(), 0));
         while (fetched < maxRows && cursor->fetchNext(w, buffer.data()) == Firebird::IStatus::RESULT_OK) {
             ++fetched;
-            if (keep)
-                held.push_back(buffer);
+            if (onRow)
+                onRow(buffer.data());
         }
-        if (atRows)
-            atRows(held);
+        if (atEnd)
+            atEnd();
         cursor.end([&](Firebird::IResultSet* c) { c->close(w); });
         m_meta.reset();
         statement.end([&](Firebird::IStatement* s) { s->free(w); });
-        transaction.end([&](Firebird::ITransaction* t) { t->commit(w); });
+        m_current = nullptr;
+        if (own)
+            own.end([&](Firebird::ITransaction* t) { t->commit(w); });
     } catch (const Firebird::FbException& e) {
         fail(message(e));
     }
     return fetched;
+}
+
+Firebird::ITransaction* RawSession::startSnapshot()
+{
+    const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_concurrency, isc_tpb_nowait};
+    return m_attachment->startTransaction(m_wrapper.get(), sizeof tpb, tpb);
+}
+
+Firebird::ITransaction* RawSession::startRead()
+{
+    const unsigned char tpb[] = {isc_tpb_version3, isc_tpb_read, isc_tpb_read_committed, isc_tpb_rec_version,
+                                 isc_tpb_nowait};
+    return m_attachment->startTransaction(m_wrapper.get(), sizeof tpb, tpb);
+}
+
+void RawSession::keepReadTransaction()
+{
+    try {
+        if (!m_kept)
+            m_kept.reset(startRead());
+    } catch (const Firebird::FbException& e) {
+        fail(message(e));
+    }
+}
+
+QByteArray RawSession::blobText(const unsigned char* data, unsigned column)
+{
+    Firebird::ThrowStatusWrapper* w = m_wrapper.get();
+    QByteArray text;
+    try {
+        if (*reinterpret_cast<const short*>(data + m_meta->getNullOffset(w, column)))
+            return text;
+        ISC_QUAD id = *reinterpret_cast<const ISC_QUAD*>(data + m_meta->getOffset(w, column));
+        db::Handle<Firebird::IBlob> blob(m_attachment->openBlob(w, m_current, &id, 0, nullptr));
+        char buffer[16384];
+        for (;;) {
+            unsigned got = 0;
+            const int result = blob->getSegment(w, sizeof buffer, buffer, &got);
+            if (result != Firebird::IStatus::RESULT_OK && result != Firebird::IStatus::RESULT_SEGMENT)
+                break;
+            text.append(buffer, int(got));
+        }
+        blob.end([&](Firebird::IBlob* b) { b->close(w); });
+    } catch (const Firebird::FbException& e) {
+        fail(message(e));
+    }
+    return text;
+}
+
+std::string_view RawSession::utf8(const unsigned char* data, unsigned column)
+{
+    Firebird::ThrowStatusWrapper* w = m_wrapper.get();
+    if (*reinterpret_cast<const short*>(data + m_meta->getNullOffset(w, column)))
+        return {};
+    const unsigned char* p = data + m_meta->getOffset(w, column);
+    if ((m_meta->getType(w, column) & ~1u) == SQL_VARYING)
+        return {reinterpret_cast<const char*>(p + 2), *reinterpret_cast<const unsigned short*>(p)};
+    return {reinterpret_cast<const char*>(p), m_meta->getLength(w, column)};
+}
+
+QString RawSession::text(const unsigned char* data, unsigned column)
+{
+    const std::string_view bytes = utf8(data, column);
+    return QString::fromUtf8(bytes.data(), qsizetype(bytes.size()));
+}
+
+double RawSession::number(const unsigned char* data, unsigned column)
+{
+    Firebird::ThrowStatusWrapper* w = m_wrapper.get();
+    const unsigned char* p = data + m_meta->getOffset(w, column);
+    double scale = 1;
+    for (int s = m_meta->getScale(w, column); s < 0; ++s)
+        scale /= 10;
+    switch (m_meta->getType(w, column) & ~1u) {
+    case SQL_DOUBLE:
+        return *reinterpret_cast<const double*>(p);
+    case SQL_FLOAT:
+        return *reinterpret_cast<const float*>(p);
+    case SQL_INT64:
+        return double(*reinterpret_cast<const ISC_INT64*>(p)) * scale;
+    case SQL_LONG:
+        return double(*reinterpret_cast<const ISC_LONG*>(p)) * scale;
+    case SQL_SHORT:
+        return double(*reinterpret_cast<const short*>(p)) * scale;
+    default:
+        fail(QStringLiteral("column %1 is no number").arg(column));
+    }
 }
 
 long long RawSession::selectCount(const QByteArray& sql)

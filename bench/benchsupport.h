@@ -6,17 +6,18 @@
 
 #include "dbaccess/handle.h"
 
+#include <QElapsedTimer>
+#include <QObject>
 #include <QString>
+#include <QVariant>
 #include <firebird/Interface.h>
 #include <functional>
 #include <memory>
+#include <string_view>
 #include <vector>
 
+class QAbstractScrollArea;
 class QAbstractItemView;
-
-namespace db {
-class Query;
-}
 
 namespace bench {
 
@@ -68,18 +69,78 @@ double median(std::vector<double> values);
 double fastest(const std::vector<double>& values);
 QString kib(long long bytes);
 
-struct FirstRows
+// ---- times: wall clock beside the client's CPU, median and spread
+
+// The CPU time of this process, all its threads, in ms. The server is a process of its own: on a path
+// that waits for the server the wall time hides what the client itself spends.
+double cpuMs();
+
+struct Cost
 {
-    double step;    // the step itself
-    double shown;   // until the grid's viewport had painted the step's first rows: what the user sees
-    double painted; // until the whole grid was painted
+    double wall; // ms
+    double cpu;  // ms of this process's CPU
 };
 
-// Times a step that (re)reads the query behind the grid, such as opening a list or filtering it. The
-// grid paints the new rows itself as its model resets; a grab() after the step paints them where it did
-// not, and the whole grid anyway. "Shown" is taken when the viewport's first paint of the new rows has
-// finished.
-FirstRows timeFirstRows(QAbstractItemView* grid, db::Query* query, const std::function<void()>& step);
+// Starts at construction; elapsed() is what has been spent since.
+class Stopwatch
+{
+public:
+    Stopwatch();
+    Cost elapsed() const;
+
+private:
+    QElapsedTimer m_wall;
+    double m_cpu;
+};
+
+// The costs of the rounds of one thing measured.
+struct Series
+{
+    std::vector<double> wall, cpu;
+    void add(const Cost& cost);
+    double medianWall() const { return median(wall); }
+    double medianCpu() const { return median(cpu); }
+};
+
+// "median ms (min–max)" of the values.
+QString spread(const std::vector<double>& values);
+// A line: label, wall median and spread, CPU median and spread.
+void printSeries(const char* label, const Series& series);
+// A ratio line beginning with RATIO: the medians of both, of the wall time and of the CPU.
+void printRatio(const char* label, const Series& measured, const Series& reference, const char* goal);
+double ratio(double x, double y);
+
+// Calls each step in turn, round after round, its first step a different one each round, so that
+// every one of them meets the same load on the machine and none always follows the same other.
+void alternate(int rounds, const std::vector<std::function<void()>>& steps);
+
+// Runs the event loop until done() holds (looked at every millisecond); gives up after the seconds.
+void waitUntil(const std::function<bool()>& done, const QString& what, int seconds = 300);
+
+// Watches the whole program for the first paint of the viewport of a scroll area (an item view, a text
+// box) named areaName, once ready(area) holds for it, and notes when that paint has finished: the time
+// the user sees the rows or the text.
+class FirstPaint : public QObject
+{
+public:
+    FirstPaint(const QString& areaName, std::function<bool(QAbstractScrollArea*)> ready);
+    ~FirstPaint() override;
+    // From now on a paint counts; the time is taken on the stopwatch.
+    void arm(const Stopwatch* clock);
+    bool done() const { return m_done; }
+    Cost cost() const { return m_cost; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QString m_areaName;
+    std::function<bool(QAbstractScrollArea*)> m_ready;
+    const Stopwatch* m_clock = nullptr;
+    bool m_done = false;
+    bool m_delivering = false;
+    Cost m_cost{};
+};
 
 // ---- the plain client-library program
 
@@ -102,11 +163,37 @@ public:
     long long fetch(const QByteArray& sql, const QString& text, long long maxRows,
                     const std::function<void(const Rows&)>& atRows = {}, bool keep = false);
 
+    // As fetch(), the rows kept, with a value for each parameter: a text, an integer or a QDateTime.
+    long long fetchWith(const QByteArray& sql, const std::vector<QVariant>& args, long long maxRows,
+                        const std::function<void(const Rows&)>& atRows);
+
     // The first column of the statement's first row, an integer.
     long long selectCount(const QByteArray& sql);
 
+    // From now on every fetch runs in one read-only read-committed transaction, started here and
+    // ended with the session, as the program's read transaction lives as long as its attachment.
+    void keepReadTransaction();
+
+    // Runs the statement in a read-only snapshot transaction of its own, as an export reads, and
+    // hands every row's message to onRow. Returns the number of rows.
+    long long fetchEach(const QByteArray& sql, const std::function<void(const unsigned char*)>& onRow);
+
+    // While a fetch runs (atRows, onRow), of a row's message: a blob column's text, read through the
+    // fetch's transaction (empty for NULL); a text column as it came (UTF-8) and as a QString; a
+    // number column as a double.
+    QByteArray blobText(const unsigned char* row, unsigned column);
+    std::string_view utf8(const unsigned char* row, unsigned column);
+    QString text(const unsigned char* row, unsigned column);
+    double number(const unsigned char* row, unsigned column);
+
 private:
     QString message(const Firebird::FbException& e) const;
+    Firebird::ITransaction* startRead();
+    Firebird::ITransaction* startSnapshot();
+    void bindParameter(Firebird::IMessageMetadata* in, unsigned char* input, unsigned i,
+                       const QVariant& value);
+    long long run(const QByteArray& sql, const std::vector<QVariant>& args, long long maxRows, bool snapshot,
+                  const std::function<void(const unsigned char*)>& onRow, const std::function<void()>& atEnd);
 
     Firebird::IMaster* m_master = nullptr;
     db::Handle<Firebird::IStatus> m_status;
@@ -114,6 +201,8 @@ private:
     db::Handle<Firebird::IProvider> m_provider;
     db::Handle<Firebird::IAttachment> m_attachment;
     db::Handle<Firebird::IMessageMetadata> m_meta; // of the statement being fetched
+    db::Handle<Firebird::ITransaction> m_kept;     // see keepReadTransaction()
+    Firebird::ITransaction* m_current = nullptr;   // the fetch's transaction
 };
 
 } // namespace bench

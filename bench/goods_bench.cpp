@@ -1,17 +1,27 @@
-// Opens the goods list on a catalog of a million products and compares it with a plain client-library
-// program that fetches the first 50 rows of the same statement, both measured in the same run.
+// Opens the goods window from the main window's menu on a catalog of a million products, as a user
+// does, until its grid has painted the first rows, and compares it, round by round in turns, with the
+// plain client-library program doing the same database work (the list's statement, its first 50 rows
+// and the first row's description, in a read transaction kept as the program keeps its own) and with a
+// plain Qt program showing the two visible columns of those rows in a QTableView: the window's own cost.
+// Warm (one attachment for all rounds) and cold (each round on a fresh attachment).
 
 #include "benchsupport.h"
 #include "catalogs/Goods.h"
 #include "dbaccess/query.h"
 #include "forms/application.h"
 #include "forms/dbgrid.h"
+#include "mainwindow/Main.h"
 #include "startup/dMain.h"
 
+#include <QAbstractTableModel>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QTableView>
+#include <QVBoxLayout>
 #include <QWindow>
 #include <cstdio>
 #include <vector>
@@ -22,15 +32,9 @@ using namespace bench;
 
 constexpr int ProductCount = 1000000;
 constexpr int Rounds = 21;
-
-const char* const GoodsStatement = "SELECT\n"
-                                   "    product_id,\n"
-                                   "    name,\n"
-                                   "    price,\n"
-                                   "    description\n"
-                                   "FROM\n"
-                                   "    product\n"
-                                   "ORDER BY name, product_id";
+constexpr int ColdRounds = 7;
+constexpr int FirstRowsCount = 50;
+constexpr unsigned NameColumn = 1, PriceColumn = 2, DescriptionColumn = 3;
 
 // ---- the database
 
@@ -62,6 +66,83 @@ void createDatabase(const QString& path, const QString& password)
     runIsql(script, password);
 }
 
+// The plain Qt program's model: the two columns the goods window shows.
+class TwoColumns : public QAbstractTableModel
+{
+public:
+    void setRows(std::vector<std::pair<QString, QString>> rows)
+    {
+        beginResetModel();
+        m_rows = std::move(rows);
+        endResetModel();
+    }
+    int rowCount(const QModelIndex& parent = {}) const override
+    {
+        return parent.isValid() ? 0 : int(m_rows.size());
+    }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 2; }
+    QVariant data(const QModelIndex& index, int role) const override
+    {
+        if (role != Qt::DisplayRole)
+            return {};
+        const auto& row = m_rows[size_t(index.row())];
+        return index.column() == 0 ? row.first : row.second;
+    }
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override
+    {
+        if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+            return QAbstractTableModel::headerData(section, orientation, role);
+        return section == 0 ? QStringLiteral("Name") : QStringLiteral("Price");
+    }
+
+private:
+    std::vector<std::pair<QString, QString>> m_rows;
+};
+
+TGoodsForm* goodsWindow()
+{
+    return MainForm ? MainForm->findChild<TGoodsForm*>() : nullptr;
+}
+
+bool inGoodsWindow(const QObject* object)
+{
+    for (; object; object = object->parent()) {
+        if (qobject_cast<const TGoodsForm*>(object))
+            return true;
+    }
+    return false;
+}
+
+void showMainWindow()
+{
+    MainForm = new TMainForm();
+    MainForm->show();
+    waitUntil([] { return MainForm->windowHandle() && MainForm->windowHandle()->isExposed(); },
+              QStringLiteral("the main window"));
+}
+
+// Lets the event loop finish what the last step left (statements freed later) and waits until the
+// server has finished with the program's closed cursors, so that no round pays for the one before.
+void quiet()
+{
+    QElapsedTimer idle;
+    idle.start();
+    waitUntil([&] { return idle.elapsed() >= 30; }, QStringLiteral("a quiet moment"));
+    if (dmMain)
+        settle();
+}
+
+// Closes the goods window as its Close command does and waits until it is gone.
+void closeGoods()
+{
+    QPointer<TGoodsForm> goods = goodsWindow();
+    if (!goods)
+        return;
+    goods->actExit->trigger();
+    waitUntil([&] { return goods.isNull(); }, QStringLiteral("the goods window to close"));
+    quiet();
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -88,189 +169,208 @@ int main(int argc, char** argv)
         std::printf("created in %.1f s\n", made.elapsed() / 1000.0);
     }
 
-    // (a) the plain program: one attachment, then prepare, open and fetch the first 50 rows.
-    RawSession session(library, url, password);
-    session.fetch(GoodsStatement, QString(), 50, {}, true); // warms the server's cache
-    std::vector<double> rawTimes;
-    Memory rawGrown{};
-    for (int round = 0; round < Rounds; ++round) {
-        const Memory before = memoryNow();
-        QElapsedTimer timer;
-        timer.start();
-        const long long rows = session.fetch(
-            GoodsStatement, QString(), 50,
-            [&](const RawSession::Rows&) {
-                rawTimes.push_back(timer.nsecsElapsed() / 1e6);
-                const Memory after = memoryNow();
-                if (round == Rounds - 1)
-                    rawGrown = {after.heap - before.heap, after.rss - before.rss};
+    QString config = connectDataModule(path, password);
+    showMainWindow();
+    FirstPaint goodsPainted(QStringLiteral("DBGrid"), [](QAbstractScrollArea* area) {
+        auto* view = qobject_cast<QAbstractItemView*>(area);
+        return view && inGoodsWindow(view) && view->model() && view->model()->rowCount() > 0;
+    });
+    FirstPaint descriptionPainted(QStringLiteral("DBMemo1"), [](QAbstractScrollArea* area) {
+        auto* box = qobject_cast<QPlainTextEdit*>(area);
+        return box && inGoodsWindow(box) && !box->toPlainText().isEmpty();
+    });
+    FirstPaint plainPainted(QStringLiteral("PlainGrid"), [](QAbstractScrollArea* area) {
+        auto* view = qobject_cast<QAbstractItemView*>(area);
+        return view && view->model() && view->model()->rowCount() > 0;
+    });
+
+    // The user's path: the menu item, the window built and its list opened, the first rows painted and
+    // the first row's description read and painted in its pane.
+    struct Opened
+    {
+        Cost rows;     // the grid's first paint with rows
+        Cost complete; // the rows and the description both painted
+    };
+    const auto openFromMenu = [&] {
+        Stopwatch clock;
+        goodsPainted.arm(&clock);
+        descriptionPainted.arm(&clock);
+        MainForm->miGoods->trigger();
+        waitUntil([&] { return goodsPainted.done() && descriptionPainted.done(); },
+                  QStringLiteral("the goods window's first rows and description"));
+        const Cost rows = goodsPainted.cost(), text = descriptionPainted.cost();
+        return Opened{rows, text.wall > rows.wall ? text : rows};
+    };
+    // Once, unmeasured: warms the server's cache, and gives the statement the window runs.
+    openFromMenu();
+    auto* listQuery = goodsWindow()->findChild<db::Query*>(QStringLiteral("qryGoods"));
+    if (!listQuery)
+        fail(QStringLiteral("the goods window has no qryGoods"));
+    const QByteArray statement = listQuery->sql().join(u'\n').toUtf8();
+    closeGoods();
+
+    // The plain program's database work: the window's own statement and reads.
+    const auto rawWork = [&](RawSession& raw, const Stopwatch& clock, Cost& cost,
+                             const std::function<void(const RawSession::Rows&)>& then) {
+        const long long rows = raw.fetch(
+            statement, QString(), FirstRowsCount,
+            [&](const RawSession::Rows& held) {
+                if (!held.empty())
+                    raw.blobText(held[0].data(), DescriptionColumn);
+                if (then)
+                    then(held);
+                cost = clock.elapsed();
             },
             true);
-        if (rows != 50)
+        if (rows != FirstRowsCount)
             fail(QStringLiteral("the plain program fetched %1 rows").arg(rows));
-    }
+    };
+    const auto rawRound = [&](RawSession& raw) {
+        Stopwatch clock;
+        Cost cost{};
+        rawWork(raw, clock, cost, {});
+        raw.selectCount("SELECT 1 FROM RDB$DATABASE"); // the server done with the cursor's read-ahead
+        return cost;
+    };
+    const auto plainQtRound = [&](RawSession& raw) {
+        Stopwatch clock;
+        auto* window = new QWidget;
+        auto* layout = new QVBoxLayout(window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        auto* view = new QTableView(window);
+        view->setObjectName(QStringLiteral("PlainGrid"));
+        auto* model = new TwoColumns;
+        model->setParent(view);
+        view->setModel(model);
+        layout->addWidget(view);
+        window->resize(560, 388);
+        window->show();
+        plainPainted.arm(&clock);
+        Cost fetched{};
+        rawWork(raw, clock, fetched, [&](const RawSession::Rows& held) {
+            std::vector<std::pair<QString, QString>> rows;
+            rows.reserve(held.size());
+            for (int i = 0; i < int(held.size()); ++i)
+                rows.emplace_back(raw.text(held[size_t(i)].data(), NameColumn),
+                                  QString::number(raw.number(held[size_t(i)].data(), PriceColumn), 'f', 2));
+            model->setRows(std::move(rows));
+        });
+        waitUntil([&] { return plainPainted.done(); }, QStringLiteral("the plain Qt program's rows"));
+        const Cost cost = plainPainted.cost();
+        delete window;
+        raw.selectCount("SELECT 1 FROM RDB$DATABASE");
+        return cost;
+    };
+    const auto menuRound = [&](Series& rows, Series& complete) {
+        const Opened opened = openFromMenu();
+        rows.add(opened.rows);
+        complete.add(opened.complete);
+        closeGoods();
+    };
 
-    // (b) the window: the data module connected as the program does, then the goods window's list
-    // opened as its activation opens it, with the grid painted.
-    const QString config = connectDataModule(path, password);
-    // A closed cursor on a million rows keeps the server busy for a moment (it streams the rest of
-    // the fetch batch and reads ahead). The plain program waits for that in its commit; each round
-    // here waits for it too, so no round pays for the one before.
+    // Warm: one attachment each, kept over all rounds, as a user opens the window again later.
+    Series rawWarm, plainWarm, menuWarm, menuWarmRows;
+    {
+        RawSession raw(library, url, password);
+        raw.keepReadTransaction();
+        rawRound(raw);
+        alternate(Rounds, {[&] { rawWarm.add(rawRound(raw)); }, [&] { plainWarm.add(plainQtRound(raw)); },
+                           [&] { menuRound(menuWarmRows, menuWarm); }});
+    }
+    // Cold: each round on an attachment just made (not measured), as the first window after logging in.
+    Series rawCold, plainCold, menuCold, menuColdRows;
+    alternate(ColdRounds, {[&] {
+                               RawSession raw(library, url, password);
+                               raw.keepReadTransaction();
+                               rawCold.add(rawRound(raw));
+                           },
+                           [&] {
+                               RawSession raw(library, url, password);
+                               raw.keepReadTransaction();
+                               plainCold.add(plainQtRound(raw));
+                           },
+                           [&] {
+                               delete MainForm;
+                               delete dmMain;
+                               dmMain = nullptr;
+                               QFile::remove(config);
+                               config = connectDataModule(path, password);
+                               showMainWindow();
+                               settle();
+                               menuRound(menuColdRows, menuCold);
+                           }});
 
-    std::vector<double> openTimes, listTimes, windowTimes, shownTimes;
-    Memory listGrown{}, windowGrown{};
-    int shownRows = 0, fetchedRows = 0;
-    for (int round = 0; round < Rounds; ++round) {
-        const Memory before = memoryNow();
-        QElapsedTimer timer;
-        timer.start();
-        auto* form = new TGoodsForm(nullptr);
-        form->show();
-        // As in the program, the window is on screen when its activation opens the list. Getting it
-        // there activates it, which opens the list already: that one is closed, to be opened measured.
-        while (!form->windowHandle() || !form->windowHandle()->isExposed())
-            QCoreApplication::processEvents();
-        const double built = timer.nsecsElapsed() / 1e6;
-        // The same text again drops the prepared statement too: the measured open prepares it anew, as
-        // the plain program does in every round.
-        form->qryGoods->setSql(form->qryGoods->sql());
-        settle();
-        const Memory beforeList = memoryNow();
-        const FirstRows first =
-            timeFirstRows(form->DBGrid, form->qryGoods, [&] { form->FormActivate(form); });
-        const double listed = first.painted;
-        const Memory after = memoryNow();
-        openTimes.push_back(first.step);
-        shownTimes.push_back(first.shown);
-        listTimes.push_back(listed);
-        windowTimes.push_back(built + listed);
-        if (round == Rounds - 1) {
-            listGrown = {after.heap - beforeList.heap, after.rss - beforeList.rss};
-            windowGrown = {after.heap - before.heap, after.rss - before.rss};
-            shownRows = form->DBGrid->rowAt(form->DBGrid->viewport()->height() - 1) + 1;
-            fetchedRows = form->qryGoods->recordCount();
-        }
-        delete form;
-        settle();
-    }
-    // The same list query alone, without window, model or pane: what the database layer itself costs;
-    // then the first row's description, which the window's pane shows at once.
-    std::vector<double> queryTimes, blobTimes;
-    Memory queryGrown{}, blobGrown{};
-    std::vector<db::FieldDef> defs;
-    QStringList sql;
-    int description = -1;
-    {
-        TGoodsForm fields(nullptr);
-        for (int i = 0; i < fields.qryGoods->fieldCount(); ++i)
-            defs.push_back(fields.qryGoods->fieldDef(i));
-        sql = fields.qryGoods->sql();
-        description = fields.qryGoods->fieldIndex(QStringLiteral("DESCRIPTION"));
-    }
-    {
-        for (int round = 0; round < Rounds; ++round) {
-            db::Query query(nullptr, QStringLiteral("qryGoodsAlone"));
-            query.setConnection(dmMain->FDConnection);
-            query.setTransaction(dmMain->trRead);
-            query.setSql(sql);
-            query.setFields(defs);
-            const Memory before = memoryNow();
-            QElapsedTimer timer;
-            timer.start();
-            query.open();
-            queryTimes.push_back(timer.nsecsElapsed() / 1e6);
-            const Memory opened = memoryNow();
-            timer.restart();
-            query.value(0, description);
-            blobTimes.push_back(timer.nsecsElapsed() / 1e6);
-            const Memory read = memoryNow();
-            if (round == Rounds - 1) {
-                queryGrown = {opened.heap - before.heap, opened.rss - before.rss};
-                blobGrown = {read.heap - opened.heap, read.rss - opened.rss};
-            }
-            query.close();
-            settle();
-        }
-    }
-    // The whole list fetched, as scrolling to its end does: the time against the plain program fetching
-    // every row of the same statement (without keeping them), and the heap the window holds per row.
+    // The heap the window holds per row with the whole list fetched, as scrolling to its end does, and
+    // the fetch-all time against the plain program fetching every row of the same statement.
     constexpr int FetchAllRounds = 3;
-    std::vector<double> rawAllTimes, allTimes, aloneAllTimes;
+    std::vector<double> rawAllTimes, allTimes;
     double bytesPerRow = 0;
     int allRows = 0;
-    for (int round = 0; round < FetchAllRounds; ++round) {
-        QElapsedTimer timer;
-        timer.start();
-        const long long rows = session.fetch(GoodsStatement, QString(), ProductCount + 1);
-        rawAllTimes.push_back(timer.nsecsElapsed() / 1e6);
-        if (rows != ProductCount)
-            fail(QStringLiteral("the plain program fetched %1 rows").arg(rows));
+    {
+        RawSession raw(library, url, password);
+        raw.keepReadTransaction();
+        for (int round = 0; round < FetchAllRounds; ++round) {
+            QElapsedTimer timer;
+            timer.start();
+            const long long rows = raw.fetch(statement, QString(), ProductCount + 1);
+            rawAllTimes.push_back(timer.nsecsElapsed() / 1e6);
+            if (rows != ProductCount)
+                fail(QStringLiteral("the plain program fetched %1 rows").arg(rows));
 
-        auto* form = new TGoodsForm(nullptr);
-        form->show();
-        const Memory before = memoryNow();
-        timer.restart();
-        form->FormActivate(form);
-        form->qryGoods->fetchAll();
-        allTimes.push_back(timer.nsecsElapsed() / 1e6);
-        form->DBGrid->grab();
-        const Memory after = memoryNow();
-        allRows = form->qryGoods->recordCount();
-        bytesPerRow = double(after.heap - before.heap) / qMax(1, allRows);
-        delete form;
-        settle();
-
-        db::Query query(nullptr, QStringLiteral("qryGoodsAlone"));
-        query.setConnection(dmMain->FDConnection);
-        query.setTransaction(dmMain->trRead);
-        query.setSql(sql);
-        query.setFields(defs);
-        timer.restart();
-        query.open();
-        query.fetchAll();
-        aloneAllTimes.push_back(timer.nsecsElapsed() / 1e6);
-        query.close();
-        settle();
+            const long long before = heapNow();
+            timer.restart();
+            openFromMenu();
+            auto* query = goodsWindow()->findChild<db::Query*>(QStringLiteral("qryGoods"));
+            query->fetchAll();
+            allTimes.push_back(timer.nsecsElapsed() / 1e6);
+            goodsWindow()->findChild<QAbstractItemView*>(QStringLiteral("DBGrid"))->grab();
+            allRows = query->recordCount();
+            bytesPerRow = double(heapNow() - before) / qMax(1, allRows);
+            closeGoods();
+        }
     }
 
+    delete MainForm;
     delete dmMain;
     dmMain = nullptr;
     QFile::remove(config);
 
-    const double a = median(rawTimes), b = median(listTimes), q = median(queryTimes);
-    const auto ratio = [](double x, double y) { return y > 0 ? x / y : 0.0; };
-    std::printf("catalog: %d products in %s; times: median of %d rounds; memory: the last round\n",
-                ProductCount, qPrintable(path), Rounds);
-    std::printf("(a) client library, first 50 rows:    %8.2f ms  heap +%s  RSS +%s\n", a,
-                qPrintable(kib(rawGrown.heap)), qPrintable(kib(rawGrown.rss)));
     std::printf(
-        "(b) goods list opened, grid painted:  %8.2f ms  heap +%s  RSS +%s  (%d rows fetched, %s shown)\n", b,
-        qPrintable(kib(listGrown.heap)), qPrintable(kib(listGrown.rss)), fetchedRows,
-        shownRows > 0 ? qPrintable(QString::number(shownRows)) : "all");
-    std::printf("    of which the activation (open):   %8.2f ms\n", median(openTimes));
-    std::printf("    with the window built and shown:  %8.2f ms  heap +%s  RSS +%s\n", median(windowTimes),
-                qPrintable(kib(windowGrown.heap)), qPrintable(kib(windowGrown.rss)));
-    std::printf("(q) a db::Query alone, opened:        %8.2f ms  heap +%s  RSS +%s\n", q,
-                qPrintable(kib(queryGrown.heap)), qPrintable(kib(queryGrown.rss)));
-    std::printf("    then its first row's description: %8.2f ms  heap +%s  (waits for the rest of the\n"
-                "                                                 server's first fetch batch)\n",
-                median(blobTimes), qPrintable(kib(blobGrown.heap)));
-    // The fastest of the fetch-all rounds: on a shared machine the slow ones measure the neighbours.
-    const double shown = median(shownTimes), rawAll = fastest(rawAllTimes), all = fastest(allTimes),
-                 aloneAll = fastest(aloneAllTimes);
-    std::printf("    first rows shown (grid painted):  %8.2f ms\n", shown);
-    std::printf("(f) client library, all %d rows: %8.0f ms; the goods list fetching them all: %8.0f ms;\n"
-                "    a db::Query alone fetching them all: %8.0f ms (fastest of %d rounds)\n",
-                ProductCount, rawAll, all, aloneAll, FetchAllRounds);
+        "catalog: %d products in %s; median (min-max) of %d warm and %d cold rounds, taken in turns;\n"
+        "wall time and this process's CPU (the server's is its own)\n",
+        ProductCount, qPrintable(path), Rounds, ColdRounds);
+    std::printf("warm attachment:\n");
+    printSeries("(a) client library, first 50 rows + description", rawWarm);
+    printSeries("(c) plain Qt program, two columns painted", plainWarm);
+    printSeries("(b) goods from the menu, rows + description", menuWarm);
+    printSeries("    of which the grid's first rows painted", menuWarmRows);
+    std::printf("cold attachment:\n");
+    printSeries("(a) client library, first 50 rows + description", rawCold);
+    printSeries("(c) plain Qt program, two columns painted", plainCold);
+    printSeries("(b) goods from the menu, rows + description", menuCold);
+    printSeries("    of which the grid's first rows painted", menuColdRows);
+    const auto own = [](const Series& plain, const Series& raw) {
+        return plain.medianWall() - raw.medianWall();
+    };
+    std::printf("the plain window's own cost (c)-(a): warm %.2f ms, cold %.2f ms\n", own(plainWarm, rawWarm),
+                own(plainCold, rawCold));
+    // (c) is the client library's work plus the plain window's own cost, measured as one.
+    printRatio("first rows from the menu warm (b)/(c)", menuWarm, plainWarm, "goal <= 1.5x on wall");
+    printRatio("first rows from the menu cold (b)/(c)", menuCold, plainCold, "goal <= 1.5x on wall");
+    printRatio("first rows from the menu warm (b)/(a)", menuWarm, rawWarm,
+               "against the client library alone");
+    printRatio("first rows from the menu cold (b)/(a)", menuCold, rawCold,
+               "against the client library alone");
+    printRatio("grid's first rows painted warm /(c)", menuWarmRows, plainWarm, "before the description");
+    printRatio("grid's first rows painted cold /(c)", menuColdRows, plainCold, "before the description");
+    const double rawAll = fastest(rawAllTimes), all = fastest(allTimes);
+    std::printf("(f) client library, all %d rows: %8.0f ms; the goods window opened and fetching them all: "
+                "%8.0f ms (fastest of %d rounds)\n",
+                ProductCount, rawAll, all, FetchAllRounds);
     std::printf("    heap held by the window per row with all %d rows fetched: %.1f bytes\n", allRows,
                 bytesPerRow);
-    std::printf("RATIO first rows shown (b)/(a): %.1fx (target <= 2x)\n", ratio(shown, a));
     std::printf("RATIO bytes per row: %.1f (target < 100)\n", bytesPerRow);
-    std::printf("RATIO fetch-all throughput (goods list)/(client library): %.2fx (target >= 0.9x)\n",
+    std::printf("RATIO fetch-all throughput (goods window)/(client library): %.2fx (target >= 0.9x)\n",
                 ratio(rawAll, all));
-    std::printf("RATIO time (b)/(a): %.1fx   RATIO heap (b)/(a): %.1fx\n", ratio(b, a),
-                ratio(double(listGrown.heap), double(rawGrown.heap)));
-    std::printf("RATIO time (q)/(a): %.1fx   RATIO heap (q)/(a): %.1fx\n", ratio(q, a),
-                ratio(double(queryGrown.heap), double(rawGrown.heap)));
     return 0;
 }

@@ -1,6 +1,7 @@
 // Writes the range PDF of 1,000 invoices of 5 lines each and compares it with a plain QPdfWriter program
-// that draws the same texts of every invoice on a page of its own, both measured in the same run.
-// Prints the time per invoice and the file size per invoice of each, and their ratios.
+// that draws exactly the texts and rules the program's invoice painter draws (taken down once from the
+// painter itself), with no layout of its own, both measured in the same run, in turns. Prints wall time
+// and CPU, median and spread, per invoice and file size, and their ratios.
 
 #include "benchsupport.h"
 #include "billing/moneytext.h"
@@ -11,13 +12,17 @@
 #include "printing/InvoicePdf.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QTextItem>
 #include <cstdio>
 #include <vector>
 
@@ -27,7 +32,7 @@ using namespace bench;
 
 constexpr int InvoiceCount = 1000;
 constexpr int LinesPerInvoice = 5;
-constexpr int Rounds = 5;
+constexpr int Rounds = 7;
 
 // A database of its own, opened by the embedded engine: the benchmark needs no server and no password.
 void createDatabase(const QString& path)
@@ -85,64 +90,234 @@ void createDatabase(const QString& path)
         fail(QStringLiteral("creating the database failed: ") + QString::fromUtf8(isql.readAll()));
 }
 
-// The reference: the same texts of every invoice drawn with plain drawText calls on a page of its own,
-// in the same fonts, with no layout, wrapping, table or page breaking.
-void writePlain(const QString& fileName, const TPrintJob& job)
+// What the program's invoice painter draws, taken down call by call: every text run and every rule (lines,
+// rectangles, paths, polygons) and picture with the painter's transform, pen, brush and font at that
+// moment, and the page breaks. Items the page's clip leaves out entirely are not taken down: the PDF
+// engine does not draw them either.
+struct Drawn
+{
+    enum Kind
+    {
+        Text,
+        Lines,
+        Rects,
+        Path,
+        Polygon,
+        Polyline,
+        Pixmap,
+        Image,
+        NewPage
+    } kind = Text;
+    QTransform transform;
+    QPen pen;
+    QBrush brush;
+    QFont font;
+    QPointF point;
+    QString text;
+    QList<QLineF> lines;
+    QList<QRectF> rects;
+    QPainterPath path;
+    QPolygonF polygon;
+    Qt::FillRule fill = Qt::OddEvenFill;
+    QRectF target, source;
+    QPixmap pixmap;
+    QImage image;
+};
+
+class RecordingEngine : public QPaintEngine
+{
+public:
+    explicit RecordingEngine(std::vector<Drawn>* items) : QPaintEngine(AllFeatures), m_items(items) {}
+    bool begin(QPaintDevice*) override { return true; }
+    bool end() override { return true; }
+    Type type() const override { return User; }
+    void updateState(const QPaintEngineState& state) override
+    {
+        if (state.state() & DirtyTransform)
+            m_transform = state.transform();
+        if (state.state() & DirtyPen)
+            m_pen = state.pen();
+        if (state.state() & DirtyBrush)
+            m_brush = state.brush();
+    }
+    void drawTextItem(const QPointF& p, const QTextItem& item) override
+    {
+        const QFontMetricsF metrics(item.font(), paintDevice());
+        if (!visible(metrics.boundingRect(item.text()).translated(p)))
+            return;
+        Drawn d = drawn(Drawn::Text);
+        d.point = p;
+        d.text = item.text();
+        d.font = item.font();
+        m_items->push_back(std::move(d));
+    }
+    void drawLines(const QLineF* lines, int count) override
+    {
+        Drawn d = drawn(Drawn::Lines);
+        for (int i = 0; i < count; ++i) {
+            if (visible(QRectF(lines[i].p1(), lines[i].p2()).normalized().adjusted(-1, -1, 1, 1)))
+                d.lines.push_back(lines[i]);
+        }
+        if (!d.lines.isEmpty())
+            m_items->push_back(std::move(d));
+    }
+    void drawRects(const QRectF* rects, int count) override
+    {
+        Drawn d = drawn(Drawn::Rects);
+        for (int i = 0; i < count; ++i) {
+            if (visible(rects[i].adjusted(-1, -1, 1, 1)))
+                d.rects.push_back(rects[i]);
+        }
+        if (!d.rects.isEmpty())
+            m_items->push_back(std::move(d));
+    }
+    void drawPath(const QPainterPath& path) override
+    {
+        if (!visible(path.boundingRect().adjusted(-1, -1, 1, 1)))
+            return;
+        Drawn d = drawn(Drawn::Path);
+        d.path = path;
+        m_items->push_back(std::move(d));
+    }
+    void drawPolygon(const QPointF* points, int count, PolygonDrawMode mode) override
+    {
+        QPolygonF polygon(QList<QPointF>(points, points + count));
+        if (!visible(polygon.boundingRect().adjusted(-1, -1, 1, 1)))
+            return;
+        Drawn d = drawn(mode == PolylineMode ? Drawn::Polyline : Drawn::Polygon);
+        d.polygon = std::move(polygon);
+        d.fill = mode == WindingMode ? Qt::WindingFill : Qt::OddEvenFill;
+        m_items->push_back(std::move(d));
+    }
+    void drawPixmap(const QRectF& r, const QPixmap& pm, const QRectF& sr) override
+    {
+        if (!visible(r))
+            return;
+        Drawn d = drawn(Drawn::Pixmap);
+        d.target = r;
+        d.source = sr;
+        d.pixmap = pm;
+        m_items->push_back(std::move(d));
+    }
+    void drawImage(const QRectF& r, const QImage& image, const QRectF& sr, Qt::ImageConversionFlags) override
+    {
+        if (!visible(r))
+            return;
+        Drawn d = drawn(Drawn::Image);
+        d.target = r;
+        d.source = sr;
+        d.image = image;
+        m_items->push_back(std::move(d));
+    }
+
+private:
+    Drawn drawn(Drawn::Kind kind) const
+    {
+        Drawn d;
+        d.kind = kind;
+        d.transform = m_transform;
+        d.pen = m_pen;
+        d.brush = m_brush;
+        return d;
+    }
+    // Whether the rectangle, in the painter's coordinates, meets the clip.
+    bool visible(const QRectF& rect) const
+    {
+        const QPainter* p = painter();
+        return !p || !p->hasClipping() || p->clipBoundingRect().intersects(rect);
+    }
+
+    std::vector<Drawn>* m_items;
+    QTransform m_transform;
+    QPen m_pen;
+    QBrush m_brush;
+};
+
+// A PDF writer's page, metrics and page breaks, its painting taken down instead of written.
+class RecordingWriter : public QPdfWriter
+{
+public:
+    RecordingWriter(QIODevice* sink, std::vector<Drawn>* items)
+        : QPdfWriter(sink), m_items(items), m_engine(items)
+    {
+    }
+    bool newPage() override
+    {
+        Drawn pageBreak;
+        pageBreak.kind = Drawn::NewPage;
+        m_items->push_back(std::move(pageBreak));
+        return true;
+    }
+
+protected:
+    QPaintEngine* paintEngine() const override { return &m_engine; }
+
+private:
+    std::vector<Drawn>* m_items;
+    mutable RecordingEngine m_engine;
+};
+
+// Everything the invoice painter draws for the job, as it draws it into the range PDF.
+std::vector<Drawn> recordJob(const TPrintJob& job)
+{
+    std::vector<Drawn> items;
+    QBuffer sink;
+    sink.open(QIODevice::WriteOnly);
+    RecordingWriter writer(&sink, &items);
+    writer.setPageLayout(InvoicePageLayout());
+    writer.setResolution(600);
+    QPainter painter(&writer);
+    TInvoicePainter(&writer, &painter).paint(job);
+    painter.end();
+    return items;
+}
+
+// The reference: a plain QPdfWriter program drawing the same texts and rules with the plain QPainter
+// calls, each in the transform, pen, brush and font it was drawn in: none of the program's layout.
+void writePlain(const QString& fileName, const std::vector<Drawn>& items)
 {
     QPdfWriter writer(fileName);
     writer.setPageLayout(InvoicePageLayout());
     writer.setResolution(600);
     QPainter painter(&writer);
-    QFont font;
-    font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK JP")});
-    font.setPointSizeF(10);
-    painter.setFont(font);
-    const QLocale locale;
-    const qreal line = QFontMetricsF(font, &writer).lineSpacing();
-    const qreal width = writer.width();
-    for (std::size_t i = 0; i < job.size(); ++i) {
-        const billing::Document& invoice = job[i];
-        if (i > 0)
+    for (const Drawn& d : items) {
+        if (d.kind == Drawn::NewPage) {
             writer.newPage();
-        qreal y = line;
-        const auto text = [&](qreal x, const QString& s) { painter.drawText(QPointF(x, y), s); };
-        const auto money = [&](billing::Amount a) { return billing::formatAmount(a, locale); };
-        text(0, invoice.seller.name);
-        for (const QString& part : invoice.seller.address.lines.split(QLatin1Char('\n'))) {
-            y += line;
-            text(0, part);
+            continue;
         }
-        text(width * 0.7, QStringLiteral("Invoice No. %1").arg(invoice.number));
-        y += 2 * line;
-        text(0, invoice.buyer.name);
-        for (const QString& part : invoice.buyer.address.lines.split(QLatin1Char('\n'))) {
-            y += line;
-            text(0, part);
+        painter.setTransform(d.transform);
+        painter.setPen(d.pen);
+        painter.setBrush(d.brush);
+        switch (d.kind) {
+        case Drawn::Text:
+            painter.setFont(d.font);
+            painter.drawText(d.point, d.text);
+            break;
+        case Drawn::Lines:
+            painter.drawLines(d.lines);
+            break;
+        case Drawn::Rects:
+            painter.drawRects(d.rects);
+            break;
+        case Drawn::Path:
+            painter.drawPath(d.path);
+            break;
+        case Drawn::Polygon:
+            painter.drawPolygon(d.polygon, d.fill);
+            break;
+        case Drawn::Polyline:
+            painter.drawPolyline(d.polygon);
+            break;
+        case Drawn::Pixmap:
+            painter.drawPixmap(d.target, d.pixmap, d.source);
+            break;
+        case Drawn::Image:
+            painter.drawImage(d.target, d.image, d.source);
+            break;
+        case Drawn::NewPage:
+            break;
         }
-        y += 2 * line;
-        for (const billing::Line& l : invoice.lines) {
-            text(0, l.productName);
-            text(width * 0.5, locale.toString(l.quantity));
-            text(width * 0.65, billing::formatPrice(l.unitPrice, locale));
-            text(width * 0.82, money(l.net));
-            y += line;
-        }
-        text(width * 0.7, QStringLiteral("Amount: %1").arg(money(invoice.totals.net)));
-        if (invoice.paid) {
-            y += line;
-            text(width * 0.8, QStringLiteral("Paid"));
-        }
-        y += 2 * line;
-        text(0, invoice.footer);
     }
-}
-
-template <typename F> double timed(F f)
-{
-    QElapsedTimer timer;
-    timer.start();
-    f();
-    return timer.nsecsElapsed() / 1e6;
 }
 
 } // namespace
@@ -170,36 +345,54 @@ int main(int argc, char** argv)
     const db::SqlTimestamp end{2015, 12, 31, 23, 59, 59, 999};
 
     TPrintJob job;
-    std::vector<double> readTimes, ourTimes, plainTimes, oneTimes;
-    const QString ours = dir.filePath(QStringLiteral("range.pdf"));
-    const QString plain = dir.filePath(QStringLiteral("plain.pdf"));
-    const QString one = dir.filePath(QStringLiteral("one.pdf"));
-    for (int round = 0; round < Rounds; ++round) {
-        readTimes.push_back(timed([&] { job = billing::readDocuments(&connection, begin, end); }));
-        if (job.size() != InvoiceCount)
-            fail(QStringLiteral("the range holds %1 invoices").arg(job.size()));
-        ourTimes.push_back(timed([&] { TInvoicePdf::Save(ours, job); }));
-        plainTimes.push_back(timed([&] { writePlain(plain, job); }));
-        oneTimes.push_back(timed([&] {
-            const TPrintJob single{*billing::readDocument(&connection, job.front().id)};
-            TInvoicePdf::Save(one, single);
-        }));
+    Series reads, ours, plains, ones;
+    const QString oursFile = dir.filePath(QStringLiteral("range.pdf"));
+    const QString plainFile = dir.filePath(QStringLiteral("plain.pdf"));
+    const QString oneFile = dir.filePath(QStringLiteral("one.pdf"));
+    job = billing::readDocuments(&connection, begin, end);
+    if (job.size() != InvoiceCount)
+        fail(QStringLiteral("the range holds %1 invoices").arg(job.size()));
+    const std::vector<Drawn> drawn = recordJob(job);
+    long long texts = 0, rules = 0, pages = 1, pictures = 0;
+    for (const Drawn& d : drawn) {
+        texts += d.kind == Drawn::Text;
+        rules += d.kind == Drawn::Lines ? d.lines.size() : d.kind == Drawn::Rects ? d.rects.size() : 0;
+        rules += d.kind == Drawn::Path || d.kind == Drawn::Polygon || d.kind == Drawn::Polyline;
+        pictures += d.kind == Drawn::Pixmap || d.kind == Drawn::Image;
+        pages += d.kind == Drawn::NewPage;
     }
+    const auto measure = [](Series& series, const std::function<void()>& work) {
+        Stopwatch clock;
+        work();
+        series.add(clock.elapsed());
+    };
+    alternate(Rounds,
+              {[&] { measure(reads, [&] { job = billing::readDocuments(&connection, begin, end); }); },
+               [&] { measure(ours, [&] { TInvoicePdf::Save(oursFile, job); }); },
+               [&] { measure(plains, [&] { writePlain(plainFile, drawn); }); },
+               [&] {
+                   measure(ones, [&] {
+                       const TPrintJob single{*billing::readDocument(&connection, job.front().id)};
+                       TInvoicePdf::Save(oneFile, single);
+                   });
+               }});
     connection.close();
 
-    const double read = median(readTimes), a = median(ourTimes), r = median(plainTimes);
-    const double oursSize = double(QFileInfo(ours).size()), plainSize = double(QFileInfo(plain).size());
-    std::printf("medians of %d rounds, %d invoices of %d lines:\n", Rounds, InvoiceCount, LinesPerInvoice);
-    std::printf("  reading the range (five statements):     %8.1f ms  (%.3f ms per invoice)\n", read,
-                read / InvoiceCount);
-    std::printf(
-        "  (a) range PDF, laid out and written:     %8.1f ms  (%.2f ms per invoice), %.1f KiB per invoice\n",
-        a, a / InvoiceCount, oursSize / 1024.0 / InvoiceCount);
-    std::printf(
-        "  (r) plain QPdfWriter, same texts:        %8.1f ms  (%.2f ms per invoice), %.1f KiB per invoice\n",
-        r, r / InvoiceCount, plainSize / 1024.0 / InvoiceCount);
-    std::printf("  one invoice, read and written:           %8.1f ms\n", median(oneTimes));
-    std::printf("  file sizes: (a) %.0f KiB, (r) %.0f KiB\n", oursSize / 1024.0, plainSize / 1024.0);
-    std::printf("RATIO time (a)/(r): %.1fx   RATIO size (a)/(r): %.1fx\n", a / r, oursSize / plainSize);
+    const double oursSize = double(QFileInfo(oursFile).size()),
+                 plainSize = double(QFileInfo(plainFile).size());
+    std::printf("%d invoices of %d lines; median (min-max) of %d rounds, taken in turns\n", InvoiceCount,
+                LinesPerInvoice, Rounds);
+    std::printf("the program's painter draws, on %lld pages: %lld texts, %lld rules, %lld pictures "
+                "(%.1f texts and %.1f rules per invoice); the reference draws the same\n",
+                pages, texts, rules, pictures, double(texts) / InvoiceCount, double(rules) / InvoiceCount);
+    printSeries("reading the range (five statements)", reads);
+    printSeries("(a) range PDF, laid out and written", ours);
+    printSeries("(r) plain QPdfWriter, same texts and rules", plains);
+    printSeries("one invoice, read and written", ones);
+    std::printf("per invoice: (a) %.2f ms, %.1f KiB; (r) %.2f ms, %.1f KiB\n",
+                ours.medianWall() / InvoiceCount, oursSize / 1024.0 / InvoiceCount,
+                plains.medianWall() / InvoiceCount, plainSize / 1024.0 / InvoiceCount);
+    printRatio("range PDF (a)/(r)", ours, plains, "goal <= 2.5x");
+    std::printf("RATIO size (a)/(r): %.2fx\n", ratio(oursSize, plainSize));
     return 0;
 }

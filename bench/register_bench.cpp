@@ -1,20 +1,34 @@
-// The invoice register at 300,000 invoices of 2 lines: opening the invoice list (its first block of rows,
-// newest first) and a row move (the current invoice's lines read), each with the register's statements
-// against the statements of the described register (without the gross, due date and state columns, and
-// with the line total computed instead of stored), through the same query class in the same run.
-// Prints the medians and their ratios (lines beginning with `RATIO`). Run:
-// `QT_QPA_PLATFORM=offscreen <build>/bench/register_bench` (embedded engine; no server needed).
+// The invoice register at 300,000 invoices of 2 lines (by default; the first argument is another
+// number), on a database of the local server made for it (kept between runs), in two parts:
+// - the register window as the user meets it: Invoices from the main window's menu until its list's
+//   first rows and the first invoice's lines are painted, and a row move (Down in the invoice list until
+//   the lines of the new current invoice are painted), each against the plain client-library program
+//   running the window's own statements (the list's first 50 rows, then the lines of its first invoice;
+//   the lines of the invoice moved to) in a read transaction kept as the program keeps its own;
+// - the layer alone: the register's statements against those of the described register (without the
+//   gross, due date and state columns, the line total computed instead of stored), through the same
+//   query class (the goal is at most 1.10).
+// Rounds in turns; wall time and this process's CPU, median and spread.
 
 #include "benchsupport.h"
 #include "dbaccess/connection.h"
 #include "dbaccess/datetime.h"
+#include "dbaccess/params.h"
 #include "dbaccess/query.h"
 #include "dbaccess/transaction.h"
+#include "forms/application.h"
+#include "invoices/Invoice.h"
+#include "mainwindow/Main.h"
+#include "startup/dMain.h"
 
+#include <QAbstractItemView>
 #include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QProcess>
-#include <QTemporaryDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QWindow>
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -23,18 +37,21 @@ namespace {
 
 using namespace bench;
 
-constexpr int InvoiceCount = 300000;
+constexpr int DefaultInvoiceCount = 300000;
+int InvoiceCount = DefaultInvoiceCount;
 constexpr int Rounds = 21;
+constexpr int WindowRounds = 11;
 constexpr int MovesPerRound = 50;
+constexpr int FirstRowsCount = 50;
 
 // Invoices 20 seconds apart from 2015-07-20 on, within the register's default range; every third one
 // issued and paid, lines added as the procedures add them (the trigger keeps the line amount), totals
 // written as the procedures write them.
-void createDatabase(const QString& path)
+void createDatabase(const QString& path, const QString& password)
 {
     const QString script =
         QStringLiteral(
-            "CREATE DATABASE '%1' USER 'SYSDBA' DEFAULT CHARACTER SET UTF8;\n"
+            "CREATE DATABASE 'localhost:%1' DEFAULT CHARACTER SET UTF8;\n"
             "INPUT '%2/database/schema.sql';\n"
             "INSERT INTO customer (customer_id, name) VALUES (1, 'Nordlicht Feinkost GmbH');\n"
             "INSERT INTO customer (customer_id, name) VALUES (2, 'Harbour Supplies Ltd');\n"
@@ -63,20 +80,8 @@ void createDatabase(const QString& path)
             "COMMIT;\n")
             .arg(path, QStringLiteral(QB_SOURCE_DIR))
             .arg(InvoiceCount);
-    QProcess isql;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove(QStringLiteral("ISC_USER"));
-    env.remove(QStringLiteral("ISC_PASSWORD"));
-    isql.setProcessEnvironment(env);
-    isql.setProcessChannelMode(QProcess::MergedChannels);
-    isql.start(QStringLiteral("isql-fb"), {QStringLiteral("-q"), QStringLiteral("-bail")});
-    if (!isql.waitForStarted())
-        fail(QStringLiteral("isql-fb does not start"));
-    isql.write(script.toUtf8());
-    isql.closeWriteChannel();
-    isql.waitForFinished(-1);
-    if (isql.exitCode() != 0)
-        fail(QStringLiteral("creating the database failed: ") + QString::fromUtf8(isql.readAll()));
+    QFile::remove(path);
+    runIsql(script, password);
 }
 
 const QStringList DescribedList = {
@@ -130,12 +135,11 @@ const QStringList RegisterLines = {
     QStringLiteral("WHERE invoice_line.invoice_id = :invoice_id ORDER BY invoice_line.invoice_line_id"),
 };
 
-template <typename F> double timed(F f)
+template <typename F> Cost timed(F f)
 {
-    QElapsedTimer timer;
-    timer.start();
+    Stopwatch clock;
     f();
-    return timer.nsecsElapsed() / 1e6;
+    return clock.elapsed();
 }
 
 struct Lists
@@ -144,7 +148,7 @@ struct Lists
     db::Transaction* transaction;
 
     // Opens the list as the register does: prepared, executed, its first block fetched.
-    double open(const QStringList& sql)
+    Cost open(const QStringList& sql)
     {
         db::Query query;
         query.setConnection(connection);
@@ -155,51 +159,280 @@ struct Lists
                        QVariant::fromValue(db::SqlTimestamp{2015, 7, 18, 0, 0, 0, 0}));
         query.setParam(QStringLiteral("DATE_END"),
                        QVariant::fromValue(db::SqlTimestamp{2015, 10, 16, 23, 59, 59, 999}));
-        const double ms = timed([&] { query.open(); });
+        const Cost cost = timed([&] { query.open(); });
         if (query.recordCount() == 0)
             fail(QStringLiteral("the list is empty"));
         query.close();
-        return ms;
+        return cost;
     }
 
     // A row move: the line list of each of the invoices read again for it.
-    double moves(const QStringList& sql, const std::vector<int>& invoices)
+    Cost moves(const QStringList& sql, const std::vector<int>& invoices)
     {
         db::Query query;
         query.setConnection(connection);
         query.setTransaction(transaction);
         query.setReadOnly(true);
         query.setSql(sql);
-        return timed([&] {
-                   for (int id : invoices) {
-                       query.close();
-                       query.setParam(QStringLiteral("INVOICE_ID"), id);
-                       query.open();
-                       if (query.recordCount() != 2)
-                           fail(QStringLiteral("invoice %1 has %2 lines").arg(id).arg(query.recordCount()));
-                   }
-               }) /
-               double(invoices.size());
+        const Cost all = timed([&] {
+            for (int id : invoices) {
+                query.close();
+                query.setParam(QStringLiteral("INVOICE_ID"), id);
+                query.open();
+                if (query.recordCount() != 2)
+                    fail(QStringLiteral("invoice %1 has %2 lines").arg(id).arg(query.recordCount()));
+            }
+        });
+        return {all.wall / double(invoices.size()), all.cpu / double(invoices.size())};
     }
 };
+
+TInvoiceForm* registerWindow()
+{
+    return MainForm ? MainForm->findChild<TInvoiceForm*>() : nullptr;
+}
+
+bool inRegister(const QObject* object)
+{
+    for (; object; object = object->parent()) {
+        if (qobject_cast<const TInvoiceForm*>(object))
+            return true;
+    }
+    return false;
+}
+
+QAbstractItemView* registerGrid(QAbstractScrollArea* area)
+{
+    auto* view = qobject_cast<QAbstractItemView*>(area);
+    return view && inRegister(view) && view->model() && view->model()->rowCount() > 0 ? view : nullptr;
+}
+
+void press(QWidget* target, int key)
+{
+    QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &down);
+    QKeyEvent up(QEvent::KeyRelease, key, Qt::NoModifier);
+    QCoreApplication::sendEvent(target, &up);
+}
+
+void quiet()
+{
+    QElapsedTimer idle;
+    idle.start();
+    waitUntil([&] { return idle.elapsed() >= 30; }, QStringLiteral("a quiet moment"));
+    settle();
+}
+
+void closeRegister()
+{
+    QPointer<TInvoiceForm> window = registerWindow();
+    if (!window)
+        return;
+    window->actExit->trigger();
+    waitUntil([&] { return window.isNull(); }, QStringLiteral("the register to close"));
+    quiet();
+}
+
+// The register window from the main window's menu and its row moves against the plain program.
+void measureWindow(const QString& path, const QString& password)
+{
+    const QString config = connectDataModule(path, password);
+    MainForm = new TMainForm();
+    MainForm->show();
+    waitUntil([] { return MainForm->windowHandle() && MainForm->windowHandle()->isExposed(); },
+              QStringLiteral("the main window"));
+
+    // A paint of the lines counts once their model has been reset after the step began.
+    bool linesReset = false;
+    FirstPaint listPainted(QStringLiteral("MasterGrid"),
+                           [](QAbstractScrollArea* area) { return registerGrid(area) != nullptr; });
+    FirstPaint linesPainted(QStringLiteral("DetailGrid"),
+                            [&](QAbstractScrollArea* area) { return linesReset && registerGrid(area); });
+    // The lines re-read: their query reset or its grid's model changed, whichever the window shows.
+    std::vector<QMetaObject::Connection> linesWatch;
+    const auto unwatchLines = [&] {
+        for (const QMetaObject::Connection& c : linesWatch)
+            QObject::disconnect(c);
+        linesWatch.clear();
+    };
+    const auto watchLines = [&] {
+        unwatchLines();
+        const auto seen = [&] { linesReset = true; };
+        auto* grid = registerWindow()->findChild<QAbstractItemView*>(QStringLiteral("DetailGrid"));
+        QAbstractItemModel* model = grid->model();
+        linesWatch.push_back(QObject::connect(model, &QAbstractItemModel::modelReset, seen));
+        linesWatch.push_back(QObject::connect(model, &QAbstractItemModel::rowsInserted, seen));
+        linesWatch.push_back(QObject::connect(model, &QAbstractItemModel::layoutChanged, seen));
+        linesWatch.push_back(QObject::connect(model, &QAbstractItemModel::dataChanged, seen));
+        if (auto* query = registerWindow()->findChild<db::Query*>(QStringLiteral("qryInvoiceLine"))) {
+            linesWatch.push_back(QObject::connect(query, &db::Query::reset, seen));
+            linesWatch.push_back(QObject::connect(query, &db::Query::opened, seen));
+        }
+    };
+    struct Opened
+    {
+        Cost list, complete;
+    };
+    const auto openRegister = [&] {
+        Stopwatch clock;
+        linesReset = true; // the lines grid is new: its first paint with rows is the first invoice's
+        listPainted.arm(&clock);
+        linesPainted.arm(&clock);
+        MainForm->miInvoice->trigger();
+        waitUntil([&] { return listPainted.done() && linesPainted.done(); },
+                  QStringLiteral("the register's first rows and lines"));
+        const Cost list = listPainted.cost(), lines = linesPainted.cost();
+        return Opened{list, lines.wall > list.wall ? lines : list};
+    };
+
+    openRegister(); // warms the server's cache and gives the statements
+    TInvoiceForm* window = registerWindow();
+    auto* invoices = window->findChild<db::Query*>(QStringLiteral("qryInvoice"));
+    auto* linesQuery = window->findChild<db::Query*>(QStringLiteral("qryInvoiceLine"));
+    if (!invoices || !linesQuery)
+        fail(QStringLiteral("the register has no qryInvoice or qryInvoiceLine"));
+    db::Params positional;
+    const QByteArray listSql = positional.parse(invoices->sql().join(u'\n')).toUtf8();
+    const QByteArray linesSql = db::Params().parse(linesQuery->sql().join(u'\n')).toUtf8();
+    const auto stamp = [](const db::SqlTimestamp& t) {
+        return QVariant(
+            QDateTime(QDate(t.year, t.month, t.day), QTime(t.hour, t.minute, t.second, int(t.fraction))));
+    };
+    const std::vector<QVariant> range{stamp(dmMain->BeginDateSt()), stamp(dmMain->EndDateSt())};
+    closeRegister();
+
+    RawSession raw(clientLibrary(), serverUrl(path), password);
+    raw.keepReadTransaction();
+    std::vector<int> listed; // the invoices' numbers in the list's order
+    raw.fetchWith(listSql, range, MovesPerRound + 2, [&](const RawSession::Rows& rows) {
+        for (const auto& row : rows)
+            listed.push_back(int(raw.number(row.data(), 0)));
+    });
+    if (int(listed.size()) <= MovesPerRound + 1)
+        fail(QStringLiteral("the register lists only %1 invoices").arg(listed.size()));
+    const auto rawLines = [&](int invoice) {
+        const long long n = raw.fetchWith(linesSql, {invoice}, FirstRowsCount, {});
+        if (n == 0)
+            fail(QStringLiteral("invoice %1 has no lines").arg(invoice));
+    };
+
+    Series rawOpen, windowOpen, windowList, rawMove, windowMove;
+    int unpainted = 0;
+    const auto rawOpenRound = [&] {
+        Stopwatch clock;
+        int first = -1;
+        raw.fetchWith(listSql, range, FirstRowsCount,
+                      [&](const RawSession::Rows& rows) { first = int(raw.number(rows.at(0).data(), 0)); });
+        rawLines(first);
+        rawOpen.add(clock.elapsed());
+        raw.selectCount("SELECT 1 FROM RDB$DATABASE");
+    };
+    const auto windowOpenRound = [&] {
+        const Opened opened = openRegister();
+        windowList.add(opened.list);
+        windowOpen.add(opened.complete);
+        closeRegister();
+    };
+    const auto rawMoveRound = [&] {
+        for (int i = 1; i <= MovesPerRound; ++i) {
+            Stopwatch clock;
+            rawLines(listed[size_t(i) + 1]);
+            rawMove.add(clock.elapsed());
+        }
+        raw.selectCount("SELECT 1 FROM RDB$DATABASE");
+    };
+    const auto windowMoveRound = [&] {
+        openRegister();
+        auto* grid = registerWindow()->findChild<QAbstractItemView*>(QStringLiteral("MasterGrid"));
+        grid->setFocus(Qt::OtherFocusReason);
+        {
+            // The first Down gives the grid its current cell where it had none; not measured.
+            Stopwatch clock;
+            watchLines();
+            linesReset = false;
+            linesPainted.arm(&clock);
+            press(grid, Qt::Key_Down);
+            QElapsedTimer settling;
+            settling.start();
+            waitUntil([&] { return linesPainted.done() || settling.elapsed() > 1000; },
+                      QStringLiteral("the first move"));
+        }
+        quiet();
+        for (int i = 1; i <= MovesPerRound; ++i) {
+            Stopwatch clock;
+            watchLines();
+            linesReset = false;
+            linesPainted.arm(&clock);
+            press(grid, Qt::Key_Down);
+            QElapsedTimer waited;
+            waited.start();
+            waitUntil([&] { return linesPainted.done() || waited.elapsed() > 5000; },
+                      QStringLiteral("the next invoice's lines"));
+            if (!linesPainted.done()) {
+                // Reported, not measured: a move whose lines the grid never painted.
+                ++unpainted;
+                std::fprintf(stderr,
+                             "move %d: no lines painted within 5 s (list row %d, lines re-read: %s)\n", i,
+                             grid->currentIndex().row(), linesReset ? "yes" : "no");
+                continue;
+            }
+            windowMove.add(linesPainted.cost());
+        }
+        unwatchLines();
+        closeRegister();
+    };
+    alternate(WindowRounds, {rawOpenRound, windowOpenRound});
+    alternate(WindowRounds / 2, {rawMoveRound, windowMoveRound});
+
+    std::printf("the register window, %d invoices listed in its range; median (min-max), rounds in turns:\n",
+                InvoiceCount);
+    printSeries("(a) client library: list's 50 rows + lines", rawOpen);
+    printSeries("(b) Invoices from the menu: rows + lines", windowOpen);
+    printSeries("    of which the list's first rows painted", windowList);
+    printSeries("(a) client library: an invoice's lines", rawMove);
+    printSeries("(b) row move: Down until the lines painted", windowMove);
+    if (unpainted > 0)
+        std::printf("    moves whose lines were not painted within 5 s (left out): %d\n", unpainted);
+    printRatio("register open (b)/(a)", windowOpen, rawOpen, "what the window adds to its statements");
+    printRatio("register row move (b)/(a)", windowMove, rawMove, "what the window adds to its statement");
+
+    delete MainForm;
+    delete dmMain;
+    dmMain = nullptr;
+    QFile::remove(config);
+}
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
-    QTemporaryDir dir;
-    if (!dir.isValid())
-        fail(QStringLiteral("no temporary folder"));
-    qputenv("FIREBIRD_LOCK", QFile::encodeName(dir.filePath(QStringLiteral("lock"))));
-    const QString path = dir.filePath(QStringLiteral("register.fdb"));
-    std::printf("creating %d invoices of 2 lines in %s...\n", InvoiceCount, qPrintable(path));
-    createDatabase(path);
+    ui::Application app(argc, argv);
+    ui::Application::setTitle(QStringLiteral("Quillbrook"));
+    if (argc > 1)
+        InvoiceCount = QString::fromLocal8Bit(argv[1]).toInt();
+    if (InvoiceCount <= MovesPerRound)
+        fail(QStringLiteral("give a number of invoices over %1").arg(MovesPerRound));
+    const QString path = QStringLiteral("/tmp/quillbrook-bench/register-%1.fdb").arg(InvoiceCount);
+    makeServerWritable(QFileInfo(path).absolutePath());
+    const QString password = sysdbaPassword();
+    bool reuse = false;
+    if (QFile::exists(path)) {
+        RawSession probe(clientLibrary(), serverUrl(path), password);
+        reuse = probe.selectCount("SELECT COUNT(*) FROM invoice") == InvoiceCount;
+    }
+    if (!reuse) {
+        std::printf("creating %s with %d invoices of 2 lines...\n", qPrintable(path), InvoiceCount);
+        std::fflush(stdout);
+        createDatabase(path, password);
+    }
+    measureWindow(path, password);
+
     db::Connection connection;
     connection.setClientLibrary(clientLibrary());
-    connection.setParams({QStringLiteral("DriverID=FB"), QStringLiteral("Protocol=Local"),
-                          QStringLiteral("Database=") + path, QStringLiteral("CharacterSet=UTF8"),
-                          QStringLiteral("User_Name=SYSDBA")});
+    connection.setParams({QStringLiteral("DriverID=FB"), QStringLiteral("Protocol=TCPIP"),
+                          QStringLiteral("Server=localhost"), QStringLiteral("Database=") + path,
+                          QStringLiteral("CharacterSet=UTF8"), QStringLiteral("User_Name=SYSDBA")});
+    connection.setParam(QStringLiteral("Password"), password);
     connection.open();
     db::Transaction transaction;
     transaction.setConnection(&connection);
@@ -209,7 +442,7 @@ int main(int argc, char** argv)
 
     std::mt19937 random(16);
     std::uniform_int_distribution<int> invoice(1, InvoiceCount);
-    std::vector<double> describedOpen, registerOpen, describedMove, registerMove;
+    Series describedOpen, registerOpen, describedMove, registerMove;
     // Warm the cache with both, then take turns so that neither always runs on a warmer one.
     lists.open(DescribedList);
     lists.open(RegisterList);
@@ -218,28 +451,27 @@ int main(int argc, char** argv)
         for (int i = 0; i < MovesPerRound; ++i)
             ids.push_back(invoice(random));
         if (round % 2 == 0) {
-            describedOpen.push_back(lists.open(DescribedList));
-            registerOpen.push_back(lists.open(RegisterList));
-            describedMove.push_back(lists.moves(DescribedLines, ids));
-            registerMove.push_back(lists.moves(RegisterLines, ids));
+            describedOpen.add(lists.open(DescribedList));
+            registerOpen.add(lists.open(RegisterList));
+            describedMove.add(lists.moves(DescribedLines, ids));
+            registerMove.add(lists.moves(RegisterLines, ids));
         } else {
-            registerOpen.push_back(lists.open(RegisterList));
-            describedOpen.push_back(lists.open(DescribedList));
-            registerMove.push_back(lists.moves(RegisterLines, ids));
-            describedMove.push_back(lists.moves(DescribedLines, ids));
+            registerOpen.add(lists.open(RegisterList));
+            describedOpen.add(lists.open(DescribedList));
+            registerMove.add(lists.moves(RegisterLines, ids));
+            describedMove.add(lists.moves(DescribedLines, ids));
         }
     }
     transaction.commit();
     connection.close();
 
-    const double dOpen = median(describedOpen), rOpen = median(registerOpen);
-    const double dMove = median(describedMove), rMove = median(registerMove);
-    std::printf("medians of %d rounds, %d invoices:\n", Rounds, InvoiceCount);
-    std::printf("  open, described columns:        %8.2f ms\n", dOpen);
-    std::printf("  open, with gross, due, state:   %8.2f ms\n", rOpen);
-    std::printf("  row move, described lines:      %8.3f ms\n", dMove);
-    std::printf("  row move, stored line amounts:  %8.3f ms\n", rMove);
-    std::printf("RATIO open %.3f  row move %.3f (register / described; the goal is at most 1.10)\n",
-                rOpen / dOpen, rMove / dMove);
+    std::printf("the layer alone, %d invoices; median (min-max) of %d rounds, a row move per invoice:\n",
+                InvoiceCount, Rounds);
+    printSeries("open, described columns", describedOpen);
+    printSeries("open, with gross, due, state", registerOpen);
+    printSeries("row move, described lines", describedMove);
+    printSeries("row move, stored line amounts", registerMove);
+    printRatio("layer open register/described", registerOpen, describedOpen, "goal <= 1.10");
+    printRatio("layer row move register/described", registerMove, describedMove, "goal <= 1.10");
     return 0;
 }

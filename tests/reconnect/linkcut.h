@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QMetaType>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -40,3 +42,6 @@ private:
     std::chrono::steady_clock::time_point m_deadline;
     std::thread m_thread;
 };
+
+// Declared with the type, before a test's data table uses it.
+Q_DECLARE_METATYPE(LinkCut::Cut)

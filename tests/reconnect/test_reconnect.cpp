@@ -599,7 +599,5 @@ std::optional<int> runAsChild()
     return runProgram(program == "notice");
 }
 
-Q_DECLARE_METATYPE(LinkCut::Cut)
-
 QBTEST_MAIN(TestReconnect, runAsChild)
 #include "test_reconnect.moc"

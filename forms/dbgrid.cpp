@@ -167,8 +167,10 @@ void DBGrid::setDataSource(DataSource* source)
             // Rows fetched behind the current one leave it where it was, in the view too. Following it
             // again would scroll the grid back to it while the user scrolls on, and cost a pass over
             // all rows for every block of a long list.
+            // The view may be a step ahead of the query here: Down onto the last row read scrolls, and
+            // the scroll fetches the next block before the query has heard of the move.
             const int current = m_model->query() ? m_model->query()->recNo() : -1;
-            if (first > current && current >= 0 && currentIndex().row() == current)
+            if (first > current && current >= 0 && currentIndex().isValid() && first > currentIndex().row())
                 m_modelChanging = false;
             else
                 changed();

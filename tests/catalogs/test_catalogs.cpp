@@ -118,6 +118,7 @@ private slots:
     void editorTabOrder();
     void goodsRefusedByDatabase();
     void descriptionPane();
+    void downWalksPastEveryBlock();
     void rowGoneMeanwhile_data();
     void rowGoneMeanwhile();
     void rowChangedMeanwhile_data();
@@ -1239,6 +1240,24 @@ void TestCatalogs::commitRefused()
         database().selectValue("SELECT " + key + " FROM " + table + " WHERE name = '" + saved + "'").toInt());
     QCOMPARE(list->recordCount(), action == "actAddRecord" ? 2 : 1);
     checkIdle(window.get());
+}
+
+// Down moves one row at a time also where the grid's next block of rows is still to be read.
+void TestCatalogs::downWalksPastEveryBlock()
+{
+    QStringList names;
+    for (int i = 0; i < 130; ++i)
+        names << QStringLiteral("Item %1").arg(i, 3, 10, QLatin1Char('0'));
+    seedGoods(names);
+    auto window = openCatalog("goods");
+    window->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(window.get()));
+    window->DBGrid->setFocus();
+    for (int row = 1; row < names.size(); ++row) {
+        QTest::keyClick(window->DBGrid, Qt::Key_Down);
+        QCOMPARE(window->ListQuery()->recNo(), row);
+        QCOMPARE(window->DBGrid->currentIndex().row(), row);
+    }
 }
 
 void TestCatalogs::descriptionPane()

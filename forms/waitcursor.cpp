@@ -1,6 +1,7 @@
 #include "forms/waitcursor.h"
 
 #include "dbaccess/busy.h"
+#include "dbaccess/cancellation.h"
 #include "dbaccess/querymodel.h"
 #include "forms/application.h"
 #include "forms/reconnection.h"
@@ -22,6 +23,8 @@ void installWaitCursor()
     });
     // A grid fetches while it lays out or paints; the box waits until that is over.
     db::QueryModel::setErrorHandler([](const std::exception& e) {
+        if (db::isCancellation(e))
+            return;
         const QString message = innermostMessage(e);
         const bool lost = isConnectionLost(e);
         QMetaObject::invokeMethod(

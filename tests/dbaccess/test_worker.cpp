@@ -1,0 +1,175 @@
+#include "dbaccess/cancellation.h"
+#include "dbaccess/client.h"
+#include "dbaccess/connection.h"
+#include "dbaccess/databaseerror.h"
+#include "dbaccess/status.h"
+#include "dbaccess/transaction.h"
+#include "dbaccess/worker.h"
+#include "support/fixture.h"
+#include "support/testmain.h"
+
+#include <QElapsedTimer>
+#include <QtTest>
+#include <thread>
+
+using namespace db;
+
+namespace {
+
+// Counts on the server for far longer than any test waits, checking for a cancel as it goes.
+const char* const longStatement = "EXECUTE BLOCK AS DECLARE i BIGINT = 0; BEGIN "
+                                  "WHILE (i < 2000000000) DO i = i + 1; END";
+
+void executeOn(Connection* connection, Transaction* transaction, const char* sql)
+{
+    Status status(connection->client());
+    Firebird::IAttachment* attachment = connection->attachment();
+    Firebird::ITransaction* tr = transaction->handle();
+    connection->worker().run(
+        [&] { attachment->execute(&status, tr, 0, sql, 3, nullptr, nullptr, nullptr, nullptr); });
+}
+
+int selectOne(Connection* connection, Transaction* transaction)
+{
+    Status status(connection->client());
+    Firebird::IAttachment* attachment = connection->attachment();
+    Firebird::ITransaction* tr = transaction->handle();
+    return connection->worker().call([&] {
+        Handle<Firebird::IResultSet> rs(attachment->openCursor(
+            &status, tr, 0, "SELECT 1 FROM RDB$DATABASE", 3, nullptr, nullptr, nullptr, nullptr, 0));
+        return rs ? 1 : 0;
+    });
+}
+
+// The waiting thread's side, as a test sets it.
+struct WaiterScope
+{
+    explicit WaiterScope(Waiter waiter) { setWaiter(std::move(waiter)); }
+    ~WaiterScope() { setWaiter({}); }
+};
+
+} // namespace
+
+class TestWorker : public QObject
+{
+    Q_OBJECT
+
+    std::unique_ptr<Connection> m_connection;
+    std::unique_ptr<Transaction> m_transaction;
+
+private slots:
+    void init()
+    {
+        m_connection = qbtest::database().connect();
+        m_transaction = std::make_unique<Transaction>(nullptr, "trTest");
+        m_transaction->setConnection(m_connection.get());
+        m_transaction->start();
+    }
+    void cleanup()
+    {
+        m_transaction.reset();
+        m_connection.reset();
+    }
+
+    void workRunsAwayInOrderWithItsResultAndError()
+    {
+        Worker& worker = m_connection->worker();
+        std::vector<int> order;
+        std::thread::id away;
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(worker.call([&] {
+                away = std::this_thread::get_id();
+                order.push_back(i);
+                return i * 2;
+            }),
+                     i * 2);
+        QCOMPARE(order, (std::vector<int>{0, 1, 2}));
+        QVERIFY(away != std::this_thread::get_id());
+        // Work inside work runs at once on the worker, not queued behind itself.
+        QCOMPARE(worker.call([&] { return worker.call([] { return 7; }); }), 7);
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, worker.run([] { throw DatabaseError("refused", 335544321); }));
+        QVERIFY(!worker.isBusy());
+    }
+
+    // The waiting thread is free while the statement runs: it cancels it, and the attachment serves the
+    // next statement.
+    void cancelStopsTheRunningStatement()
+    {
+        bool waitedFree = false;
+        WaiterScope waiter([&](Wait& wait) {
+            waitedFree = !wait.waitFor(300);
+            wait.cancel();
+        });
+        try {
+            executeOn(m_connection.get(), m_transaction.get(), longStatement);
+            QFAIL("the statement ran to its end");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(isCancellation(e), qPrintable(e.message()));
+        }
+        QVERIFY(waitedFree);
+        QCOMPARE(selectOne(m_connection.get(), m_transaction.get()), 1);
+    }
+
+    // A cancel that comes once the statement has ended reaches no later statement.
+    void lateCancelReachesNothingElse()
+    {
+        {
+            WaiterScope waiter([&](Wait& wait) {
+                wait.waitFor(-1);
+                wait.cancel();
+            });
+            QCOMPARE(selectOne(m_connection.get(), m_transaction.get()), 1);
+        }
+        QCOMPARE(selectOne(m_connection.get(), m_transaction.get()), 1);
+        executeOn(m_connection.get(), m_transaction.get(),
+                  "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 200000) DO i = i + 1; END");
+    }
+
+    // Work cancelled before the worker took it up never runs.
+    void queuedWorkCancelledNeverRuns()
+    {
+        Worker& worker = m_connection->worker();
+        bool ran = false;
+        WaiterScope waiter([&](Wait& wait) {
+            // Work handed in while other work waits: the waiter of the first hands in the second.
+            static bool inner = false;
+            if (inner) {
+                wait.cancel();
+                return;
+            }
+            inner = true;
+            try {
+                worker.run([&] { ran = true; });
+            } catch (const DatabaseError& e) {
+                QVERIFY(isCancellation(e));
+            }
+            inner = false;
+            wait.cancel();
+        });
+        try {
+            executeOn(m_connection.get(), m_transaction.get(), longStatement);
+            QFAIL("the statement ran to its end");
+        } catch (const DatabaseError& e) {
+            QVERIFY(isCancellation(e));
+        }
+        QVERIFY(!ran);
+    }
+
+    void cancellationIsRecognisedWrapped()
+    {
+        QVERIFY(isCancellation(cancelledError()));
+        QVERIFY(!isCancellation(DatabaseError("lock conflict on no wait transaction", 335544345)));
+        try {
+            try {
+                throw cancelledError();
+            } catch (...) {
+                std::throw_with_nested(Error("qryGoods: reading"));
+            }
+        } catch (const std::exception& e) {
+            QVERIFY(isCancellation(e));
+        }
+    }
+};
+
+QBTEST_MAIN(TestWorker)
+#include "test_worker.moc"

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QMetaType>
 #include <QString>
+#include <QVariant>
 #include <firebird/Interface.h>
 
 namespace db {
@@ -27,3 +28,12 @@ BlobId writeBlob(Connection* connection, Firebird::ITransaction* transaction, co
 } // namespace db
 
 Q_DECLARE_METATYPE(db::BlobId)
+
+namespace db {
+
+inline bool isBlobId(const QVariant& v)
+{
+    return v.metaType() == QMetaType::fromType<BlobId>();
+}
+
+} // namespace db

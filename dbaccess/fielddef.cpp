@@ -2,6 +2,7 @@
 
 #include "blob.h"
 #include "datetime.h"
+#include "text.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -42,14 +43,8 @@ QVariant fieldValue(FieldType type, const QVariant& raw)
     case FieldType::String:
     case FieldType::Memo:
         return raw.typeId() == QMetaType::QByteArray ? raw : QVariant(raw.toString());
-    case FieldType::FixedChar: {
-        QString s = raw.toString();
-        qsizetype end = s.size();
-        while (end > 0 && s[end - 1] == u' ')
-            --end;
-        s.truncate(end);
-        return s;
-    }
+    case FieldType::FixedChar:
+        return withoutTrailingBlanks(raw.toString());
     case FieldType::Timestamp:
         if (raw.typeId() == QMetaType::QDate)
             return QDateTime(raw.toDate(), QTime(0, 0), Qt::UTC);

@@ -15,6 +15,37 @@ bool isNamePart(QChar c)
 {
     return c.isLetterOrNumber() || c == u'_' || c == u'$';
 }
+
+// Where a quoted text or identifier (a doubled quote standing for itself) or a comment that begins at
+// i ends; i when none begins there.
+qsizetype endOfQuotedOrComment(const QString& sql, qsizetype i)
+{
+    const qsizetype n = sql.size();
+    const QChar c = sql[i];
+    if (c == u'\'' || c == u'"') {
+        qsizetype j = i + 1;
+        while (j < n) {
+            if (sql[j] == c) {
+                if (j + 1 < n && sql[j + 1] == c) {
+                    j += 2;
+                    continue;
+                }
+                break;
+            }
+            ++j;
+        }
+        return qMin(j + 1, n);
+    }
+    if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
+        const qsizetype j = sql.indexOf(u'\n', i);
+        return j < 0 ? n : j;
+    }
+    if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
+        const qsizetype j = sql.indexOf(QLatin1String("*/"), i + 2);
+        return j < 0 ? n : j + 2;
+    }
+    return i;
+}
 } // namespace
 
 QString Params::parse(const QString& sql)
@@ -28,32 +59,10 @@ QString Params::parse(const QString& sql)
     qsizetype i = 0;
     while (i < n) {
         QChar c = sql[i];
-        if (c == u'\'' || c == u'"') {
-            // A quoted text or identifier, a doubled quote standing for itself.
-            qsizetype j = i + 1;
-            while (j < n) {
-                if (sql[j] == c) {
-                    if (j + 1 < n && sql[j + 1] == c) {
-                        j += 2;
-                        continue;
-                    }
-                    break;
-                }
-                ++j;
-            }
-            j = qMin(j + 1, n);
-            out += QStringView(sql).mid(i, j - i);
-            i = j;
-        } else if (c == u'-' && i + 1 < n && sql[i + 1] == u'-') {
-            qsizetype j = sql.indexOf(u'\n', i);
-            j = j < 0 ? n : j;
-            out += QStringView(sql).mid(i, j - i);
-            i = j;
-        } else if (c == u'/' && i + 1 < n && sql[i + 1] == u'*') {
-            qsizetype j = sql.indexOf(QLatin1String("*/"), i + 2);
-            j = j < 0 ? n : j + 2;
-            out += QStringView(sql).mid(i, j - i);
-            i = j;
+        const qsizetype passed = endOfQuotedOrComment(sql, i);
+        if (passed > i) {
+            out += QStringView(sql).mid(i, passed - i);
+            i = passed;
         } else if (c == u':' && i + 1 < n && isNameStart(sql[i + 1])) {
             qsizetype j = i + 1;
             while (j < n && isNamePart(sql[j]))

@@ -69,9 +69,24 @@ public:
     QVariant decodeColumn(const unsigned char* message, int column) const;
 
 private:
+    // How a value travels: in the parameter's own type, or as text (SQL_VARYING) for the server to read.
+    struct Argument
+    {
+        unsigned type;
+        int scale;
+        QByteArray text; // for the values sent as text
+    };
     void bind(Firebird::ITransaction* transaction, const std::vector<QVariant>& args);
+    // The input message's layout for the values (m_bindMeta), and how each of them travels.
+    std::vector<Argument> describe(const std::vector<QVariant>& args);
+    void putArgument(Firebird::ITransaction* transaction, unsigned index, const QVariant& v,
+                     const Argument& arg);
+    void putInteger(unsigned offset, unsigned index, const QVariant& v, const Argument& arg);
+    void putFloat(unsigned offset, unsigned index, const QVariant& v, const Argument& arg);
+    void putTimestamp(unsigned offset, unsigned index, const QVariant& v, const Argument& arg);
     QString paramLabel(unsigned index) const;
     Error conversionError(const QVariant& v, unsigned index) const;
+    Error rangeError(const QVariant& v, unsigned index) const;
     std::vector<QVariant> decode() const;
 
     Connection* m_connection;

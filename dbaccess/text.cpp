@@ -83,6 +83,14 @@ qsizetype characterCount(QStringView text)
     return count;
 }
 
+QString withoutTrailingBlanks(const QString& text, qsizetype keep)
+{
+    qsizetype end = text.size();
+    while (end > keep && text[end - 1] == u' ')
+        --end;
+    return text.left(end);
+}
+
 QString leftCharacters(const QString& text, qsizetype count)
 {
     qsizetype end = 0;

@@ -15,6 +15,10 @@ QString storedText(const QString& text);
 // The length in characters (code points), as the database counts a text.
 qsizetype characterCount(QStringView text);
 
+// The text without its trailing blanks, of which it keeps as many as make it keep characters long
+// (a CHAR(n) keeps n characters where the server padded more).
+QString withoutTrailingBlanks(const QString& text, qsizetype keep = 0);
+
 // The first count characters, never cutting a character in two.
 QString leftCharacters(const QString& text, qsizetype count);
 

@@ -3,6 +3,7 @@
 #include "dbaccess/cursor.h"
 #include "dbaccess/error.h"
 #include "dbaccess/query.h"
+#include "dbaccess/text.h"
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
 
@@ -100,13 +101,8 @@ QString value(const CsvColumn& column, const QVariant& value)
             text += time.toString(QStringLiteral(".zzz"));
         return text;
     }
-    case db::FieldType::FixedChar: {
-        QString text = value.toString();
-        qsizetype end = text.size();
-        while (end > 0 && text[end - 1] == u' ')
-            --end;
-        return csv::text(text.left(end));
-    }
+    case db::FieldType::FixedChar:
+        return csv::text(db::withoutTrailingBlanks(value.toString()));
     case db::FieldType::String:
     case db::FieldType::Memo:
         break;

@@ -116,9 +116,11 @@ void FindBox::run()
     m_running = false;
     if (done)
         m_applied = wanted;
+    // A search cancelled by Esc or a closing window is not asked for again; one that newer typing
+    // cancelled makes way for the newer text.
     if (m_again || cancelled) {
         m_again = false;
-        if ((done || cancelled) && text() != m_applied)
+        if ((done && text() != m_applied) || (cancelled && text() != wanted))
             m_pause->start();
     }
 }

@@ -23,7 +23,7 @@ namespace {
 
 // A call that ends within this leaves the thread's events alone; together with the time the thread
 // has already spent since it last handled them, no more than this passes without them.
-constexpr int QuietMs = 50;
+constexpr int QuietMs = 80;
 constexpr int AtLeastQuietMs = 10;
 constexpr int IndicatorMs = 300;
 constexpr int PollMs = 10;
@@ -36,6 +36,7 @@ struct Shared
     std::vector<LocalWait*> waits; // innermost last
     std::vector<WaitScope*> scopes;
     std::vector<QPointer<QWidget>> closeLater;
+    std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> heldInput;
     QElapsedTimer sinceEvents;
 };
 
@@ -149,16 +150,29 @@ private:
     QTimer m_offer;
 };
 
-bool isInput(QEvent::Type type)
+// Keys, clicks and shortcuts are handed on once the wait is over, as a window that did not handle its
+// events would have had them; the rest of the input is dropped.
+bool isReplayed(QEvent::Type type)
 {
     switch (type) {
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
-    case QEvent::ShortcutOverride:
     case QEvent::Shortcut:
     case QEvent::MouseButtonPress:
     case QEvent::MouseButtonRelease:
     case QEvent::MouseButtonDblClick:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool isInput(QEvent::Type type)
+{
+    if (isReplayed(type))
+        return true;
+    switch (type) {
+    case QEvent::ShortcutOverride:
     case QEvent::Wheel:
     case QEvent::ContextMenu:
     case QEvent::TouchBegin:
@@ -208,7 +222,9 @@ protected:
                                   [widget](WaitScope* scope) { return within(scope->input(), widget); }))
             return false;
         if (event->type() == QEvent::ShortcutOverride)
-            event->accept(); // no shortcut either: the key reaches the widget, and is held here
+            return false; // a shortcut it finds is held as one
+        if (isReplayed(event->type()))
+            s.heldInput.emplace_back(watched, std::unique_ptr<QEvent>(event->clone()));
         return true;
     }
 
@@ -244,6 +260,14 @@ private:
     }
 };
 
+void replayHeldInput()
+{
+    for (auto& [target, event] : std::exchange(shared().heldInput, {})) {
+        if (target)
+            QCoreApplication::postEvent(target, event.release());
+    }
+}
+
 void closeWhatWaited()
 {
     for (const QPointer<QWidget>& widget : std::exchange(shared().closeLater, {})) {
@@ -269,8 +293,10 @@ void waitLocally(db::Wait& wait)
         return;
     LocalWait local(wait, scope);
     local.exec();
-    if (s.waits.empty())
+    if (s.waits.empty()) {
+        replayHeldInput();
         closeWhatWaited();
+    }
 }
 
 } // namespace

@@ -11,6 +11,7 @@
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
 #include "forms/imagelist.h"
+#include "forms/localwait.h"
 #include "forms/reconnection.h"
 #include "forms/waitcursor.h"
 
@@ -40,6 +41,7 @@ TdmMain::TdmMain(QObject* owner) : QObject(owner)
     FDGUIxWaitCursor = new QObject(this);
     FDGUIxWaitCursor->setObjectName(QStringLiteral("FDGUIxWaitCursor"));
     ui::installWaitCursor();
+    ui::installLocalWait();
     ImageList = new ui::ImageList(this, QStringLiteral("ImageList"), ui::ImageList::Commands);
 
     try {

@@ -41,7 +41,8 @@ BlobId writeBlob(Connection* connection, Firebird::ITransaction* transaction, co
         constexpr qsizetype chunk = 32768;
         try {
             for (qsizetype pos = 0; pos < bytes.size(); pos += chunk)
-                handle->putSegment(&status, unsigned(qMin(chunk, bytes.size() - pos)), bytes.constData() + pos);
+                handle->putSegment(&status, unsigned(qMin(chunk, bytes.size() - pos)),
+                                   bytes.constData() + pos);
         } catch (...) {
             try {
                 handle.end([&](Firebird::IBlob* b) { b->cancel(&status); });

@@ -17,7 +17,8 @@ bool isCancellation(const std::exception& e)
 {
     if (auto* error = dynamic_cast<const DatabaseError*>(&e)) {
         const std::vector<long>& codes = error->codes();
-        if (error->code() == isc_cancelled || std::find(codes.begin(), codes.end(), isc_cancelled) != codes.end())
+        if (error->code() == isc_cancelled ||
+            std::find(codes.begin(), codes.end(), isc_cancelled) != codes.end())
             return true;
     }
     try {

@@ -150,8 +150,8 @@ void waitForServer(Client* client, const QString& server, const QString& port, i
 } // namespace
 
 Connection::Connection(QObject* parent, const QString& name)
-    : QObject(parent),
-      m_worker(std::make_unique<Worker>([this](Worker::Stop how) { stopOperation(how == Worker::Stop::Abort); }))
+    : QObject(parent), m_worker(std::make_unique<Worker>(
+                           [this](Worker::Stop how) { stopOperation(how == Worker::Stop::Abort); }))
 {
     setObjectName(name);
 }

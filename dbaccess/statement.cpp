@@ -27,8 +27,8 @@ Statement::Statement(Connection* connection, Firebird::ITransaction* transaction
             QCoreApplication::translate("db", "The statement is too long: %1 bytes").arg(text.size()));
     Firebird::IAttachment* attachment = connection->attachment();
     connection->worker().run([&] {
-        m_statement.reset(attachment->prepare(&status, transaction, unsigned(text.size()), text.constData(), 3,
-                                              Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+        m_statement.reset(attachment->prepare(&status, transaction, unsigned(text.size()), text.constData(),
+                                              3, Firebird::IStatement::PREPARE_PREFETCH_METADATA));
     });
     const unsigned type = m_statement->getType(&status);
     m_isSelect = type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
@@ -58,7 +58,8 @@ Statement::~Statement()
     closeCursor();
     Status status(m_client);
     try {
-        m_connection->worker().run([&] { m_statement.end([&](Firebird::IStatement* s) { s->free(&status); }); });
+        m_connection->worker().run(
+            [&] { m_statement.end([&](Firebird::IStatement* s) { s->free(&status); }); });
     } catch (const DatabaseError&) {
         // Nothing to do about it here; the handle releases the statement.
     }
@@ -119,7 +120,8 @@ bool Statement::fetchMessage()
     Status status(m_client);
     int result;
     try {
-        result = m_connection->worker().call([&] { return m_cursor->fetchNext(&status, m_outBuffer.data()); });
+        result =
+            m_connection->worker().call([&] { return m_cursor->fetchNext(&status, m_outBuffer.data()); });
     } catch (const DatabaseError&) {
         closeCursor();
         throw;
@@ -145,7 +147,8 @@ void Statement::fetchMessages(int max, std::vector<QByteArray>& messages)
                     atEnd = true;
                     return;
                 }
-                messages.emplace_back(reinterpret_cast<const char*>(m_outBuffer.data()), qsizetype(m_messageLength));
+                messages.emplace_back(reinterpret_cast<const char*>(m_outBuffer.data()),
+                                      qsizetype(m_messageLength));
             }
         });
     } catch (const DatabaseError&) {
@@ -170,7 +173,8 @@ void Statement::closeCursor()
         return;
     Status status(m_client);
     try {
-        m_connection->worker().run([&] { m_cursor.end([&](Firebird::IResultSet* cursor) { cursor->close(&status); }); });
+        m_connection->worker().run(
+            [&] { m_cursor.end([&](Firebird::IResultSet* cursor) { cursor->close(&status); }); });
     } catch (const DatabaseError&) {
         // A cursor that cannot be closed is gone with its transaction; the handle releases it.
     }

@@ -65,8 +65,8 @@ void Transaction::start()
     const unsigned length = tpb->getBufferLength(&status);
     const unsigned char* buffer = tpb->getBuffer(&status);
     Firebird::IAttachment* attachment = m_connection->attachment();
-    m_handle.reset(m_connection->worker().call(
-        [&] { return attachment->startTransaction(&status, length, buffer); }));
+    m_handle.reset(
+        m_connection->worker().call([&] { return attachment->startTransaction(&status, length, buffer); }));
 }
 
 void Transaction::commit()

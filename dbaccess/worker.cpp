@@ -52,9 +52,7 @@ private:
     std::shared_ptr<Job> m_job;
 };
 
-Worker::Worker(std::function<void(Stop)> stop) : m_stop(std::move(stop))
-{
-}
+Worker::Worker(std::function<void(Stop)> stop) : m_stop(std::move(stop)) {}
 
 Worker::~Worker()
 {

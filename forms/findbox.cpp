@@ -1,8 +1,8 @@
 #include "forms/findbox.h"
 
+#include "dbaccess/cancellation.h"
 #include "dbaccess/query.h"
 #include "dbaccess/text.h"
-#include "dbaccess/cancellation.h"
 #include "forms/application.h"
 #include "forms/localwait.h"
 

@@ -19,8 +19,8 @@ class WaitScope;
 
 // The search box of a list window: it asks for the list to be filtered a moment after the user
 // stops typing, never while a filtering it asked for is still running; typing on meanwhile cancels
-// that filtering on the server (the list stays as it was) and asks for the newer text. Esc empties it, Down hands
-// the keyboard on (to the grid), Enter applies a pending filter at once and then runs onEnter.
+// that filtering on the server (the list stays as it was) and asks for the newer text. Esc empties it, Down
+// hands the keyboard on (to the grid), Enter applies a pending filter at once and then runs onEnter.
 class FindBox : public QLineEdit
 {
     Q_OBJECT

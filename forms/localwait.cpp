@@ -56,7 +56,8 @@ QWidget* waitingWindow()
 {
     QWidget* w = QApplication::focusWidget();
     if (!w)
-        w = QApplication::activeModalWidget() ? QApplication::activeModalWidget() : QApplication::activeWindow();
+        w = QApplication::activeModalWidget() ? QApplication::activeModalWidget()
+                                              : QApplication::activeWindow();
     for (QWidget* p = w; p; p = p->parentWidget()) {
         if (auto* sub = qobject_cast<QMdiSubWindow*>(p))
             return sub->widget() ? sub->widget() : sub;
@@ -68,7 +69,8 @@ class LocalWait
 {
 public:
     LocalWait(db::Wait& wait, WaitScope* scope)
-        : m_wait(wait), m_scope(scope), m_window(waitingWindow()), m_startModal(QApplication::activeModalWidget())
+        : m_wait(wait), m_scope(scope), m_window(waitingWindow()),
+          m_startModal(QApplication::activeModalWidget())
     {
     }
 
@@ -113,16 +115,19 @@ private:
     {
         if (m_wait.finished())
             return;
-        QMessageBox box(QMessageBox::Question, Application::title(),
-                        QCoreApplication::translate("ui", "The database has not answered for %1 seconds.")
-                            .arg(std::chrono::duration_cast<std::chrono::seconds>(shared().offerAfter).count()),
-                        QMessageBox::NoButton, m_window ? m_window->window() : nullptr);
+        QMessageBox box(
+            QMessageBox::Question, Application::title(),
+            QCoreApplication::translate("ui", "The database has not answered for %1 seconds.")
+                .arg(std::chrono::duration_cast<std::chrono::seconds>(shared().offerAfter).count()),
+            QMessageBox::NoButton, m_window ? m_window->window() : nullptr);
         box.setObjectName(QStringLiteral("WaitOffer"));
         box.setInformativeText(QCoreApplication::translate(
             "ui", "Keep waiting, or give up? Giving up ends the connection to the database."));
-        QPushButton* keep = box.addButton(QCoreApplication::translate("ui", "Keep waiting"), QMessageBox::AcceptRole);
+        QPushButton* keep =
+            box.addButton(QCoreApplication::translate("ui", "Keep waiting"), QMessageBox::AcceptRole);
         keep->setObjectName(QStringLiteral("btnKeepWaiting"));
-        QPushButton* giveUp = box.addButton(QCoreApplication::translate("ui", "Give up"), QMessageBox::RejectRole);
+        QPushButton* giveUp =
+            box.addButton(QCoreApplication::translate("ui", "Give up"), QMessageBox::RejectRole);
         giveUp->setObjectName(QStringLiteral("btnGiveUp"));
         box.setDefaultButton(keep);
         box.setEscapeButton(keep);

@@ -1,8 +1,8 @@
 #include "catalogs/CatalogForm.h"
 #include "dbaccess/connection.h"
-#include "forms/dbgrid.h"
 #include "dbaccess/query.h"
 #include "forms/application.h"
+#include "forms/dbgrid.h"
 #include "forms/findbox.h"
 #include "forms/localwait.h"
 #include "reconnect/linkcut.h"
@@ -47,9 +47,9 @@ public:
         connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
         m_timer.start();
     }
-    int ticks = 0;       // the timer fired while the thread waited
-    int keysTyped = 0;   // keys given to the box while a search ran
-    int indicators = 0;  // ticks that saw the busy line in a window
+    int ticks = 0;                // the timer fired while the thread waited
+    int keysTyped = 0;            // keys given to the box while a search ran
+    int indicators = 0;           // ticks that saw the busy line in a window
     std::function<void()> onWait; // once, at the first tick of a wait
 
 private:
@@ -255,10 +255,7 @@ private:
     class PaintCounter : public QObject
     {
     public:
-        PaintCounter(QWidget* window, int& paints) : m_paints(paints)
-        {
-            window->installEventFilter(this);
-        }
+        PaintCounter(QWidget* window, int& paints) : m_paints(paints) { window->installEventFilter(this); }
 
     protected:
         bool eventFilter(QObject*, QEvent* event) override

@@ -35,8 +35,8 @@ int selectOne(Connection* connection, Transaction* transaction)
     Firebird::IAttachment* attachment = connection->attachment();
     Firebird::ITransaction* tr = transaction->handle();
     return connection->worker().call([&] {
-        Handle<Firebird::IResultSet> rs(attachment->openCursor(
-            &status, tr, 0, "SELECT 1 FROM RDB$DATABASE", 3, nullptr, nullptr, nullptr, nullptr, 0));
+        Handle<Firebird::IResultSet> rs(attachment->openCursor(&status, tr, 0, "SELECT 1 FROM RDB$DATABASE",
+                                                               3, nullptr, nullptr, nullptr, nullptr, 0));
         return rs ? 1 : 0;
     });
 }
@@ -87,7 +87,8 @@ private slots:
         QVERIFY(away != std::this_thread::get_id());
         // Work inside work runs at once on the worker, not queued behind itself.
         QCOMPARE(worker.call([&] { return worker.call([] { return 7; }); }), 7);
-        QVERIFY_THROWS_EXCEPTION(DatabaseError, worker.run([] { throw DatabaseError("refused", 335544321); }));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError,
+                                 worker.run([] { throw DatabaseError("refused", 335544321); }));
         QVERIFY(!worker.isBusy());
     }
 

@@ -40,7 +40,7 @@ struct Link
     bool holding = false;         // the server's answers are held back, to be cut
     Clock::time_point lastHeld{}; // when the last held answer arrived
     bool heldAny = false;
-    bool heldForGood = false;        // held without a cut
+    bool heldForGood = false; // held without a cut
 
     void close()
     {

@@ -15,6 +15,7 @@
 
 #include <QLabel>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
 
@@ -36,12 +37,13 @@ QStringList listedNames(db::Query* query)
     return names;
 }
 
-// While the window's thread waits for the database: what happened on a timer of its own, and keys typed
-// one per tick into a box, as a user typing on does.
+// While the window's thread waits for the database (busy() says when): what happened on a timer of its
+// own, and keys typed one per search into a box, as a user typing on does.
 class DuringWaits : public QObject
 {
 public:
-    explicit DuringWaits(QWidget* keysTo = nullptr, const QString& keys = {}) : m_keysTo(keysTo), m_keys(keys)
+    explicit DuringWaits(std::function<bool()> busy, QWidget* keysTo = nullptr, const QString& keys = {})
+        : m_busy(std::move(busy)), m_keysTo(keysTo), m_keys(keys)
     {
         m_timer.setInterval(20);
         connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
@@ -55,7 +57,7 @@ public:
 private:
     void tick()
     {
-        if (!ui::isWaiting())
+        if (!m_busy())
             return;
         ++ticks;
         if (QApplication::activeWindow() &&
@@ -75,6 +77,7 @@ public:
     void searchStarted() { ++m_searches; }
 
 private:
+    std::function<bool()> m_busy;
     QWidget* m_keysTo;
     QString m_keys;
     int m_searches = 0;
@@ -103,6 +106,18 @@ public:
 private:
     const QStringList m_params;
 };
+
+// Marks the time the window's list is being searched.
+void watchSearches(ui::FindBox* box, bool& searching, std::function<void()> started = {})
+{
+    box->onFind = [&searching, started, onFind = box->onFind](const QString& text) {
+        if (started)
+            started();
+        searching = true;
+        const auto done = qScopeGuard([&] { searching = false; });
+        onFind(text);
+    };
+}
 
 } // namespace
 
@@ -143,13 +158,9 @@ private slots:
         auto window = qbtest::openCatalog("goods");
         ui::FindBox* box = window->edtFind;
         box->setFocus();
-        DuringWaits during(box, QStringLiteral("ttle"));
-        connect(window->ListQuery(), &db::Query::aboutToReset, &during, [&] { during.searchStarted(); });
-        auto onFind = box->onFind;
-        box->onFind = [&, onFind](const QString& text) {
-            during.searchStarted();
-            onFind(text);
-        };
+        bool searching = false;
+        DuringWaits during([&] { return searching; }, box, QStringLiteral("ttle"));
+        watchSearches(box, searching, [&] { during.searchStarted(); });
         QTest::keyClicks(box, "ke");
         QTRY_COMPARE_WITH_TIMEOUT(box->appliedText(), QStringLiteral("kettle"), 60000);
         QCOMPARE(box->text(), QStringLiteral("kettle"));
@@ -170,14 +181,16 @@ private slots:
         const int current = list->recNo();
         ui::FindBox* box = window->edtFind;
         box->setFocus();
-        DuringWaits during;
+        bool searching = false;
+        watchSearches(box, searching);
+        DuringWaits during([&] { return searching; });
         bool escaped = false;
         during.onWait = [&] {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
             escaped = true;
         };
         QTest::keyClicks(box, "kettle");
-        QTRY_VERIFY_WITH_TIMEOUT(escaped && !ui::isWaiting(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(escaped && !searching, 30000);
         QTest::qWait(FindBoxPause() * 2);
         QCOMPARE(box->appliedText(), QString());
         QCOMPARE(box->text(), QStringLiteral("kettle"));
@@ -192,17 +205,18 @@ private slots:
     void closingCancelsWhatTheWindowWaitsFor()
     {
         auto window = qbtest::openCatalog("goods");
-        QPointer<QWidget> shown = window.get();
         ui::FindBox* box = window->edtFind;
         box->setFocus();
-        DuringWaits during;
+        bool searching = false;
+        watchSearches(box, searching);
+        DuringWaits during([&] { return searching; });
         bool closed = false;
         during.onWait = [&] {
             window->close();
             closed = true;
         };
         QTest::keyClicks(box, "kettle");
-        QTRY_VERIFY_WITH_TIMEOUT(closed && !ui::isWaiting(), 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(closed && !searching, 30000);
         QTRY_VERIFY(!window->isVisible());
         QCOMPARE(box->appliedText(), QString());
         QCOMPARE(qbtest::shownMessages(), QStringList());
@@ -220,7 +234,7 @@ private slots:
         qbtest::focus(window->DBGrid); // the window the user is in waits
         int paints = 0;
         PaintCounter counter(window.get(), paints);
-        DuringWaits during;
+        DuringWaits during([] { return ui::isWaiting(); });
         QStringList offers;
         bool indicatorShown = false;
         const auto answer = [&](const QString& button) {

@@ -1,6 +1,7 @@
 #include "queryimpl.h"
 
 #include "blob.h"
+#include "cancellation.h"
 #include "connection.h"
 #include "transaction.h"
 
@@ -108,6 +109,10 @@ std::vector<Row> Query::Impl::fetchBlock(RowStore& into, std::exception_ptr& fai
 
 void Query::Impl::read()
 {
+    // Asked again while its rows are on their way (a window activated meanwhile, say): the read that
+    // runs gives the list as it now stands.
+    if (reading)
+        throw cancelledError();
     if (masterLink.master())
         masterLink.setParams(params);
     std::exception_ptr failure;

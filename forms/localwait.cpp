@@ -155,6 +155,19 @@ private:
     QTimer m_offer;
 };
 
+bool inMeanwhileBox(const QWidget* widget)
+{
+    QWidget* modal = QApplication::activeModalWidget();
+    return shared().waits.back()->openedMeanwhile(modal) && within(modal, widget);
+}
+
+bool inScope(const QWidget* widget)
+{
+    const std::vector<WaitScope*>& scopes = shared().scopes;
+    return std::any_of(scopes.begin(), scopes.end(),
+                       [widget](WaitScope* scope) { return within(scope->input(), widget); });
+}
+
 // Keys, clicks and shortcuts are handed on once the wait is over, as a window that did not handle its
 // events would have had them; the rest of the input is dropped.
 bool isReplayed(QEvent::Type type)
@@ -214,8 +227,7 @@ protected:
         if (!widget && event->type() != QEvent::Shortcut)
             return false; // delivered on to a widget, and judged there
         LocalWait* inner = s.waits.back();
-        QWidget* modal = QApplication::activeModalWidget();
-        if (widget && inner->openedMeanwhile(modal) && within(modal, widget))
+        if (widget && inMeanwhileBox(widget))
             return false;
         if (widget && isEscape(event)) {
             event->accept();
@@ -223,8 +235,7 @@ protected:
                 inner->cancel();
             return true;
         }
-        if (widget && std::any_of(s.scopes.begin(), s.scopes.end(),
-                                  [widget](WaitScope* scope) { return within(scope->input(), widget); }))
+        if (widget && inScope(widget))
             return false;
         if (event->type() == QEvent::ShortcutOverride)
             return false; // a shortcut it finds is held as one
@@ -336,6 +347,11 @@ std::chrono::milliseconds offerAfter()
 bool isWaiting()
 {
     return !shared().waits.empty();
+}
+
+bool takesInput(const QWidget* widget)
+{
+    return shared().waits.empty() || inMeanwhileBox(widget) || inScope(widget);
 }
 
 WaitScope::WaitScope(QWidget* input) : m_input(input)

@@ -21,6 +21,9 @@ void setOfferAfter(std::chrono::milliseconds wait);
 std::chrono::milliseconds offerAfter();
 
 bool isWaiting(); // the window's thread is waiting for database work now
+// Whether the user's keys and clicks reach the widget now: always but while the thread waits, and then
+// in the boxes opened meanwhile and the widgets of a WaitScope.
+bool takesInput(const QWidget* widget);
 
 // The waits begun while it lives belong to one request of a widget: the widget keeps taking keys and
 // clicks during them, and a newer request of the widget cancels them with cancel().

@@ -2,6 +2,8 @@
 #include "dbaccess/client.h"
 #include "dbaccess/connection.h"
 #include "dbaccess/databaseerror.h"
+#include "dbaccess/field.h"
+#include "dbaccess/query.h"
 #include "dbaccess/status.h"
 #include "dbaccess/transaction.h"
 #include "dbaccess/worker.h"
@@ -139,6 +141,7 @@ private slots:
                 return;
             }
             inner = true;
+            wait.waitFor(300); // the statement has reached the server: a cancel then stops it
             try {
                 worker.run([&] { ran = true; });
             } catch (const DatabaseError& e) {
@@ -154,6 +157,48 @@ private slots:
             QVERIFY(isCancellation(e));
         }
         QVERIFY(!ran);
+    }
+
+    // While a list's rows are on their way the waiting thread may paint: the list offers no fetch then,
+    // and a second read asked meanwhile lets the running one stand, which then shows its rows.
+    void listBeingReadTakesNoFetchNorSecondRead()
+    {
+        qbtest::database().reset();
+        qbtest::database().exec("INSERT INTO customer (customer_id, name, phone) "
+                                "WITH RECURSIVE n AS (SELECT 1 AS v FROM RDB$DATABASE UNION ALL "
+                                "SELECT v + 1 FROM n WHERE v < 120) "
+                                "SELECT v, 'Customer ' || LPAD(v, 3, '0'), '1' FROM n");
+        m_transaction->commit(); // a snapshot that sees them
+        m_transaction->start();
+        Query query(nullptr, "qryCustomer");
+        query.setConnection(m_connection.get());
+        query.setTransaction(m_transaction.get());
+        query.setSql({"SELECT customer_id, name FROM customer ORDER BY name"});
+        query.open();
+        QVERIFY(query.canFetchMore());
+        int waits = 0;
+        bool fetchOffered = false;
+        bool secondReadRefused = false;
+        {
+            WaiterScope waiter([&](Wait& wait) {
+                ++waits;
+                fetchOffered = fetchOffered || query.canFetchMore();
+                if (waits == 1) {
+                    try {
+                        query.refresh();
+                    } catch (const std::exception& e) {
+                        secondReadRefused = isCancellation(e);
+                    }
+                }
+                wait.waitFor(-1);
+            });
+            query.requery({"SELECT customer_id, name FROM customer WHERE customer_id > 100 ORDER BY name"});
+        }
+        QVERIFY(waits > 0);
+        QVERIFY(!fetchOffered);
+        QVERIFY(secondReadRefused);
+        QCOMPARE(query.recordCount(), 20);
+        QCOMPARE(query.fieldByName("NAME").asString(), QStringLiteral("Customer 101"));
     }
 
     void cancellationIsRecognisedWrapped()

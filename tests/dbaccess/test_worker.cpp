@@ -201,6 +201,22 @@ private slots:
         QCOMPARE(query.fieldByName("NAME").asString(), QStringLiteral("Customer 101"));
     }
 
+    // A cancel that reaches the server after the statement ended is refused there ("nothing to cancel"),
+    // not kept for the next statement: a late one never stops a later read or write.
+    void serverRefusesCancelWhenIdle()
+    {
+        Status status(m_connection->client());
+        try {
+            m_connection->attachment()->cancelOperation(&status, fb_cancel_raise);
+            QFAIL("the server took a cancel with nothing running");
+        } catch (const DatabaseError& e) {
+            QCOMPARE(e.code(), long(isc_nothing_to_cancel));
+        }
+        QCOMPARE(selectOne(m_connection.get(), m_transaction.get()), 1);
+        executeOn(m_connection.get(), m_transaction.get(),
+                  "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 200000) DO i = i + 1; END");
+    }
+
     void cancellationIsRecognisedWrapped()
     {
         QVERIFY(isCancellation(cancelledError()));

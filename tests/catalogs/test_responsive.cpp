@@ -6,6 +6,7 @@
 #include "forms/findbox.h"
 #include "forms/localwait.h"
 #include "reconnect/linkcut.h"
+#include "reconnect/throughlink.h"
 #include "startup/dMain.h"
 #include "support/catalog.h"
 #include "support/datamodule.h"
@@ -83,28 +84,6 @@ private:
     int m_searches = 0;
     int m_searchSeen = -1;
     QTimer m_timer;
-};
-
-// The program's connection goes through the proxy until the end of the scope.
-class ThroughLink
-{
-public:
-    explicit ThroughLink(const LinkCut& link) : m_params(dmMain->FDConnection->params())
-    {
-        dmMain->FDConnection->setParam("Server", "127.0.0.1");
-        dmMain->FDConnection->setParam("Port", QString::number(link.port()));
-        dmMain->Reconnect();
-    }
-    ~ThroughLink()
-    {
-        dmMain->FDConnection->setParams(m_params);
-        ui::guarded([] { dmMain->Reconnect(); });
-    }
-    ThroughLink(const ThroughLink&) = delete;
-    ThroughLink& operator=(const ThroughLink&) = delete;
-
-private:
-    const QStringList m_params;
 };
 
 // Marks the time the window's list is being searched.

@@ -5,6 +5,7 @@
 #include "databaseerror.h"
 #include "handle.h"
 #include "status.h"
+#include "worker.h"
 
 namespace db {
 
@@ -13,17 +14,20 @@ QString readBlob(Connection* connection, Firebird::ITransaction* transaction, co
     BusyScope busy;
     Status status(connection->client());
     ISC_QUAD id = blob.id;
-    Handle<Firebird::IBlob> handle(connection->attachment()->openBlob(&status, transaction, &id, 0, nullptr));
+    Firebird::IAttachment* attachment = connection->attachment();
     QByteArray bytes;
-    char buffer[32768];
-    for (;;) {
-        unsigned length = 0;
-        const int result = handle->getSegment(&status, sizeof buffer, buffer, &length);
-        if (result == Firebird::IStatus::RESULT_NO_DATA)
-            break;
-        bytes.append(buffer, length);
-    }
-    handle.end([&](Firebird::IBlob* b) { b->close(&status); });
+    connection->worker().run([&] {
+        Handle<Firebird::IBlob> handle(attachment->openBlob(&status, transaction, &id, 0, nullptr));
+        char buffer[32768];
+        for (;;) {
+            unsigned length = 0;
+            const int result = handle->getSegment(&status, sizeof buffer, buffer, &length);
+            if (result == Firebird::IStatus::RESULT_NO_DATA)
+                break;
+            bytes.append(buffer, length);
+        }
+        handle.end([&](Firebird::IBlob* b) { b->close(&status); });
+    });
     return QString::fromUtf8(bytes);
 }
 
@@ -31,21 +35,24 @@ BlobId writeBlob(Connection* connection, Firebird::ITransaction* transaction, co
 {
     Status status(connection->client());
     BlobId blob;
-    Handle<Firebird::IBlob> handle(
-        connection->attachment()->createBlob(&status, transaction, &blob.id, 0, nullptr));
-    constexpr qsizetype chunk = 32768;
-    try {
-        for (qsizetype pos = 0; pos < bytes.size(); pos += chunk)
-            handle->putSegment(&status, unsigned(qMin(chunk, bytes.size() - pos)), bytes.constData() + pos);
-    } catch (...) {
+    Firebird::IAttachment* attachment = connection->attachment();
+    connection->worker().run([&] {
+        Handle<Firebird::IBlob> handle(attachment->createBlob(&status, transaction, &blob.id, 0, nullptr));
+        constexpr qsizetype chunk = 32768;
         try {
-            handle.end([&](Firebird::IBlob* b) { b->cancel(&status); });
-        } catch (const DatabaseError&) {
-            // The first error is the one worth reporting; the handle releases the blob.
+            for (qsizetype pos = 0; pos < bytes.size(); pos += chunk)
+                handle->putSegment(&status, unsigned(qMin(chunk, bytes.size() - pos)),
+                                   bytes.constData() + pos);
+        } catch (...) {
+            try {
+                handle.end([&](Firebird::IBlob* b) { b->cancel(&status); });
+            } catch (const DatabaseError&) {
+                // The first error is the one worth reporting; the handle releases the blob.
+            }
+            throw;
         }
-        throw;
-    }
-    handle.end([&](Firebird::IBlob* b) { b->close(&status); });
+        handle.end([&](Firebird::IBlob* b) { b->close(&status); });
+    });
     return blob;
 }
 

@@ -5,6 +5,7 @@
 #include "databaseerror.h"
 #include "status.h"
 #include "transaction.h"
+#include "worker.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -148,7 +149,9 @@ void waitForServer(Client* client, const QString& server, const QString& port, i
 }
 } // namespace
 
-Connection::Connection(QObject* parent, const QString& name) : QObject(parent)
+Connection::Connection(QObject* parent, const QString& name)
+    : QObject(parent), m_worker(std::make_unique<Worker>(
+                           [this](Worker::Stop how) { stopOperation(how == Worker::Stop::Abort); }))
 {
     setObjectName(name);
 }
@@ -293,7 +296,7 @@ void Connection::close()
         t->rollbackSilently();
     Status status(m_client.get());
     try {
-        m_attachment.end([&](Firebird::IAttachment* a) { a->detach(&status); });
+        m_worker->run([&] { m_attachment.end([&](Firebird::IAttachment* a) { a->detach(&status); }); });
     } catch (const DatabaseError&) {
         // The attachment is dropped in any case; the handle releases it.
     }
@@ -323,6 +326,18 @@ void Connection::drop()
         // Expected as well; the handle releases the attachment.
     }
     m_attachment.reset();
+}
+
+void Connection::stopOperation(bool abort)
+{
+    if (!m_attachment)
+        return;
+    Status status(m_client.get());
+    try {
+        m_attachment->cancelOperation(&status, abort ? fb_cancel_abort : fb_cancel_raise);
+    } catch (const DatabaseError&) {
+        // Nothing runs any more, or the link is already gone: the call ends on its own.
+    }
 }
 
 void Connection::throwNotOpen(const QString& prefix) const

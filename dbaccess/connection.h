@@ -12,6 +12,7 @@ namespace db {
 
 class Client;
 class Transaction;
+class Worker;
 
 // One attachment to a database, described by an ordered list of key=value parameters:
 // DriverID (must be "FB"), Protocol ("TCPIP" or "Local"), Server, Port, Database, CharacterSet,
@@ -49,6 +50,9 @@ public:
 
     Firebird::IAttachment* attachment() const { return m_attachment.get(); }
     Client* client() const { return m_client.get(); }
+    // The thread that makes the attachment's calls that may take long, one at a time; a running
+    // statement is cancelled through it, from the thread that waits.
+    Worker& worker() const { return *m_worker; }
 
 signals:
     void aboutToClose(); // statements and cursors of the attachment are dropped on it
@@ -56,6 +60,7 @@ signals:
 
 private:
     QString connectionString() const;
+    void stopOperation(bool abort); // on the waiting thread, while the worker runs a call
 
     friend class Transaction;
     void attach(Transaction* t);
@@ -68,6 +73,7 @@ private:
     Secret m_password;
     std::vector<Transaction*> m_transactions;
     bool m_lost = false;
+    std::unique_ptr<Worker> m_worker;
 };
 
 } // namespace db

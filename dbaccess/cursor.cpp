@@ -56,12 +56,18 @@ bool Cursor::fetchBlock(int max)
 {
     // One busy period per block, not one wait-cursor change per row.
     BusyScope busy;
-    size_t n = 0;
-    if (m_rows.size() < size_t(max))
-        m_rows.resize(size_t(max));
-    while (n < size_t(max) && m_statement->fetch(m_rows[n]))
-        ++n;
+    m_messages.clear();
+    m_statement->fetchMessages(max, m_messages);
+    const size_t n = m_messages.size();
     m_rows.resize(n);
+    const int columns = m_statement->columnCount();
+    for (size_t r = 0; r < n; ++r) {
+        const auto* message = reinterpret_cast<const unsigned char*>(m_messages[r].constData());
+        std::vector<QVariant>& row = m_rows[r];
+        row.resize(size_t(columns));
+        for (int c = 0; c < columns; ++c)
+            row[size_t(c)] = m_statement->decodeColumn(message, c);
+    }
     return n > 0;
 }
 

@@ -2,6 +2,7 @@
 
 #include "params.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 #include <memory>
@@ -40,6 +41,7 @@ private:
     Params m_params;
     std::unique_ptr<Statement> m_statement;
     std::vector<std::vector<QVariant>> m_rows;
+    std::vector<QByteArray> m_messages; // the block as it came, kept for its reuse
 };
 
 } // namespace db

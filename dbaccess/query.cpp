@@ -6,6 +6,7 @@
 #include "transaction.h"
 
 #include <QCoreApplication>
+#include <QScopedValueRollback>
 #include <QTimer>
 
 namespace db {
@@ -252,7 +253,7 @@ bool Query::isEmpty() const
 
 bool Query::canFetchMore() const
 {
-    return d->active && d->statement.isOpen();
+    return d->active && !d->reading && d->statement.isOpen();
 }
 
 void Query::fetchMore()
@@ -260,7 +261,11 @@ void Query::fetchMore()
     if (!canFetchMore())
         return;
     std::exception_ptr failure;
-    std::vector<Row> more = d->fetchBlock(d->rows.store(), failure);
+    std::vector<Row> more;
+    {
+        const QScopedValueRollback whileReading(d->reading, true);
+        more = d->fetchBlock(d->rows.store(), failure);
+    }
     // Rows that arrived before a failure are kept too.
     const bool fetched = !more.empty();
     if (fetched) {

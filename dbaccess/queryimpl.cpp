@@ -1,10 +1,13 @@
 #include "queryimpl.h"
 
 #include "blob.h"
+#include "cancellation.h"
 #include "connection.h"
 #include "transaction.h"
 
 #include <QCoreApplication>
+#include <QScopedValueRollback>
+#include <optional>
 
 namespace db {
 
@@ -97,21 +100,30 @@ std::vector<Row> Query::Impl::fetchBlock(RowStore& into, std::exception_ptr& fai
 
 void Query::Impl::read()
 {
+    // Asked again while its rows are on their way (a window activated meanwhile, say): the read that
+    // runs gives the list as it now stands.
+    if (reading)
+        throw cancelledError();
     if (masterLink.master())
         masterLink.setParams(params);
-    prepare();
-    Firebird::ITransaction* tr = readTransaction()->handle();
-    statement.open(tr, params);
-    RowStore fresh = statement.newStore();
     std::exception_ptr failure;
-    std::vector<Row> first = fetchBlock(fresh, failure);
+    std::optional<RowStore> fresh;
+    std::vector<Row> first;
+    {
+        const QScopedValueRollback whileReading(reading, true);
+        prepare();
+        Firebird::ITransaction* tr = readTransaction()->handle();
+        statement.open(tr, params);
+        fresh.emplace(statement.newStore());
+        first = fetchBlock(*fresh, failure);
+    }
     if (failure)
         std::rethrow_exception(failure);
     emit q->aboutToReset();
     if (!fieldsDeclared)
         fields = statement.columns();
     changes.clear();
-    rows.replace(std::move(first), std::move(fresh));
+    rows.replace(std::move(first), std::move(*fresh));
     buffer.clear();
     current = rows.empty() ? -1 : 0;
     const bool wasActive = active;

@@ -31,6 +31,9 @@ struct Query::Impl
     RowWriter writer{fields};
     MasterLink masterLink;
     QueryStatement statement;
+    // Rows are on their way from the server: the window's thread handles its events meanwhile, and
+    // a grid painting then must not fetch from the statement that is being read.
+    bool reading = false;
     bool active = false;
     RowSet rows{fields};
     int current = -1;

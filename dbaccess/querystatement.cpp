@@ -130,12 +130,14 @@ std::vector<const unsigned char*> QueryStatement::fetchBlock(RowStore& into, int
 {
     // One busy period for the whole block, not one wait-cursor change per row.
     BusyScope busy;
+    std::vector<QByteArray> messages;
     try {
-        for (int n = 0; n < max && m_statement->fetchMessage(); ++n)
-            into.add(m_statement->message());
+        m_statement->fetchMessages(max, messages);
     } catch (...) {
         failure = std::current_exception();
     }
+    for (const QByteArray& message : messages)
+        into.add(reinterpret_cast<const unsigned char*>(message.constData()));
     return into.takeBlock();
 }
 

@@ -9,6 +9,7 @@
 #include "sqlvalue.h"
 #include "status.h"
 #include "text.h"
+#include "worker.h"
 
 #include <QCoreApplication>
 #include <limits>
@@ -24,9 +25,11 @@ Statement::Statement(Connection* connection, Firebird::ITransaction* transaction
     if (text.size() > qsizetype(std::numeric_limits<unsigned>::max()))
         throw Error(
             QCoreApplication::translate("db", "The statement is too long: %1 bytes").arg(text.size()));
-    m_statement.reset(connection->attachment()->prepare(&status, transaction, unsigned(text.size()),
-                                                        text.constData(), 3,
-                                                        Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+    Firebird::IAttachment* attachment = connection->attachment();
+    connection->worker().run([&] {
+        m_statement.reset(attachment->prepare(&status, transaction, unsigned(text.size()), text.constData(),
+                                              3, Firebird::IStatement::PREPARE_PREFETCH_METADATA));
+    });
     const unsigned type = m_statement->getType(&status);
     m_isSelect = type == isc_info_sql_stmt_select || type == isc_info_sql_stmt_select_for_upd;
     m_inMeta.reset(m_statement->getInputMetadata(&status));
@@ -46,8 +49,8 @@ Statement::Statement(Connection* connection, Firebird::ITransaction* transaction
         c.nullOffset = m_outMeta->getNullOffset(&status, i);
         m_columns.push_back(c);
     }
-    const unsigned length = m_outMeta->getMessageLength(&status);
-    m_outBuffer.assign(length / 8 + 1, 0);
+    m_messageLength = m_outMeta->getMessageLength(&status);
+    m_outBuffer.assign(m_messageLength / 8 + 1, 0);
 }
 
 Statement::~Statement()
@@ -55,7 +58,8 @@ Statement::~Statement()
     closeCursor();
     Status status(m_client);
     try {
-        m_statement.end([&](Firebird::IStatement* s) { s->free(&status); });
+        m_connection->worker().run(
+            [&] { m_statement.end([&](Firebird::IStatement* s) { s->free(&status); }); });
     } catch (const DatabaseError&) {
         // Nothing to do about it here; the handle releases the statement.
     }
@@ -102,8 +106,10 @@ void Statement::open(Firebird::ITransaction* transaction, const std::vector<QVar
     BusyScope busy;
     bind(transaction, args);
     Status status(m_client);
-    m_cursor.reset(m_statement->openCursor(&status, transaction, m_bindMeta.get(),
-                                           m_bindMeta ? m_inBuffer.data() : nullptr, m_outMeta.get(), 0));
+    m_cursor.reset(m_connection->worker().call([&] {
+        return m_statement->openCursor(&status, transaction, m_bindMeta.get(),
+                                       m_bindMeta ? m_inBuffer.data() : nullptr, m_outMeta.get(), 0);
+    }));
 }
 
 bool Statement::fetchMessage()
@@ -114,7 +120,8 @@ bool Statement::fetchMessage()
     Status status(m_client);
     int result;
     try {
-        result = m_cursor->fetchNext(&status, m_outBuffer.data());
+        result =
+            m_connection->worker().call([&] { return m_cursor->fetchNext(&status, m_outBuffer.data()); });
     } catch (const DatabaseError&) {
         closeCursor();
         throw;
@@ -123,6 +130,33 @@ bool Statement::fetchMessage()
         return true;
     closeCursor();
     return false;
+}
+
+void Statement::fetchMessages(int max, std::vector<QByteArray>& messages)
+{
+    if (!m_cursor)
+        return;
+    BusyScope busy;
+    Status status(m_client);
+    bool atEnd = false;
+    try {
+        // One trip to the worker for the whole block: the rows come back as copies of the message.
+        m_connection->worker().run([&] {
+            for (int n = 0; n < max; ++n) {
+                if (m_cursor->fetchNext(&status, m_outBuffer.data()) != Firebird::IStatus::RESULT_OK) {
+                    atEnd = true;
+                    return;
+                }
+                messages.emplace_back(reinterpret_cast<const char*>(m_outBuffer.data()),
+                                      qsizetype(m_messageLength));
+            }
+        });
+    } catch (const DatabaseError&) {
+        closeCursor();
+        throw;
+    }
+    if (atEnd)
+        closeCursor();
 }
 
 bool Statement::fetch(std::vector<QVariant>& row)
@@ -139,7 +173,8 @@ void Statement::closeCursor()
         return;
     Status status(m_client);
     try {
-        m_cursor.end([&](Firebird::IResultSet* cursor) { cursor->close(&status); });
+        m_connection->worker().run(
+            [&] { m_cursor.end([&](Firebird::IResultSet* cursor) { cursor->close(&status); }); });
     } catch (const DatabaseError&) {
         // A cursor that cannot be closed is gone with its transaction; the handle releases it.
     }
@@ -153,8 +188,10 @@ std::vector<QVariant> Statement::execute(Firebird::ITransaction* transaction,
     bind(transaction, args);
     Status status(m_client);
     const bool hasOutput = !m_columns.empty();
-    m_statement->execute(&status, transaction, m_bindMeta.get(), m_bindMeta ? m_inBuffer.data() : nullptr,
-                         hasOutput ? m_outMeta.get() : nullptr, hasOutput ? m_outBuffer.data() : nullptr);
+    m_connection->worker().run([&] {
+        m_statement->execute(&status, transaction, m_bindMeta.get(), m_bindMeta ? m_inBuffer.data() : nullptr,
+                             hasOutput ? m_outMeta.get() : nullptr, hasOutput ? m_outBuffer.data() : nullptr);
+    });
     if (!hasOutput)
         return {};
     return decode();
@@ -164,7 +201,7 @@ quint64 Statement::affectedRecords() const
 {
     BusyScope busy;
     Status status(m_client);
-    return m_statement->getAffectedRecords(&status);
+    return m_connection->worker().call([&] { return m_statement->getAffectedRecords(&status); });
 }
 
 std::vector<QVariant> Statement::firstRow(Firebird::ITransaction* transaction,

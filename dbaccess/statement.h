@@ -3,6 +3,7 @@
 #include "error.h"
 #include "handle.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QVariant>
 #include <cstdint>
@@ -50,6 +51,9 @@ public:
     bool fetch(std::vector<QVariant>& row); // false at the end; the cursor is then closed
     // The next row into the output message (see message()); false at the end, the cursor then closed.
     bool fetchMessage();
+    // Up to max next rows, each a copy of the output message, appended to messages (those that arrived
+    // before a failure stay there); the cursor is closed at the end or on a failure.
+    void fetchMessages(int max, std::vector<QByteArray>& messages);
     const unsigned char* message() const
     {
         return reinterpret_cast<const unsigned char*>(m_outBuffer.data());
@@ -98,6 +102,7 @@ private:
     Handle<Firebird::IResultSet> m_cursor;
     std::vector<uint64_t> m_inBuffer;
     std::vector<uint64_t> m_outBuffer;
+    unsigned m_messageLength = 0;
     std::vector<Column> m_columns;
     std::vector<QString> m_paramNames;
     int m_paramCount = 0;

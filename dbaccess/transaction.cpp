@@ -5,8 +5,10 @@
 #include "connection.h"
 #include "databaseerror.h"
 #include "status.h"
+#include "worker.h"
 
 #include <QCoreApplication>
+#include <QScopedValueRollback>
 
 namespace db {
 
@@ -62,7 +64,9 @@ void Transaction::start()
     tpb->insertTag(&status, m_options.wait ? isc_tpb_wait : isc_tpb_nowait);
     const unsigned length = tpb->getBufferLength(&status);
     const unsigned char* buffer = tpb->getBuffer(&status);
-    m_handle.reset(m_connection->attachment()->startTransaction(&status, length, buffer));
+    Firebird::IAttachment* attachment = m_connection->attachment();
+    m_handle.reset(
+        m_connection->worker().call([&] { return attachment->startTransaction(&status, length, buffer); }));
 }
 
 void Transaction::commit()
@@ -72,7 +76,8 @@ void Transaction::commit()
     BusyScope busy;
     Status status(m_connection->client());
     // A failed commit leaves the transaction active: it can still be rolled back.
-    m_handle.end([&](Firebird::ITransaction* t) { t->commit(&status); });
+    const QScopedValueRollback ending(m_ending, true);
+    m_connection->worker().run([&] { m_handle.end([&](Firebird::ITransaction* t) { t->commit(&status); }); });
 }
 
 void Transaction::rollback()
@@ -82,8 +87,10 @@ void Transaction::rollback()
     BusyScope busy;
     Status status(m_connection->client());
     // The transaction is gone on the server side in any case; do not keep a dead handle.
+    const QScopedValueRollback ending(m_ending, true);
     try {
-        m_handle.end([&](Firebird::ITransaction* t) { t->rollback(&status); });
+        m_connection->worker().run(
+            [&] { m_handle.end([&](Firebird::ITransaction* t) { t->rollback(&status); }); });
     } catch (const DatabaseError&) {
         m_handle.reset();
         throw;
@@ -92,7 +99,7 @@ void Transaction::rollback()
 
 Firebird::ITransaction* Transaction::handle() const
 {
-    if (!m_handle)
+    if (!m_handle || m_ending)
         throw Error(objectName() + QStringLiteral(": ") +
                     QCoreApplication::translate("db", "Transaction is not active"));
     return m_handle.get();
@@ -105,8 +112,10 @@ void Transaction::rollbackSilently()
     emit aboutToEnd();
     if (m_connection && m_connection->client()) {
         Status status(m_connection->client());
+        const QScopedValueRollback ending(m_ending, true);
         try {
-            m_handle.end([&](Firebird::ITransaction* t) { t->rollback(&status); });
+            m_connection->worker().run(
+                [&] { m_handle.end([&](Firebird::ITransaction* t) { t->rollback(&status); }); });
         } catch (const DatabaseError&) {
             // Swallowed: this runs while closing or destroying; the handle releases the transaction.
         }

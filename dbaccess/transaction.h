@@ -52,6 +52,7 @@ private:
     Connection* m_connection = nullptr;
     Options m_options;
     Handle<Firebird::ITransaction> m_handle;
+    bool m_ending = false; // the commit or rollback is away: the handle is no longer to be used
 };
 
 } // namespace db

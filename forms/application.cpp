@@ -1,5 +1,6 @@
 #include "forms/application.h"
 
+#include "dbaccess/cancellation.h"
 #include "dbaccess/databaseerror.h"
 #include "dbaccess/error.h"
 #include "forms/programstyle.h"
@@ -164,6 +165,9 @@ QString innermostMessage(const std::exception& e)
 
 void showError(const std::exception& e)
 {
+    // Stopped on the user's request (Esc, a newer search, a window closed): nothing failed.
+    if (db::isCancellation(e))
+        return;
     if (errorInterceptor() && errorInterceptor()(e))
         return;
     bool shown = false;

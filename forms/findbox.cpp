@@ -1,9 +1,11 @@
 #include "forms/findbox.h"
 
+#include "dbaccess/cancellation.h"
 #include "dbaccess/query.h"
 #include "dbaccess/rowkey.h"
 #include "dbaccess/text.h"
 #include "forms/application.h"
+#include "forms/localwait.h"
 
 #include <QEvent>
 #include <QFrame>
@@ -25,7 +27,12 @@ FindBox::FindBox(QWidget* parent, const QString& name) : QLineEdit(parent), m_pa
     m_pause->setSingleShot(true);
     m_pause->setInterval(PauseMs);
     connect(m_pause, &QTimer::timeout, this, [this] { run(); });
-    connect(this, &QLineEdit::textChanged, this, [this] { m_pause->start(); });
+    connect(this, &QLineEdit::textChanged, this, [this] {
+        m_pause->start();
+        // The search running now looks for a text that is no longer wanted.
+        if (m_search && text() != m_searched)
+            m_search->cancel();
+    });
 }
 
 void FindBox::placeOn(QToolBar* bar, QWidget* window)
@@ -85,18 +92,36 @@ void FindBox::run()
         return;
     m_running = true;
     bool done = false;
-    guarded([&] {
-        // Names are stored in normal form C; a text typed or pasted in another form finds them too.
-        if (onFind)
-            onFind(db::storedText(wanted));
-        done = true;
-    });
+    bool cancelled = false;
+    {
+        // Typing goes on into the box while the list is searched.
+        WaitScope search(this);
+        m_search = &search;
+        m_searched = wanted;
+        guarded([&] {
+            try {
+                // Names are stored in normal form C; a text typed or pasted in another form finds them
+                // too.
+                if (onFind)
+                    onFind(db::storedText(wanted));
+                done = true;
+            } catch (const std::exception& e) {
+                // A search stopped for a newer one leaves the list as it was, and says nothing.
+                if (!db::isCancellation(e))
+                    throw;
+                cancelled = true;
+            }
+        });
+        m_search = nullptr;
+    }
     m_running = false;
     if (done)
         m_applied = wanted;
-    if (m_again) {
+    // A search cancelled by Esc or a closing window is not asked for again; one that newer typing
+    // cancelled makes way for the newer text.
+    if (m_again || cancelled) {
         m_again = false;
-        if (done && text() != m_applied)
+        if ((done && text() != m_applied) || (cancelled && text() != wanted))
             m_pause->start();
     }
 }

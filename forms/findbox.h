@@ -15,9 +15,12 @@ class Query;
 
 namespace ui {
 
+class WaitScope;
+
 // The search box of a list window: it asks for the list to be filtered a moment after the user
-// stops typing, never while a filtering it asked for is still running. Esc empties it, Down hands
-// the keyboard on (to the grid), Enter applies a pending filter at once and then runs onEnter.
+// stops typing, never while a filtering it asked for is still running; typing on meanwhile cancels
+// that filtering on the server (the list stays as it was) and asks for the newer text. Esc empties it, Down
+// hands the keyboard on (to the grid), Enter applies a pending filter at once and then runs onEnter.
 class FindBox : public QLineEdit
 {
     Q_OBJECT
@@ -53,6 +56,8 @@ private:
     QString m_applied;
     bool m_running = false;
     bool m_again = false;
+    WaitScope* m_search = nullptr; // the search running, while it runs
+    QString m_searched;
 };
 
 // A list filtered anew: the query re-reads with the given statement and values (see

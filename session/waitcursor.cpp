@@ -1,6 +1,7 @@
 #include "session/waitcursor.h"
 
 #include "dbaccess/busy.h"
+#include "dbaccess/cancellation.h"
 #include "dbaccess/querymodel.h"
 #include "forms/application.h"
 #include "session/reconnection.h"
@@ -22,6 +23,8 @@ void installWaitCursor()
     });
     // A grid fetches while it lays out or paints; the box waits until that is over.
     db::QueryModel::setErrorHandler([](const std::exception& e) {
+        if (db::isCancellation(e))
+            return;
         const QString message = ui::innermostMessage(e);
         const bool lost = isConnectionLost(e);
         QMetaObject::invokeMethod(

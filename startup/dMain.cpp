@@ -11,6 +11,7 @@
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
 #include "forms/imagelist.h"
+#include "forms/localwait.h"
 #include "session/reconnection.h"
 #include "session/waitcursor.h"
 
@@ -43,6 +44,7 @@ TdmMain::TdmMain(QObject* owner) : QObject(owner)
     FDGUIxWaitCursor = new QObject(this);
     FDGUIxWaitCursor->setObjectName(QStringLiteral("FDGUIxWaitCursor"));
     session::installWaitCursor();
+    ui::installLocalWait();
     ImageList = new ui::ImageList(this, QStringLiteral("ImageList"), ui::ImageList::Commands);
 
     try {

@@ -1929,6 +1929,10 @@ chmod 600 %1</translation>
         <source>The connection parameter ConnectTimeout must be a number of seconds from 0 to 3600</source>
         <translation>Der Verbindungsparameter ConnectTimeout muss eine Anzahl Sekunden von 0 bis 3600 sein</translation>
     </message>
+    <message>
+        <source>The statement was cancelled</source>
+        <translation>Die Anweisung wurde abgebrochen</translation>
+    </message>
 </context>
 <context>
     <name>main</name>
@@ -2033,6 +2037,29 @@ chmod 600 %1</translation>
     <message>
         <source>%1 (%2)</source>
         <translation>%1 (%2)</translation>
+    </message>
+    <message>
+        <source>The database has not answered for %1 seconds.</source>
+        <translation>Die Datenbank hat seit %1 Sekunden nicht geantwortet.</translation>
+    </message>
+    <message>
+        <source>Keep waiting, or give up? Giving up ends the connection to the database.</source>
+        <translation>Weiter warten oder aufgeben? Aufgeben beendet die Verbindung zur Datenbank.</translation>
+    </message>
+    <message>
+        <source>Keep waiting</source>
+        <translation>Weiter warten</translation>
+    </message>
+    <message>
+        <source>Give up</source>
+        <translation>Aufgeben</translation>
+    </message>
+</context>
+<context>
+    <name>ui::BusyIndicator</name>
+    <message>
+        <source>Waiting for the database… (Esc cancels)</source>
+        <translation>Warte auf die Datenbank … (Esc bricht ab)</translation>
     </message>
 </context>
 <context>

@@ -40,6 +40,7 @@ struct Link
     bool holding = false;         // the server's answers are held back, to be cut
     Clock::time_point lastHeld{}; // when the last held answer arrived
     bool heldAny = false;
+    bool heldForGood = false; // held without a cut
 
     void close()
     {
@@ -108,7 +109,8 @@ void LinkCut::run()
                     link.close();
                     m_hasCut = true;
                 } else {
-                    link.holding = link.holding || cut == Cut::AfterAnswer;
+                    link.holding = link.holding || cut == Cut::AfterAnswer || cut == Cut::HoldAnswers;
+                    link.heldForGood = link.heldForGood || cut == Cut::HoldAnswers;
                     if (size <= 0 || !sendAll(link.server, buffer, size))
                         link.close();
                 }
@@ -123,7 +125,7 @@ void LinkCut::run()
                 }
             }
             // The whole answer has arrived once the server has been quiet for a moment.
-            if (link.holding && link.heldAny &&
+            if (link.holding && !link.heldForGood && link.heldAny &&
                 Clock::now() - link.lastHeld > std::chrono::milliseconds(300)) {
                 link.close();
                 m_hasCut = true;

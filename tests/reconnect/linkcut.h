@@ -9,7 +9,8 @@
 // A proxy on the loopback interface in front of the database server, in a thread of its own: it
 // forwards every connection both ways and, on command, cuts the connection that sends the next
 // request. The cut comes either before the server receives that request, or after the server answered
-// it, the answer held back from the client. It stops after a few minutes whatever happens, so that a
+// it, the answer held back from the client. Or the answers are held back for good, the link left open:
+// a server that stops answering. It stops after a few minutes whatever happens, so that a
 // broken test cannot leave it running.
 class LinkCut
 {
@@ -19,6 +20,7 @@ public:
         None,
         BeforeRequest,
         AfterAnswer,
+        HoldAnswers, // the server's answers from the next request on never reach the client
     };
 
     explicit LinkCut(int serverPort = 3050);

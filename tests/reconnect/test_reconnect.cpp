@@ -22,6 +22,7 @@
 #include "support/modal.h"
 #include "support/testmain.h"
 #include "support/typing.h"
+#include "throughlink.h"
 
 #include <QAction>
 #include <QApplication>
@@ -91,29 +92,6 @@ template <typename T> T* openChild(TMainForm* main, QAction* menuItem)
         window = qobject_cast<T*>(main->tabWindow(i));
     return window;
 }
-
-// The program's connection goes through the proxy until the end of the scope, when it connects
-// directly again.
-class ThroughLink
-{
-public:
-    explicit ThroughLink(const LinkCut& link) : m_params(dmMain->FDConnection->params())
-    {
-        dmMain->FDConnection->setParam("Server", "127.0.0.1");
-        dmMain->FDConnection->setParam("Port", QString::number(link.port()));
-        dmMain->Reconnect();
-    }
-    ~ThroughLink()
-    {
-        dmMain->FDConnection->setParams(m_params);
-        ui::guarded([] { dmMain->Reconnect(); });
-    }
-    ThroughLink(const ThroughLink&) = delete;
-    ThroughLink& operator=(const ThroughLink&) = delete;
-
-private:
-    const QStringList m_params;
-};
 
 // The link is cut at the commit of the window's next save, before the server receives it or once
 // the server has committed and answered.

@@ -1,5 +1,7 @@
 #include "modal.h"
 
+#include "forms/localwait.h"
+
 #include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
@@ -65,7 +67,12 @@ private:
 
     void poll()
     {
+        // While the program waits for the database a user's input waits too: so do the callbacks.
         QWidget* window = QApplication::activeModalWidget();
+        if (window && !ui::takesInput(window)) {
+            m_since.start();
+            return;
+        }
         if (!window) {
             m_waiting = nullptr;
             return;
@@ -78,14 +85,11 @@ private:
             m_running.insert(window);
             m_waiting = nullptr;
             QPointer<QWidget> target(window);
-            QMetaObject::invokeMethod(
-                this,
-                [this, callback = std::move(callback), target, window] {
-                    if (target)
-                        callback(target);
-                    m_running.remove(window);
-                },
-                Qt::QueuedConnection);
+            runWhenIdle(target, [this, callback = std::move(callback), target, window] {
+                if (target)
+                    callback(target);
+                m_running.remove(window);
+            });
             return;
         }
         if (m_waiting != window) {
@@ -97,6 +101,19 @@ private:
         if (m_since.elapsed() < watchdogMs)
             return;
         closeStuck(window);
+    }
+
+    void runWhenIdle(QPointer<QWidget> target, std::function<void()> call)
+    {
+        QMetaObject::invokeMethod(
+            this,
+            [this, target, call = std::move(call)] {
+                if (target && !ui::takesInput(target))
+                    QTimer::singleShot(10, this, [this, target, call] { runWhenIdle(target, call); });
+                else
+                    call();
+            },
+            Qt::QueuedConnection);
     }
 
     void closeStuck(QWidget* window)

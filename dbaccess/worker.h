@@ -1,0 +1,84 @@
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <thread>
+#include <type_traits>
+
+namespace db {
+
+// A piece of database work away on a worker, as the thread that waits for it sees it.
+class Wait
+{
+public:
+    virtual ~Wait() = default;
+    virtual bool finished() const = 0;
+    // Blocks up to ms milliseconds (< 0: without end); true once the work has ended.
+    virtual bool waitFor(int ms) = 0;
+    // Asks the server to stop the statement: the work fails with isc_cancelled (see isCancellation).
+    virtual void cancel() = 0;
+    // Cuts the link to the server: the work fails as on a lost connection.
+    virtual void giveUp() = 0;
+};
+
+// How the threads that hand work away wait for it. It returns once wait.finished(). Without one,
+// the waiting thread blocks until the work has ended. The window layer installs one that keeps the
+// windows painting; it is called on the thread that handed the work away.
+using Waiter = std::function<void(Wait& wait)>;
+void setWaiter(Waiter waiter);
+
+// The one thread that makes the calls on one attachment: work is done there one piece at a time, in
+// the order it was handed in, while the thread that handed it in waits through the waiter. Work
+// handed in from the worker's own thread (work inside work) runs at once.
+class Worker
+{
+public:
+    enum class Stop
+    {
+        Cancel, // the running statement fails with isc_cancelled
+        Abort   // the client's side of the link is closed
+    };
+    // stop is called from a waiting thread while a piece of work runs on the worker.
+    explicit Worker(std::function<void(Stop)> stop);
+    ~Worker(); // waits for the piece of work that runs, drops those not started
+    Worker(const Worker&) = delete;
+    Worker& operator=(const Worker&) = delete;
+
+    // Runs the work on the worker and returns what it returned; its exception is thrown here.
+    template <typename F> auto call(F&& work) -> std::invoke_result_t<F&>
+    {
+        using Result = std::invoke_result_t<F&>;
+        if constexpr (std::is_void_v<Result>) {
+            run(std::function<void()>(std::ref(work)));
+        } else {
+            std::optional<Result> result;
+            run([&] { result.emplace(work()); });
+            return std::move(*result);
+        }
+    }
+    void run(const std::function<void()>& work);
+
+    bool isBusy() const; // a piece of work is running or waiting to run
+    bool onWorkerThread() const;
+
+private:
+    struct Job;
+    class JobWait;
+    void loop();
+    void stopJob(const std::shared_ptr<Job>& job, Stop how);
+
+    std::function<void(Stop)> m_stop;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
+    std::deque<std::shared_ptr<Job>> m_queue;
+    std::shared_ptr<Job> m_running;
+    bool m_quit = false;
+    std::thread m_thread;
+};
+
+} // namespace db

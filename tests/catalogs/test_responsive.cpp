@@ -1,0 +1,267 @@
+#include "catalogs/CatalogForm.h"
+#include "dbaccess/connection.h"
+#include "dbaccess/query.h"
+#include "forms/application.h"
+#include "forms/dbgrid.h"
+#include "forms/findbox.h"
+#include "forms/localwait.h"
+#include "reconnect/linkcut.h"
+#include "reconnect/throughlink.h"
+#include "startup/dMain.h"
+#include "support/catalog.h"
+#include "support/datamodule.h"
+#include "support/fixture.h"
+#include "support/modal.h"
+#include "support/testmain.h"
+
+#include <QLabel>
+#include <QMessageBox>
+#include <QScopeGuard>
+#include <QTest>
+#include <QTimer>
+
+using namespace std::chrono_literals;
+using qbtest::database;
+
+namespace {
+
+const QString lostText = QStringLiteral("The connection to the database was lost.");
+const QString reconnectText = QStringLiteral("Reconnect to the database?");
+
+QStringList listedNames(db::Query* query)
+{
+    QStringList names;
+    while (query->canFetchMore())
+        query->fetchMore();
+    for (int row = 0; row < query->recordCount(); ++row)
+        names << query->value(row, query->fieldIndex(QStringLiteral("NAME"))).toString();
+    return names;
+}
+
+// While the window's thread waits for the database (busy() says when): what happened on a timer of its
+// own, and keys typed one per search into a box, as a user typing on does.
+class DuringWaits : public QObject
+{
+public:
+    explicit DuringWaits(std::function<bool()> busy, QWidget* keysTo = nullptr, const QString& keys = {})
+        : m_busy(std::move(busy)), m_keysTo(keysTo), m_keys(keys)
+    {
+        m_timer.setInterval(20);
+        connect(&m_timer, &QTimer::timeout, this, [this] { tick(); });
+        m_timer.start();
+    }
+    int ticks = 0;                // the timer fired while the thread waited
+    int keysTyped = 0;            // keys given to the box while a search ran
+    int indicators = 0;           // ticks that saw the busy line in a window
+    std::function<void()> onWait; // once, at the first tick of a wait
+
+private:
+    void tick()
+    {
+        if (!m_busy())
+            return;
+        ++ticks;
+        if (QApplication::activeWindow() &&
+            QApplication::activeWindow()->findChild<QLabel*>(QStringLiteral("lblDatabaseWait")))
+            ++indicators;
+        if (onWait)
+            std::exchange(onWait, nullptr)();
+        // One key per search: the next one only when the newer search runs.
+        if (m_keysTo && keysTyped < m_keys.size() && m_searchSeen != m_searches) {
+            QTest::keyClick(m_keysTo, m_keys.at(keysTyped).toLatin1());
+            ++keysTyped;
+            m_searchSeen = m_searches;
+        }
+    }
+
+public:
+    void searchStarted() { ++m_searches; }
+
+private:
+    std::function<bool()> m_busy;
+    QWidget* m_keysTo;
+    QString m_keys;
+    int m_searches = 0;
+    int m_searchSeen = -1;
+    QTimer m_timer;
+};
+
+// Marks the time the window's list is being searched.
+void watchSearches(ui::FindBox* box, bool& searching, std::function<void()> started = {})
+{
+    box->onFind = [&searching, started, onFind = box->onFind](const QString& text) {
+        if (started)
+            started();
+        searching = true;
+        const auto done = qScopeGuard([&] { searching = false; });
+        onFind(text);
+    };
+}
+
+} // namespace
+
+class TestResponsive : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase()
+    {
+        // A million goods, three of them kettles: an inner-text search reads them all.
+        database().exec("INSERT INTO product (name, price) "
+                        "WITH RECURSIVE n AS (SELECT 0 AS v FROM RDB$DATABASE UNION ALL "
+                        "SELECT v + 1 FROM n WHERE v < 99) "
+                        "SELECT 'Bolt M' || (a.v * 10000 + b.v * 100 + c.v), 1 FROM n a, n b, n c");
+        database().exec("INSERT INTO product (name, price) VALUES ('Copper kettle', 30)");
+        database().exec("INSERT INTO product (name, price) VALUES ('Enamel kettle', 25)");
+        database().exec("INSERT INTO product (name, price) VALUES ('Kettle descaler', 4)");
+        QVERIFY(qbtest::createDataModule());
+    }
+    void cleanupTestCase() { qbtest::destroyDataModule(); }
+    void init()
+    {
+        qbtest::shownMessages().clear();
+        ui::setOfferAfter(10s);
+    }
+    void cleanup()
+    {
+        QVERIFY(qbtest::waitForModalsDone());
+        if (!dmMain->FDConnection->isOpen())
+            dmMain->Reconnect();
+    }
+
+    // Typing on during the search of the million: every key arrives in the box, each newer text
+    // cancels the running search, and the list finally shows the last text's matches.
+    void typingOnDuringTheSearch()
+    {
+        auto window = qbtest::openCatalog("goods");
+        ui::FindBox* box = window->edtFind;
+        box->setFocus();
+        bool searching = false;
+        DuringWaits during([&] { return searching; }, box, QStringLiteral("ttle"));
+        watchSearches(box, searching, [&] { during.searchStarted(); });
+        QTest::keyClicks(box, "ke");
+        QTRY_COMPARE_WITH_TIMEOUT(box->appliedText(), QStringLiteral("kettle"), 60000);
+        QCOMPARE(box->text(), QStringLiteral("kettle"));
+        QCOMPARE(during.keysTyped, 4);
+        QVERIFY(during.ticks > 0);
+        QCOMPARE(listedNames(window->ListQuery()),
+                 (QStringList{"Kettle descaler", "Copper kettle", "Enamel kettle"}));
+        QCOMPARE(qbtest::shownMessages(), QStringList());
+    }
+
+    // Esc while the search runs cancels it on the server: the list stays as it was, no box says so.
+    void escCancelsTheSearch()
+    {
+        auto window = qbtest::openCatalog("goods");
+        db::Query* list = window->ListQuery();
+        const QStringList before = {list->value(0, list->fieldIndex("NAME")).toString(),
+                                    list->value(1, list->fieldIndex("NAME")).toString()};
+        const int current = list->recNo();
+        ui::FindBox* box = window->edtFind;
+        box->setFocus();
+        bool searching = false;
+        watchSearches(box, searching);
+        DuringWaits during([&] { return searching; });
+        bool escaped = false;
+        during.onWait = [&] {
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+            escaped = true;
+        };
+        QTest::keyClicks(box, "kettle");
+        QTRY_VERIFY_WITH_TIMEOUT(escaped && !searching, 30000);
+        QTest::qWait(FindBoxPause() * 2);
+        QCOMPARE(box->appliedText(), QString());
+        QCOMPARE(box->text(), QStringLiteral("kettle"));
+        QCOMPARE((QStringList{list->value(0, list->fieldIndex("NAME")).toString(),
+                              list->value(1, list->fieldIndex("NAME")).toString()}),
+                 before);
+        QCOMPARE(list->recNo(), current);
+        QCOMPARE(qbtest::shownMessages(), QStringList());
+    }
+
+    // Closing the window while its search runs cancels the search; the window then closes.
+    void closingCancelsWhatTheWindowWaitsFor()
+    {
+        auto window = qbtest::openCatalog("goods");
+        ui::FindBox* box = window->edtFind;
+        box->setFocus();
+        bool searching = false;
+        watchSearches(box, searching);
+        DuringWaits during([&] { return searching; });
+        bool closed = false;
+        during.onWait = [&] {
+            window->close();
+            closed = true;
+        };
+        QTest::keyClicks(box, "kettle");
+        QTRY_VERIFY_WITH_TIMEOUT(closed && !searching, 30000);
+        QTRY_VERIFY(!window->isVisible());
+        QCOMPARE(box->appliedText(), QString());
+        QCOMPARE(qbtest::shownMessages(), QStringList());
+    }
+
+    // A server that stops answering in the middle of a statement: the window keeps painting and shows
+    // that it waits; it offers to keep waiting or to give up, again after each Keep waiting; Give up
+    // ends the attachment, and the lost-connection path offers to reconnect.
+    void serverThatStopsAnswering()
+    {
+        ui::setOfferAfter(1500ms);
+        LinkCut link;
+        ThroughLink through(link);
+        auto window = qbtest::openCatalog("goods");
+        qbtest::focus(window->DBGrid); // the window the user is in waits
+        int paints = 0;
+        PaintCounter counter(window.get(), paints);
+        DuringWaits during([] { return ui::isWaiting(); });
+        QStringList offers;
+        bool indicatorShown = false;
+        const auto answer = [&](const QString& button) {
+            return [&, button](QWidget* box) {
+                offers << box->objectName() + u'/' + qbtest::boxText(box);
+                indicatorShown = indicatorShown || window->findChild<QLabel*>("lblDatabaseWait");
+                window->update();
+                QTest::qWait(100);
+                qbtest::clickButton(box, button);
+            };
+        };
+        qbtest::whenModal(answer("btnKeepWaiting"));
+        qbtest::whenModal(answer("btnGiveUp"));
+        qbtest::answerMessageBox(QMessageBox::Ok); // the connection was lost
+        qbtest::answerMessageBox(QMessageBox::No); // reconnect?
+        link.cutAtNextRequest(LinkCut::Cut::HoldAnswers);
+        paints = 0;
+        qbtest::triggerAction(window.get(), "actRefresh");
+        QVERIFY(qbtest::waitForModalsDone(30000));
+        const QString offer = QStringLiteral("WaitOffer/The database has not answered for 1 seconds.");
+        QCOMPARE(offers, (QStringList{offer, offer}));
+        QVERIFY(indicatorShown);
+        QVERIFY(paints > 0);
+        QVERIFY(during.ticks > 0);
+        QCOMPARE(qbtest::shownMessages().mid(2), (QStringList{lostText, reconnectText}));
+        QVERIFY(!dmMain->FDConnection->isOpen());
+    }
+
+private:
+    static int FindBoxPause() { return ui::FindBox::PauseMs; }
+
+    class PaintCounter : public QObject
+    {
+    public:
+        PaintCounter(QWidget* window, int& paints) : m_paints(paints) { window->installEventFilter(this); }
+
+    protected:
+        bool eventFilter(QObject*, QEvent* event) override
+        {
+            if (event->type() == QEvent::Paint && ui::isWaiting())
+                ++m_paints;
+            return false;
+        }
+
+    private:
+        int& m_paints;
+    };
+};
+
+QBTEST_MAIN(TestResponsive)
+#include "test_responsive.moc"

@@ -36,6 +36,13 @@ template <typename Handler> void connectClick(QAction* action, TMainForm* form, 
                      [form, action, handler] { ui::guarded([&] { (form->*handler)(action); }); });
 }
 
+// A dialog of its own, shown over the main window until it is closed.
+template <typename Dialog> void showDialog(QWidget* owner)
+{
+    auto form = std::make_unique<Dialog>(owner);
+    form->showModal();
+}
+
 } // namespace
 
 TMainForm::TMainForm(QWidget* parent) : QMainWindow(parent)
@@ -317,14 +324,12 @@ void TMainForm::miDateRangeClick(QObject*)
 
 void TMainForm::miCompanyDetailsClick(QObject*)
 {
-    auto form = std::make_unique<TEditCompanyForm>(this);
-    form->showModal();
+    showDialog<TEditCompanyForm>(this);
 }
 
 void TMainForm::miVatRatesClick(QObject*)
 {
-    auto form = std::make_unique<TVatRatesForm>(this);
-    form->showModal();
+    showDialog<TVatRatesForm>(this);
 }
 
 void TMainForm::runInvoiceAction(QAction* TInvoiceForm::*action)
@@ -347,12 +352,10 @@ void TMainForm::miQuitClick(QObject*)
 
 void TMainForm::miKeyboardShortcutsClick(QObject*)
 {
-    auto form = std::make_unique<TKeyboardShortcutsForm>(this);
-    form->showModal();
+    showDialog<TKeyboardShortcutsForm>(this);
 }
 
 void TMainForm::miAboutClick(QObject*)
 {
-    auto form = std::make_unique<TAboutForm>(this);
-    form->showModal();
+    showDialog<TAboutForm>(this);
 }

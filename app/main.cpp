@@ -31,6 +31,26 @@ struct CommandLine
     }
 };
 
+// --config <file>: the settings are read from the file given; false, with the reason on stderr, when
+// it cannot be read.
+bool TakeConfigOption(const QCoreApplication& application)
+{
+    CommandLine commandLine;
+    commandLine.parser.process(application);
+    if (!commandLine.parser.isSet(commandLine.config))
+        return true;
+    const QString file = commandLine.parser.value(commandLine.config);
+    const QFileInfo info(file);
+    if (!info.isFile() || !info.isReadable()) {
+        std::fprintf(
+            stderr, "%s\n",
+            qPrintable(QCoreApplication::translate("main", "Cannot read the settings file %1").arg(file)));
+        return false;
+    }
+    SetSettingsFileOption(info.absoluteFilePath());
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -55,22 +75,8 @@ int main(int argc, char** argv)
     QGuiApplication::setDesktopFileName(QStringLiteral("quillbrook"));
     QApplication::setWindowIcon(ApplicationIcon());
     InstallTranslations();
-    {
-        CommandLine commandLine;
-        commandLine.parser.process(application);
-        if (commandLine.parser.isSet(commandLine.config)) {
-            const QString file = commandLine.parser.value(commandLine.config);
-            const QFileInfo info(file);
-            if (!info.isFile() || !info.isReadable()) {
-                std::fprintf(
-                    stderr, "%s\n",
-                    qPrintable(
-                        QCoreApplication::translate("main", "Cannot read the settings file %1").arg(file)));
-                return 1;
-            }
-            SetSettingsFileOption(info.absoluteFilePath());
-        }
-    }
+    if (!TakeConfigOption(application))
+        return 1;
     ui::Application::setTitle(QStringLiteral("Quillbrook"));
     UseTahomaFont();
     PrepareEmbeddedEngine();

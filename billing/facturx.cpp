@@ -69,27 +69,20 @@ void startDescription(QXmlStreamWriter& w)
     w.writeAttribute(Rdf, QStringLiteral("about"), QString());
 }
 
-QByteArray xmp(const PdfMetadata& metadata, const QDateTime& created)
+// PDF/A-3b.
+void describeConformance(QXmlStreamWriter& w)
 {
-    QByteArray out;
-    QXmlStreamWriter w(&out);
-    w.setAutoFormatting(true);
-    w.setAutoFormattingIndent(1);
-    w.writeProcessingInstruction(
-        QStringLiteral("xpacket"),
-        QStringLiteral("begin=\"%1\" id=\"W5M0MpCehiHzreSzNTczkc9d\"").arg(QChar(0xFEFF)));
-    w.writeNamespace(QStringLiteral("adobe:ns:meta/"), QStringLiteral("x"));
-    w.writeStartElement(QStringLiteral("adobe:ns:meta/"), QStringLiteral("xmpmeta"));
-    w.writeNamespace(Rdf, QStringLiteral("rdf"));
-    w.writeStartElement(Rdf, QStringLiteral("RDF"));
-
     const QString pdfaid = QStringLiteral("http://www.aiim.org/pdfa/ns/id/");
     w.writeNamespace(pdfaid, QStringLiteral("pdfaid"));
     startDescription(w);
     w.writeTextElement(pdfaid, QStringLiteral("part"), QStringLiteral("3"));
     w.writeTextElement(pdfaid, QStringLiteral("conformance"), QStringLiteral("B"));
     w.writeEndElement();
+}
 
+// The title and the author.
+void describeDocument(QXmlStreamWriter& w, const PdfMetadata& metadata)
+{
     const QString dc = QStringLiteral("http://purl.org/dc/elements/1.1/");
     w.writeNamespace(dc, QStringLiteral("dc"));
     startDescription(w);
@@ -108,7 +101,11 @@ QByteArray xmp(const PdfMetadata& metadata, const QDateTime& created)
     w.writeEndElement();
     w.writeEndElement();
     w.writeEndElement();
+}
 
+// The program that wrote the file, and when.
+void describeTools(QXmlStreamWriter& w, const QDateTime& created)
+{
     const QString pdf = QStringLiteral("http://ns.adobe.com/pdf/1.3/");
     const QString xap = QStringLiteral("http://ns.adobe.com/xap/1.0/");
     w.writeNamespace(pdf, QStringLiteral("pdf"));
@@ -119,7 +116,11 @@ QByteArray xmp(const PdfMetadata& metadata, const QDateTime& created)
     w.writeTextElement(xap, QStringLiteral("CreateDate"), xmpDate(created));
     w.writeTextElement(xap, QStringLiteral("ModifyDate"), xmpDate(created));
     w.writeEndElement();
+}
 
+// The Factur-X properties' schema, which PDF/A wants for properties of a namespace of its own.
+void describeExtensionSchema(QXmlStreamWriter& w)
+{
     w.writeNamespace(Extension, QStringLiteral("pdfaExtension"));
     w.writeNamespace(Schema, QStringLiteral("pdfaSchema"));
     w.writeNamespace(Property, QStringLiteral("pdfaProperty"));
@@ -146,7 +147,11 @@ QByteArray xmp(const PdfMetadata& metadata, const QDateTime& created)
     w.writeEndElement();
     w.writeEndElement();
     w.writeEndElement();
+}
 
+// The embedded invoice.
+void describeFacturX(QXmlStreamWriter& w)
+{
     w.writeNamespace(Fx, QStringLiteral("fx"));
     startDescription(w);
     w.writeTextElement(Fx, QStringLiteral("DocumentType"), QStringLiteral("INVOICE"));
@@ -154,7 +159,27 @@ QByteArray xmp(const PdfMetadata& metadata, const QDateTime& created)
     w.writeTextElement(Fx, QStringLiteral("Version"), QStringLiteral("1.0"));
     w.writeTextElement(Fx, QStringLiteral("ConformanceLevel"), QStringLiteral("EN 16931"));
     w.writeEndElement();
+}
 
+QByteArray xmp(const PdfMetadata& metadata, const QDateTime& created)
+{
+    QByteArray out;
+    QXmlStreamWriter w(&out);
+    w.setAutoFormatting(true);
+    w.setAutoFormattingIndent(1);
+    w.writeProcessingInstruction(
+        QStringLiteral("xpacket"),
+        QStringLiteral("begin=\"%1\" id=\"W5M0MpCehiHzreSzNTczkc9d\"").arg(QChar(0xFEFF)));
+    w.writeNamespace(QStringLiteral("adobe:ns:meta/"), QStringLiteral("x"));
+    w.writeStartElement(QStringLiteral("adobe:ns:meta/"), QStringLiteral("xmpmeta"));
+    w.writeNamespace(Rdf, QStringLiteral("rdf"));
+    w.writeStartElement(Rdf, QStringLiteral("RDF"));
+
+    describeConformance(w);
+    describeDocument(w, metadata);
+    describeTools(w, created);
+    describeExtensionSchema(w);
+    describeFacturX(w);
     w.writeEndElement();
     w.writeEndElement();
     w.writeProcessingInstruction(QStringLiteral("xpacket"), QStringLiteral("end=\"w\""));

@@ -30,19 +30,41 @@ QString formatRate(Rate rate, const QLocale& locale)
     return formatScaled(rate.hundredthsOfPercent(), 2, 0, locale, Grouping::None) + QStringLiteral(" %");
 }
 
+namespace {
+
+// Reads a leading sign, the locale's or ASCII's, and moves i past it; true for a minus.
+bool readSign(const QString& text, const QLocale& locale, qsizetype& i)
+{
+    if (text.startsWith(locale.negativeSign()) || text.startsWith(u'-')) {
+        i = text.startsWith(locale.negativeSign()) ? locale.negativeSign().size() : 1;
+        return true;
+    }
+    if (text.startsWith(locale.positiveSign()) || text.startsWith(u'+'))
+        i = text.startsWith(locale.positiveSign()) ? locale.positiveSign().size() : 1;
+    return false;
+}
+
+// The digits between group separators: at most three before the first, three after each.
+bool regularlyGrouped(const std::vector<int>& groupSizes)
+{
+    if (groupSizes.front() > 3)
+        return false;
+    for (size_t g = 1; g < groupSizes.size(); ++g) {
+        if (groupSizes[g] != 3)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 std::optional<qint64> parseDecimal(const QString& input, const QLocale& locale, int decimals)
 {
     const QString text = input.trimmed();
     const QString decimal = locale.decimalPoint();
     const QString group = locale.groupSeparator();
     qsizetype i = 0;
-    bool negative = false;
-    if (text.startsWith(locale.negativeSign()) || text.startsWith(u'-')) {
-        negative = true;
-        i = text.startsWith(locale.negativeSign()) ? locale.negativeSign().size() : 1;
-    } else if (text.startsWith(locale.positiveSign()) || text.startsWith(u'+')) {
-        i = text.startsWith(locale.positiveSign()) ? locale.positiveSign().size() : 1;
-    }
+    const bool negative = readSign(text, locale, i);
     // The whole part: digits, with group separators either nowhere or at every third digit.
     std::vector<int> groupSizes{0};
     bool grouped = false;
@@ -67,14 +89,8 @@ std::optional<qint64> parseDecimal(const QString& input, const QLocale& locale, 
     }
     if (groupSizes.front() == 0)
         return std::nullopt; // no digit before the decimal separator, or a separator first
-    if (grouped) {
-        if (groupSizes.front() > 3)
-            return std::nullopt;
-        for (size_t g = 1; g < groupSizes.size(); ++g) {
-            if (groupSizes[g] != 3)
-                return std::nullopt;
-        }
-    }
+    if (grouped && !regularlyGrouped(groupSizes))
+        return std::nullopt;
     int fractionDigits = 0;
     if (i < text.size() && text.mid(i, decimal.size()) == decimal) {
         i += decimal.size();

@@ -253,14 +253,25 @@ void check(const Document& document, const Stored& stored)
         mismatch(document, QCoreApplication::translate("billing", "totals"));
 }
 
-std::vector<Document> readWhere(db::Connection* connection, const QString& where, const QString& order,
-                                const QVariantMap& params)
+// The documents of one read, with what the database stored for each, in the same order.
+struct Batch
 {
-    SnapshotRead read(connection);
     std::vector<Document> documents;
     std::vector<Stored> stored;
-    QHash<qint64, std::size_t> positions;
+    QHash<qint64, std::size_t> positions; // by invoice id
     std::vector<std::pair<Party, SellerExtras>> issuedSellers;
+
+    // Where the document a row of lines or breakdowns belongs to stands; none for another's.
+    std::optional<std::size_t> positionOf(db::Query& q) const
+    {
+        const auto found = positions.constFind(number(q, "invoice_id"));
+        return found == positions.constEnd() ? std::nullopt : std::optional<std::size_t>(*found);
+    }
+};
+
+void readHeads(SnapshotRead& read, Batch& batch, const QString& where, const QString& order,
+               const QVariantMap& params)
+{
     read.forEachRow(DocumentColumns + QStringList{where, order}, params, [&](db::Query& q) {
         Document d = readHead(q);
         Stored s;
@@ -269,15 +280,17 @@ std::vector<Document> readWhere(db::Connection* connection, const QString& where
         s.net = Amount::fromCents(number(q, "net_cents"));
         s.vat = Amount::fromCents(number(q, "vat_cents"));
         s.gross = Amount::fromCents(number(q, "gross_cents"));
-        issuedSellers.emplace_back(readSeller(q), readSellerExtras(q));
-        positions.insert(d.id, documents.size());
-        documents.push_back(std::move(d));
-        stored.push_back(std::move(s));
+        batch.issuedSellers.emplace_back(readSeller(q), readSellerExtras(q));
+        batch.positions.insert(d.id, batch.documents.size());
+        batch.documents.push_back(std::move(d));
+        batch.stored.push_back(std::move(s));
     });
-    if (documents.empty()) {
-        read.commit();
-        return documents;
-    }
+}
+
+// The seller of each document (an issued one's as it was issued, a draft's the company's as it is
+// now), the logo and the exemption reasons.
+void readSellers(SnapshotRead& read, Batch& batch)
+{
     std::optional<std::pair<Party, SellerExtras>> company;
     QByteArray logo;
     read.forEachRow(CompanyColumns, {}, [&](db::Query& q) {
@@ -289,10 +302,10 @@ std::vector<Document> readWhere(db::Connection* connection, const QString& where
         if (const auto category = categoryFromCode(text(q, "category")))
             reasons.emplace_back(*category, text(q, "exemption_reason"));
     });
-    for (std::size_t i = 0; i < documents.size(); ++i) {
-        Document& d = documents[i];
+    for (std::size_t i = 0; i < batch.documents.size(); ++i) {
+        Document& d = batch.documents[i];
         if (d.issued)
-            applySeller(d, issuedSellers[i].first, issuedSellers[i].second);
+            applySeller(d, batch.issuedSellers[i].first, batch.issuedSellers[i].second);
         else if (company)
             applySeller(d, company->first, company->second);
         // The logo is the company's as it is now, on a copy of an issued invoice too: it is no part of
@@ -300,14 +313,18 @@ std::vector<Document> readWhere(db::Connection* connection, const QString& where
         d.logo = logo;
         d.exemptionReasons = reasons;
     }
-    // One statement each for the lines and the breakdowns of all of them: a thousand invoices cost a
-    // few round trips, not thousands.
+}
+
+// One statement each for the lines and the breakdowns of all of them: a thousand invoices cost a few
+// round trips, not thousands.
+void readLines(SnapshotRead& read, Batch& batch, const QString& where, const QVariantMap& params)
+{
     read.forEachRow(LineColumns + QStringList{where, QStringLiteral("ORDER BY l.invoice_line_id")}, params,
                     [&](db::Query& q) {
-                        const auto found = positions.constFind(number(q, "invoice_id"));
-                        if (found == positions.constEnd())
+                        const auto at = batch.positionOf(q);
+                        if (!at)
                             return;
-                        Document& d = documents[*found];
+                        Document& d = batch.documents[*at];
                         Line line;
                         line.position = int(d.lines.size()) + 1;
                         line.productName = text(q, "product_name");
@@ -319,20 +336,38 @@ std::vector<Document> readWhere(db::Connection* connection, const QString& where
                             categoryFromCode(text(q, "vat_category")).value_or(VatCategory::Standard);
                         line.rate = Rate::fromHundredthsOfPercent(int(number(q, "rate_hundredths")));
                         d.lines.push_back(line);
-                        stored[*found].lines.push_back(Amount::fromCents(number(q, "line_cents")));
+                        batch.stored[*at].lines.push_back(Amount::fromCents(number(q, "line_cents")));
                     });
+}
+
+void readBreakdowns(SnapshotRead& read, Batch& batch, const QString& where, const QVariantMap& params)
+{
     read.forEachRow(BreakdownColumns + QStringList{where}, params, [&](db::Query& q) {
-        const auto found = positions.constFind(number(q, "invoice_id"));
-        if (found != positions.constEnd())
-            stored[*found].breakdown[{text(q, "vat_category"), int(number(q, "rate_hundredths"))}] = {
+        if (const auto at = batch.positionOf(q))
+            batch.stored[*at].breakdown[{text(q, "vat_category"), int(number(q, "rate_hundredths"))}] = {
                 Amount::fromCents(number(q, "taxable_cents")), Amount::fromCents(number(q, "tax_cents"))};
     });
-    read.commit();
-    for (std::size_t i = 0; i < documents.size(); ++i) {
-        calculate(documents[i]);
-        check(documents[i], stored[i]);
+}
+
+std::vector<Document> readWhere(db::Connection* connection, const QString& where, const QString& order,
+                                const QVariantMap& params)
+{
+    SnapshotRead read(connection);
+    Batch batch;
+    readHeads(read, batch, where, order, params);
+    if (batch.documents.empty()) {
+        read.commit();
+        return {};
     }
-    return documents;
+    readSellers(read, batch);
+    readLines(read, batch, where, params);
+    readBreakdowns(read, batch, where, params);
+    read.commit();
+    for (std::size_t i = 0; i < batch.documents.size(); ++i) {
+        calculate(batch.documents[i]);
+        check(batch.documents[i], batch.stored[i]);
+    }
+    return std::move(batch.documents);
 }
 
 } // namespace

@@ -4,13 +4,11 @@
 #include "dbaccess/command.h"
 #include "dbaccess/connection.h"
 #include "dbaccess/transaction.h"
-#include "forms/dialogparts.h"
 #include "startup/dMain.h"
 
 #include <QDialogButtonBox>
 #include <QFormLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QVBoxLayout>
 #include <firebird/Interface.h>
 
@@ -26,13 +24,9 @@ QLabel* addText(QWidget* parent, const QString& name, const QString& text)
 
 } // namespace
 
-TAboutForm::TAboutForm(QWidget* AOwner) : ui::Form(AOwner)
+TAboutForm::TAboutForm(QWidget* AOwner)
+    : TInfoDialog(AOwner, QStringLiteral("AboutForm"), tr("About Quillbrook"))
 {
-    setObjectName(QStringLiteral("AboutForm"));
-    setWindowTitle(tr("About Quillbrook"));
-    ui::setProgramFont(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-
     lblProgram =
         addText(this, QStringLiteral("lblProgram"), tr("Quillbrook %1").arg(QStringLiteral(QB_VERSION)));
     QFont heading = lblProgram->font();
@@ -55,11 +49,7 @@ TAboutForm::TAboutForm(QWidget* AOwner) : ui::Form(AOwner)
     versions->addRow(tr("Firebird client library"), lblClientVersion);
     versions->addRow(tr("Firebird server"), lblServerVersion);
 
-    auto* buttons = new QDialogButtonBox(this);
-    btnClose = buttons->addButton(tr("Close"), QDialogButtonBox::RejectRole);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    btnClose->setDefault(true);
-    connect(btnClose, &QPushButton::clicked, this, [this] { setModalResult(ui::mrCancel); });
+    QDialogButtonBox* buttons = addCloseButton();
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lblProgram);

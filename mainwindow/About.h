@@ -1,12 +1,11 @@
 #pragma once
 
-#include "forms/form.h"
+#include "mainwindow/InfoDialog.h"
 
 class QLabel;
-class QPushButton;
 
 // "About Quillbrook": the program's version and licence, and the versions of Qt and Firebird in use.
-class TAboutForm : public ui::Form
+class TAboutForm : public TInfoDialog
 {
     Q_OBJECT
 public:
@@ -18,7 +17,6 @@ public:
     QLabel* lblQtVersion;
     QLabel* lblClientVersion;
     QLabel* lblServerVersion;
-    QPushButton* btnClose;
 
     // "3.0": the client library's version, as the library itself reports it.
     static QString ClientVersion();

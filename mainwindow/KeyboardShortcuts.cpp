@@ -1,22 +1,16 @@
 #include "mainwindow/KeyboardShortcuts.h"
 
-#include "forms/dialogparts.h"
 #include "forms/toolbar.h"
 
 #include <QDialogButtonBox>
 #include <QHeaderView>
 #include <QLabel>
-#include <QPushButton>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
-TKeyboardShortcutsForm::TKeyboardShortcutsForm(QWidget* AOwner) : ui::Form(AOwner)
+TKeyboardShortcutsForm::TKeyboardShortcutsForm(QWidget* AOwner)
+    : TInfoDialog(AOwner, QStringLiteral("KeyboardShortcutsForm"), tr("Keyboard shortcuts"))
 {
-    setObjectName(QStringLiteral("KeyboardShortcutsForm"));
-    setWindowTitle(tr("Keyboard shortcuts"));
-    ui::setProgramFont(this);
-    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-
     lvShortcuts = new QTreeWidget(this);
     lvShortcuts->setObjectName(QStringLiteral("lvShortcuts"));
     lvShortcuts->setRootIsDecorated(false);
@@ -32,11 +26,7 @@ TKeyboardShortcutsForm::TKeyboardShortcutsForm(QWidget* AOwner) : ui::Form(AOwne
     lblAccelerators->setObjectName(QStringLiteral("lblAccelerators"));
     lblAccelerators->setWordWrap(true);
 
-    auto* buttons = new QDialogButtonBox(this);
-    btnClose = buttons->addButton(tr("Close"), QDialogButtonBox::RejectRole);
-    btnClose->setObjectName(QStringLiteral("btnClose"));
-    btnClose->setDefault(true);
-    connect(btnClose, &QPushButton::clicked, this, [this] { setModalResult(ui::mrCancel); });
+    QDialogButtonBox* buttons = addCloseButton();
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(lvShortcuts);

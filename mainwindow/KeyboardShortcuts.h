@@ -1,13 +1,12 @@
 #pragma once
 
-#include "forms/form.h"
+#include "mainwindow/InfoDialog.h"
 
 class QLabel;
-class QPushButton;
 class QTreeWidget;
 
 // "Keyboard shortcuts": every command's keys, as the windows and menus use them.
-class TKeyboardShortcutsForm : public ui::Form
+class TKeyboardShortcutsForm : public TInfoDialog
 {
     Q_OBJECT
 public:
@@ -15,5 +14,4 @@ public:
 
     QTreeWidget* lvShortcuts;
     QLabel* lblAccelerators;
-    QPushButton* btnClose;
 };

@@ -5,11 +5,10 @@
 #include "catalogs/VatRates.h"
 #include "dbaccess/datetime.h"
 #include "forms/application.h"
-#include "forms/datetext.h"
 #include "forms/dialogparts.h"
 #include "forms/form.h"
-#include "forms/writtennotice.h"
 #include "forms/toolbar.h"
+#include "forms/writtennotice.h"
 #include "invoices/Invoice.h"
 #include "mainwindow/About.h"
 #include "mainwindow/KeyboardShortcuts.h"
@@ -18,23 +17,14 @@
 #include "startup/dMain.h"
 
 #include <QDateEdit>
-#include <QDesktopServices>
-#include <QDir>
-#include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
-#include <QMouseEvent>
-#include <QPainter>
 #include <QScreen>
 #include <QShortcut>
-#include <QStatusBar>
-#include <QToolButton>
-#include <QUrl>
 #include <QVBoxLayout>
 #include <memory>
-#include <stdexcept>
 
 TMainForm* MainForm = nullptr;
 
@@ -46,23 +36,12 @@ template <typename Handler> void connectClick(QAction* action, TMainForm* form, 
                      [form, action, handler] { ui::guarded([&] { (form->*handler)(action); }); });
 }
 
-// A status-bar text that gives way to its neighbours: a long path is shortened in its middle, where
-// the folders between home and file name are, and never widens the window.
-class TElidedLabel : public QLabel
+// A dialog of its own, shown over the main window until it is closed.
+template <typename Dialog> void showDialog(QWidget* owner)
 {
-public:
-    using QLabel::QLabel;
-
-protected:
-    QSize minimumSizeHint() const override { return {0, QLabel::minimumSizeHint().height()}; }
-    void paintEvent(QPaintEvent*) override
-    {
-        QPainter painter(this);
-        const QRect area = contentsRect();
-        painter.drawText(area, int(alignment()),
-                         fontMetrics().elidedText(text(), Qt::ElideMiddle, area.width()));
-    }
-};
+    auto form = std::make_unique<Dialog>(owner);
+    form->showModal();
+}
 
 } // namespace
 
@@ -123,6 +102,11 @@ void TMainForm::CreateMenus()
     miKeyboardShortcuts = addItem(miHelp, QStringLiteral("miKeyboardShortcuts"), tr("Keyboard shortcuts"));
     miHelp->addSeparator()->setObjectName(QStringLiteral("miAboutSeparator"));
     miAbout = addItem(miHelp, QStringLiteral("miAbout"), tr("About Quillbrook"));
+    ConnectMenuCommands();
+}
+
+void TMainForm::ConnectMenuCommands()
+{
     miQuit->setShortcuts(ui::keysOf(ui::Command::Quit));
     miInvoicePrint->setShortcuts(ui::keysOf(ui::Command::Print));
     miInvoicePdf->setShortcuts(ui::keysOf(ui::Command::SaveAsPdf));
@@ -175,42 +159,6 @@ void TMainForm::CreateClientArea()
     layout->addWidget(MDIClient, 1);
     connect(MDIClient, &QMdiArea::subWindowActivated, this, &TMainForm::subWindowActivated);
     setCentralWidget(client);
-}
-
-void TMainForm::CreateStatusBar()
-{
-    StatusBar = new QStatusBar(this);
-    StatusBar->setObjectName(QStringLiteral("StatusBar"));
-    StatusBar->setFixedHeight(19);
-    auto* panel = new QLabel(StatusBar);
-    panel->setObjectName(QStringLiteral("StatusBarPanel0"));
-    panel->setFixedWidth(300);
-    StatusBar->addWidget(panel);
-    lblWritten = new TElidedLabel(StatusBar);
-    lblWritten->setObjectName(QStringLiteral("lblWritten"));
-    lblWritten->setTextFormat(Qt::PlainText);
-    lblWritten->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
-    StatusBar->addWidget(lblWritten, 1);
-    btnOpenFolder = new QToolButton(StatusBar);
-    btnOpenFolder->setObjectName(QStringLiteral("btnOpenFolder"));
-    btnOpenFolder->setText(tr("Open folder"));
-    btnOpenFolder->setAutoRaise(true);
-    btnOpenFolder->setFocusPolicy(Qt::NoFocus);
-    btnOpenFolder->hide();
-    connect(btnOpenFolder, &QToolButton::clicked, this,
-            [this] { ui::guarded([&] { btnOpenFolderClick(btnOpenFolder); }); });
-    StatusBar->addWidget(btnOpenFolder);
-    lblDateRange = new QLabel(StatusBar);
-    lblDateRange->setObjectName(QStringLiteral("lblDateRange"));
-    lblDateRange->setTextFormat(Qt::PlainText);
-    StatusBar->addPermanentWidget(lblDateRange);
-    setStatusBar(StatusBar);
-    ui::setWrittenNotice(
-        this, [this](const QString& message, const QString& folder) { ShowWritten(message, folder); });
-    if (dmMain) {
-        connect(dmMain, &TdmMain::DateRangeChanged, this, &TMainForm::ShowDateRange);
-        ShowDateRange();
-    }
 }
 
 TMainForm::~TMainForm()
@@ -374,40 +322,14 @@ void TMainForm::miDateRangeClick(QObject*)
     }
 }
 
-void TMainForm::ShowDateRange()
-{
-    const auto day = [](db::DateTime value) { return ui::dateText(db::toQDateTime(value).date()); };
-    lblDateRange->setText(
-        tr("Operating range of dates: %1 \u2013 %2").arg(day(dmMain->BeginDate()), day(dmMain->EndDate())));
-}
-
-void TMainForm::ShowWritten(const QString& AMessage, const QString& AFolder)
-{
-    lblWritten->setText(AMessage);
-    lblWritten->setToolTip(AMessage);
-    m_writtenFolder = AFolder;
-    btnOpenFolder->setVisible(!AFolder.isEmpty());
-    btnOpenFolder->setToolTip(QDir::toNativeSeparators(AFolder));
-}
-
-void TMainForm::btnOpenFolderClick(QObject*)
-{
-    if (!QDesktopServices::openUrl(QUrl::fromLocalFile(m_writtenFolder)))
-        throw std::runtime_error(tr("The folder %1 could not be opened")
-                                     .arg(QDir::toNativeSeparators(m_writtenFolder))
-                                     .toStdString());
-}
-
 void TMainForm::miCompanyDetailsClick(QObject*)
 {
-    auto form = std::make_unique<TEditCompanyForm>(this);
-    form->showModal();
+    showDialog<TEditCompanyForm>(this);
 }
 
 void TMainForm::miVatRatesClick(QObject*)
 {
-    auto form = std::make_unique<TVatRatesForm>(this);
-    form->showModal();
+    showDialog<TVatRatesForm>(this);
 }
 
 void TMainForm::runInvoiceAction(QAction* TInvoiceForm::*action)
@@ -430,12 +352,10 @@ void TMainForm::miQuitClick(QObject*)
 
 void TMainForm::miKeyboardShortcutsClick(QObject*)
 {
-    auto form = std::make_unique<TKeyboardShortcutsForm>(this);
-    form->showModal();
+    showDialog<TKeyboardShortcutsForm>(this);
 }
 
 void TMainForm::miAboutClick(QObject*)
 {
-    auto form = std::make_unique<TAboutForm>(this);
-    form->showModal();
+    showDialog<TAboutForm>(this);
 }

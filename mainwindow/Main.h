@@ -109,9 +109,10 @@ public:
 
 private:
     // The window's parts, made in this order by the constructor.
-    void CreateMenus();      // the main menu, its items and their commands
-    void CreateClientArea(); // the tab strip above the MDI area
-    void CreateStatusBar();
+    void CreateMenus();         // the main menu and its items
+    void ConnectMenuCommands(); // the items' keys and commands
+    void CreateClientArea();    // the tab strip above the MDI area
+    void CreateStatusBar();     // MainStatusBar.cpp, with what it shows
     void miCustomersClick(QObject* Sender);
     void miGoodsClick(QObject* Sender);
     void miInvoiceClick(QObject* Sender);

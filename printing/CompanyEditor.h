@@ -93,6 +93,7 @@ private:
     // The dialog's parts, made in this order by the constructor.
     void CreateDescribedControls(); // name, address, phone, e-mail, tax number, bank, footer
     void CreateTaxDetailControls(); // the second column: address parts, VAT ID, bank, payment terms
+    void CreateLogoControls();      // below the second column (CompanyLogo.cpp)
     void PlaceButtons();            // OK and Cancel, and the tab chain through both columns
     void CreateSaveCommand();       // trWrite and qrySaveCompany
     // The one-line boxes take no control or invisible characters (db::checkOneLineText).

@@ -58,9 +58,39 @@ private:
         QRectF logoRect;
         qreal bottom = 0;
     };
+    // The places of the first page, in millimetres from the sheet's top left corner. On A4 the address
+    // field of DIN 5008 form B; on Letter the window of a US #10 envelope (4 1/2" x 1 1/8", 7/8" from
+    // the left), which a letter folded in three shows with its top 2" below the sheet's top.
+    struct Sheet
+    {
+        QRectF window;
+        qreal returnZone; // the window's upper part, which holds the return line above the recipient
+        qreal infoLeft;   // the invoice's details at the right, beside the window
+        qreal infoTop;
+        QSizeF logo; // the box the logo is fitted into, at the top right
+    };
+    static Sheet sheetFor(const QPageLayout& layout);
+
+    // The head's parts (InvoiceHead.cpp).
     Head head(const billing::Document& invoice) const;
+    std::unique_ptr<QTextDocument> headBlock(qreal width) const;
+    void placeLetterhead(Head& h, const billing::Document& invoice, const Sheet& sheet) const;
+    void placeWindow(Head& h, const billing::Document& invoice, const Sheet& sheet) const;
+    void placeDetails(Head& h, const billing::Document& invoice, const Sheet& sheet) const;
     void drawHead(const Head& head);
+
+    // The body's parts, in the order they follow each other (InvoiceBody.cpp).
     void layoutBody(QTextDocument& document, const billing::Document& invoice, qreal top) const;
+    void addTitle(QTextDocument& document, const billing::Document& invoice, qreal spaceAbove) const;
+    void addLinesTable(QTextDocument& document, const billing::Document& invoice) const;
+    void addAmount(QTextDocument& document, const billing::Document& invoice) const;
+    void addVatBreakdown(QTextDocument& document, const billing::Document& invoice) const;
+    void addNotes(QTextDocument& document, const billing::Document& invoice) const;
+    void addPaidStamp(QTextDocument& document) const;
+    void addBankDetails(QTextDocument& document, const billing::Document& invoice) const;
+    QTextLength figureColumn(const QStringList& texts, const QList<QTextCharFormat>& formats, qreal padding,
+                             qreal share) const;
+
     void drawContinuation(const billing::Document& invoice, int page, int pageCount);
     qreal continuationHeight() const;
     void drawFooter(const billing::Document& invoice, int page, int pageCount);

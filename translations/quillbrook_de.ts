@@ -203,10 +203,6 @@ chmod 600 %1</translation>
         <translation>Firebird-Server</translation>
     </message>
     <message>
-        <source>Close</source>
-        <translation>Schließen</translation>
-    </message>
-    <message>
         <source>not loaded</source>
         <translation>nicht geladen</translation>
     </message>
@@ -723,6 +719,13 @@ chmod 600 %1</translation>
     <message>
         <source>Unit</source>
         <translation>Einheit</translation>
+    </message>
+</context>
+<context>
+    <name>TInfoDialog</name>
+    <message>
+        <source>Close</source>
+        <translation>Schließen</translation>
     </message>
 </context>
 <context>
@@ -1247,10 +1250,6 @@ chmod 600 %1</translation>
     <message>
         <source>In a dialog, Alt with the underlined letter of a caption moves to its box.</source>
         <translation>In einem Dialog springt Alt mit dem unterstrichenen Buchstaben einer Beschriftung in ihr Feld.</translation>
-    </message>
-    <message>
-        <source>Close</source>
-        <translation>Schließen</translation>
     </message>
 </context>
 <context>

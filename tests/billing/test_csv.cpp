@@ -1,6 +1,7 @@
 #include "billing/csv.h"
 #include "dbaccess/connection.h"
 #include "dbaccess/params.h"
+#include "support/files.h"
 #include "support/fixture.h"
 #include "support/testmain.h"
 
@@ -116,11 +117,7 @@ private slots:
     void stoppedOrFailedLeavesTheFileAsItWas()
     {
         const QString path = m_dir.filePath(QStringLiteral("kept.csv"));
-        {
-            QFile file(path);
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write("before\r\n");
-        }
+        QVERIFY(qbtest::writeFile(path, "before\r\n"));
         const QString sql = QStringLiteral("SELECT 1 AS n FROM rdb$database");
         const std::vector<CsvColumn> columns = {
             {QStringLiteral("N"), QStringLiteral("N"), FieldType::Integer, {}}};

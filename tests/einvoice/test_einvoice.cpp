@@ -2,6 +2,7 @@
 // against the official schemas with xmllint, read back and held against the document and against the
 // EN 16931 and XRechnung rules our data can break; the Factur-X PDF checked with qpdf and poppler.
 #include "readback.h"
+#include "support/files.h"
 
 #include "billing/calculation.h"
 #include "billing/einvoice.h"
@@ -216,10 +217,7 @@ void validate(const QByteArray& xml, const QString& schema)
 {
     QTemporaryDir dir;
     const QString file = dir.filePath("invoice.xml");
-    QFile out(file);
-    QVERIFY(out.open(QIODevice::WriteOnly));
-    out.write(xml);
-    out.close();
+    QVERIFY(qbtest::writeFile(file, xml));
     int code = -1;
     const QString output = run("xmllint", {"--noout", "--schema", schema, file}, &code);
     QVERIFY2(code == 0, qPrintable(output));
@@ -624,10 +622,7 @@ private slots:
         const QByteArray pdf = writeEInvoice(d, EInvoiceFormat::FacturX, printedPdf(d));
         QTemporaryDir dir;
         const QString file = dir.filePath("Invoice.pdf");
-        QFile out(file);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(pdf);
-        out.close();
+        QVERIFY(qbtest::writeFile(file, pdf));
 
         int code = -1;
         const QString check = run("qpdf", {"--check", file}, &code);

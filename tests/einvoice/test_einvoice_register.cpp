@@ -9,6 +9,7 @@
 #include "invoices/Invoice.h"
 #include "startup/dMain.h"
 #include "support/datamodule.h"
+#include "support/files.h"
 #include "support/fixture.h"
 #include "support/modal.h"
 #include "support/seed.h"
@@ -82,12 +83,9 @@ void checkFile(const QString& file, int type, bool creditNote)
         QVERIFY2(code == 0, qPrintable(check));
         QTemporaryDir dir;
         const QString cii = dir.filePath("factur-x.xml");
-        QFile out(cii);
-        QVERIFY(out.open(QIODevice::WriteOnly));
         const QByteArray embedded = runBytes("qpdf", {"--show-attachment=factur-x.xml", file});
         QVERIFY(!embedded.isEmpty());
-        out.write(embedded);
-        out.close();
+        QVERIFY(qbtest::writeFile(cii, embedded));
         checkSchema(cii, FacturXSchema);
     }
 }

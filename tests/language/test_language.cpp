@@ -794,8 +794,8 @@ void TestLanguage::shownTextsAreTranslatable()
     };
 
     QStringList found;
-    const QStringList folders = {"app",      "startup",  "mainwindow", "catalogs",
-                                 "invoices", "printing", "forms",      "dbaccess"};
+    const QStringList folders = {"app",      "startup", "mainwindow", "catalogs", "invoices",
+                                 "printing", "forms",   "dbaccess",   "billing",  "session"};
     for (const QString& folder : folders) {
         QDirIterator files(QStringLiteral(QB_SOURCE_DIR "/") + folder, {"*.cpp", "*.h"}, QDir::Files,
                            QDirIterator::Subdirectories);

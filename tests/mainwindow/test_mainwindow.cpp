@@ -8,6 +8,7 @@
 #include "startup/dMain.h"
 #include "support/datamodule.h"
 #include "support/fixture.h"
+#include "support/mainwindow.h"
 #include "support/modal.h"
 #include "support/testmain.h"
 
@@ -154,16 +155,12 @@ void TestMainWindow::init()
 {
     g_activated.clear();
     shownMessages().clear();
-    m_main = new TMainForm();
-    m_main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_main));
+    QVERIFY(showMainWindow(m_main));
 }
 
 void TestMainWindow::cleanup()
 {
-    QVERIFY(waitForModalsDone());
-    delete m_main;
-    m_main = nullptr;
+    QVERIFY(closeMainWindow(m_main));
 }
 
 void TestMainWindow::cleanupTestCase()

@@ -13,6 +13,7 @@
 #include "support/datamodule.h"
 #include "support/fixture.h"
 #include "support/grid.h"
+#include "support/mainwindow.h"
 #include "support/modal.h"
 #include "support/seed.h"
 #include "support/testmain.h"
@@ -157,16 +158,12 @@ void TestStatusBar::init()
     setDateRange(QDate(2015, 7, 18), QDate(2015, 10, 16), QTime(23, 59, 59, 999));
     shownMessages().clear();
     m_opener.opened.clear();
-    m_main = new TMainForm();
-    m_main->show();
-    QVERIFY(QTest::qWaitForWindowExposed(m_main));
+    QVERIFY(showMainWindow(m_main));
 }
 
 void TestStatusBar::cleanup()
 {
-    QVERIFY(waitForModalsDone());
-    delete m_main;
-    m_main = nullptr;
+    QVERIFY(closeMainWindow(m_main));
     QLocale::setDefault(QLocale::c());
 }
 

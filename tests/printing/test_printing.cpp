@@ -16,6 +16,7 @@
 #include "printing/InvoicePdf.h"
 #include "startup/dMain.h"
 #include "support/datamodule.h"
+#include "support/files.h"
 #include "support/fixture.h"
 #include "support/fulldisk.h"
 #include "support/grid.h"
@@ -1435,10 +1436,7 @@ private slots:
         QFETCH(QString, message);
         QTemporaryDir dir;
         const QString fileName = dir.filePath("logo.png");
-        QFile file(fileName);
-        QVERIFY(file.open(QIODevice::WriteOnly));
-        file.write(content);
-        file.close();
+        QVERIFY(qbtest::writeFile(fileName, content));
         whenModal([&](QWidget* window) {
             auto* form = qobject_cast<TEditCompanyForm*>(window);
             QVERIFY(form);
@@ -1620,9 +1618,7 @@ private slots:
             target = folder + "/invoice.pdf";
         } else {
             if (kind == "full-existing") {
-                QFile old(target);
-                QVERIFY(old.open(QIODevice::WriteOnly));
-                old.write("the earlier file");
+                QVERIFY(qbtest::writeFile(target, "the earlier file"));
             }
             full = std::make_unique<FullDisk>();
         }

@@ -19,6 +19,7 @@
 #include "startup/dMain.h"
 #include "support/datamodule.h"
 #include "support/fixture.h"
+#include "support/mainwindow.h"
 #include "support/modal.h"
 #include "support/testmain.h"
 #include "support/typing.h"
@@ -163,9 +164,7 @@ private slots:
     }
     void cleanup()
     {
-        QVERIFY(qbtest::waitForModalsDone());
-        delete m_main;
-        m_main = nullptr;
+        QVERIFY(qbtest::closeMainWindow(m_main));
         // Whatever a test left behind, the next one starts connected.
         if (!dmMain->FDConnection->isOpen())
             dmMain->Reconnect();

@@ -1,0 +1,121 @@
+#include "printing/PaperText.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QPaintDevice>
+#include <QTextDocument>
+
+namespace paper {
+
+qreal points(qreal pt)
+{
+    return pt * 96.0 / 72.0;
+}
+
+// Latin, Greek and Cyrillic from DejaVu Sans, Japanese and Chinese from Noto Sans CJK; Qt takes each
+// character from the first family that has it and embeds the glyphs used in the PDF.
+QFont printFont(qreal pointSize, bool bold)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("DejaVu Sans"), QStringLiteral("Noto Sans CJK JP")});
+    font.setStyleHint(QFont::SansSerif);
+    font.setPointSizeF(pointSize);
+    font.setBold(bold);
+    // Without shaping where a script does not need it, "ff" or "ffi" stay separate letters: as one
+    // ligature glyph a PDF reader finds, copies and searches them as a character of its own ("ﬃ").
+    // Scripts that need shaping, such as Arabic, keep it.
+    font.setStyleStrategy(QFont::PreferNoShaping);
+    return font;
+}
+
+QTextCharFormat charFormat(qreal pointSize, bool bold, const QColor& color)
+{
+    QTextCharFormat format;
+    format.setFont(printFont(pointSize, bold));
+    format.setForeground(color);
+    return format;
+}
+
+Paragraphs::Paragraphs(QTextCursor cursor, bool intoCurrentBlock)
+    : m_cursor(cursor), m_first(intoCurrentBlock)
+{
+}
+
+void Paragraphs::add(const QString& text, const QTextCharFormat& format, Qt::Alignment alignment,
+                     qreal spaceBefore)
+{
+    QTextBlockFormat block;
+    block.setAlignment(alignment);
+    block.setTopMargin(spaceBefore);
+    if (m_first)
+        m_cursor.setBlockFormat(block);
+    else
+        m_cursor.insertBlock(block, format);
+    m_first = false;
+    m_cursor.setCharFormat(format);
+    m_cursor.insertText(text, format);
+}
+
+void Paragraphs::addLines(const QString& text, const QTextCharFormat& format, Qt::Alignment alignment)
+{
+    for (QString line : text.split(QLatin1Char('\n'))) {
+        line.remove(QLatin1Char('\r'));
+        if (!line.trimmed().isEmpty())
+            add(line, format, alignment);
+    }
+}
+
+QTextTableFormat plainTable()
+{
+    QTextTableFormat format;
+    format.setBorder(0);
+    format.setBorderStyle(QTextFrameFormat::BorderStyle_None);
+    format.setCellPadding(0);
+    format.setCellSpacing(0);
+    format.setWidth(QTextLength(QTextLength::PercentageLength, 100));
+    return format;
+}
+
+void prepareDocument(QTextDocument& document, QPaintDevice* device, qreal pageHeight)
+{
+    document.setUndoRedoEnabled(false);
+    document.documentLayout()->setPaintDevice(device);
+    document.setDocumentMargin(0);
+    document.setDefaultFont(printFont(10));
+    QTextOption option = document.defaultTextOption();
+    // A name without a blank in it still breaks at the cell's edge instead of running over it.
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document.setDefaultTextOption(option);
+    document.setPageSize(QSizeF(device->width(), pageHeight));
+}
+
+QTextCursor atEnd(QTextDocument& document)
+{
+    QTextCursor cursor(&document);
+    cursor.movePosition(QTextCursor::End);
+    return cursor;
+}
+
+bool hasText(const QString& text)
+{
+    return !text.trimmed().isEmpty();
+}
+
+QString oneLine(const QStringList& parts)
+{
+    QStringList kept;
+    for (const QString& part : parts) {
+        if (hasText(part))
+            kept << part.trimmed();
+    }
+    return kept.join(QStringLiteral(" \u00B7 "));
+}
+
+void noBreaks(QTextTableCell cell)
+{
+    QTextCursor cursor = cell.firstCursorPosition();
+    QTextBlockFormat format = cursor.blockFormat();
+    format.setNonBreakableLines(true);
+    cursor.setBlockFormat(format);
+}
+
+} // namespace paper

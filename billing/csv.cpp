@@ -4,6 +4,8 @@
 #include "dbaccess/decimaltext.h"
 #include "dbaccess/error.h"
 #include "dbaccess/query.h"
+#include "dbaccess/sqlvalue.h"
+#include "dbaccess/statement.h"
 #include "dbaccess/text.h"
 #include "dbaccess/transaction.h"
 
@@ -12,7 +14,10 @@
 #include <QLocale>
 #include <QSaveFile>
 #include <QStringList>
+#include <charconv>
 #include <exception>
+#include <optional>
+#include <string_view>
 
 namespace billing {
 
@@ -33,6 +38,118 @@ bool writeAll(QSaveFile& file, const QByteArray& data)
     }
     return true;
 }
+
+// A text cell as csv::text() writes it, straight from the UTF-8 it was stored in: the characters that
+// decide quoting and the formula's quote are all ASCII, so the bytes serve as well as the characters.
+void appendText(QByteArray& out, std::string_view text)
+{
+    const bool formula = !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != text.npos;
+    if (!formula && text.find_first_of(",\"\r\n") == text.npos) {
+        out.append(text.data(), qsizetype(text.size()));
+        return;
+    }
+    out += '"';
+    if (formula)
+        out += '\'';
+    for (const char c : text) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+bool isAscii(std::string_view text)
+{
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+// Money as csv::value() writes it ("0.00" in the C locale): two decimals, '-' before a negative one.
+void appendMoney(QByteArray& out, qint64 units)
+{
+    const bool negative = units < 0;
+    const quint64 magnitude = negative ? quint64(0) - quint64(units) : quint64(units);
+    char digits[24];
+    const auto end = std::to_chars(digits, digits + sizeof digits, magnitude / 100).ptr;
+    if (negative)
+        out += '-';
+    out.append(digits, end - digits);
+    out += '.';
+    out += char('0' + magnitude % 100 / 10);
+    out += char('0' + magnitude % 10);
+}
+
+// How one exported column is read from the server's message. The kinds that are common in lists and
+// simple to write (a VARCHAR text, an integer, money in a double) are written from the message's
+// bytes; every other one goes through csv::value(), the one definition of the format.
+class CellWriter
+{
+public:
+    CellWriter(const db::Statement& statement, int source, const CsvColumn& column)
+        : m_source(source), m_column(&column), m_sql(statement.column(source))
+    {
+        const unsigned t = m_sql.type;
+        const bool text = column.type == db::FieldType::String || column.type == db::FieldType::Memo;
+        if (t == SQL_VARYING && m_sql.charSet != db::charsetOctets && text)
+            m_kind = Kind::Varying;
+        else if ((t == SQL_LONG || t == SQL_INT64) && m_sql.scale == 0 &&
+                 column.type == db::FieldType::Integer)
+            m_kind = Kind::Integer;
+        else if (t == SQL_DOUBLE && column.type == db::FieldType::Float &&
+                 column.displayFormat == QLatin1String("0.00"))
+            m_kind = Kind::Money;
+    }
+
+    void append(QByteArray& out, db::Cursor& cursor, const unsigned char* message) const
+    {
+        if (db::readAs<int16_t>(message + m_sql.nullOffset) != 0)
+            return;
+        const unsigned char* data = message + m_sql.offset;
+        switch (m_kind) {
+        case Kind::Varying: {
+            const std::string_view text(reinterpret_cast<const char*>(data) + 2, db::readAs<uint16_t>(data));
+            if (isAscii(text))
+                appendText(out, text);
+            else
+                out += csv::value(*m_column, QString::fromUtf8(text.data(), qsizetype(text.size()))).toUtf8();
+            return;
+        }
+        case Kind::Integer: {
+            const qint64 n = m_sql.type == SQL_LONG ? db::readAs<int32_t>(data) : db::readAs<int64_t>(data);
+            char digits[24];
+            const auto end = std::to_chars(digits, digits + sizeof digits, n).ptr;
+            out.append(digits, end - digits);
+            return;
+        }
+        case Kind::Money:
+            if (const std::optional<qint64> units = db::decimalUnits(db::readAs<double>(data), 2)) {
+                appendMoney(out, *units);
+                return;
+            }
+            break;
+        case Kind::Other:
+            break;
+        }
+        out += csv::value(*m_column, cursor.messageValue(message, m_source)).toUtf8();
+    }
+
+private:
+    enum class Kind
+    {
+        Varying,
+        Integer,
+        Money,
+        Other
+    };
+    int m_source;
+    const CsvColumn* m_column;
+    db::Statement::Column m_sql;
+    Kind m_kind = Kind::Other;
+};
 
 [[noreturn]] void throwNotWritten(const QString& fileName, const QSaveFile& file)
 {
@@ -136,30 +253,31 @@ bool writeCsv(const QString& fileName, db::Connection* connection, const QString
         snapshot.setOptions({true, db::Transaction::Isolation::Snapshot, false});
         snapshot.start();
         db::Cursor cursor(&snapshot, sql, params);
-        std::vector<int> source;
+        std::vector<CellWriter> cells;
         QStringList titles;
         for (const CsvColumn& column : columns) {
             const int index = cursor.columnIndex(column.column);
             if (index < 0)
                 throw db::Error(
                     QCoreApplication::translate("billing", "Field '%1' not found").arg(column.column));
-            source.push_back(index);
+            cells.emplace_back(cursor.statement(), index, column);
             titles << csv::field(column.title);
         }
         QByteArray out = csv::line(titles).toUtf8();
         cursor.open();
-        QStringList cells;
-        while (cursor.fetchBlock(BlockRows)) {
-            for (int row = 0; row < cursor.rowCount(); ++row) {
-                cells.clear();
-                for (size_t c = 0; c < columns.size(); ++c)
-                    cells << csv::value(columns[c], cursor.value(row, source[c]));
-                out += csv::line(cells).toUtf8();
+        const auto writeRow = [&](const unsigned char* message) {
+            for (size_t c = 0; c < cells.size(); ++c) {
+                if (c > 0)
+                    out += ',';
+                cells[c].append(out, cursor, message);
             }
-            written += cursor.rowCount();
+            out += "\r\n";
+        };
+        while (const int rows = cursor.fetchMessages(BlockRows, writeRow)) {
+            written += rows;
             if (!writeAll(file, out))
                 throwNotWritten(fileName, file);
-            out.clear();
+            out.resize(0); // keeps the block's room for the next
             if (blockWritten && !blockWritten(written)) {
                 stopped = true;
                 break;

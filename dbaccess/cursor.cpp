@@ -79,6 +79,26 @@ QVariant Cursor::value(int row, int column)
     return v;
 }
 
+int Cursor::fetchMessages(int max, const std::function<void(const unsigned char*)>& rowFetched)
+{
+    BusyScope busy;
+    m_rows.clear();
+    int n = 0;
+    while (n < max && m_statement->fetchMessage()) {
+        rowFetched(m_statement->message());
+        ++n;
+    }
+    return n;
+}
+
+QVariant Cursor::messageValue(const unsigned char* message, int column)
+{
+    QVariant v = m_statement->decodeColumn(message, column);
+    if (v.metaType() == QMetaType::fromType<BlobId>())
+        v = readBlob(m_transaction->connection(), m_transaction->handle(), v.value<BlobId>());
+    return v;
+}
+
 void Cursor::close()
 {
     m_statement->closeCursor();

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -35,6 +36,14 @@ public:
     int rowCount() const { return int(m_rows.size()); }
     QVariant value(int row, int column);
     void close();
+
+    // For a writer that reads each row once, straight from the server's message: the next rows, at
+    // most max of them, each handed to rowFetched as the output message and then dropped (none is
+    // held, rowCount() stays 0); the number handed, 0 when none is left.
+    int fetchMessages(int max, const std::function<void(const unsigned char*)>& rowFetched);
+    const Statement& statement() const { return *m_statement; }
+    // One column of such a message, as value() would give it.
+    QVariant messageValue(const unsigned char* message, int column);
 
 private:
     Transaction* m_transaction;

@@ -112,6 +112,61 @@ private slots:
                                              "2,\"'=cmd\",2015-07-20T10:30:00,-1.00\r\n"));
     }
 
+    // One cell of each kind as the server hands it over, written into the file as cells() writes it.
+    void cellsFromTheDatabase_data()
+    {
+        QTest::addColumn<QString>("expression");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QByteArray>("cell");
+        const int text = int(FieldType::String), fixed = int(FieldType::FixedChar);
+        const int number = int(FieldType::Float), integer = int(FieldType::Integer);
+        QTest::newRow("text") << "CAST('Anvil' AS VARCHAR(20))" << text << "" << QByteArray("Anvil");
+        QTest::newRow("text with comma and quote") << "CAST('Bolt \"M8\", zinc' AS VARCHAR(20))" << text << ""
+                                                   << QByteArray("\"Bolt \"\"M8\"\", zinc\"");
+        QTest::newRow("formula") << "CAST('=1+2' AS VARCHAR(20))" << text << "" << QByteArray("\"'=1+2\"");
+        QTest::newRow("umlauts and comma")
+            << "CAST('Müller, Süß' AS VARCHAR(20))" << text << "" << QByteArray("\"Müller, Süß\"");
+        QTest::newRow("umlaut formula")
+            << "CAST('-Öl' AS VARCHAR(20))" << text << "" << QByteArray("\"'-Öl\"");
+        QTest::newRow("empty text") << "CAST('' AS VARCHAR(20))" << text << "" << QByteArray("");
+        QTest::newRow("null text") << "CAST(NULL AS VARCHAR(20))" << text << "" << QByteArray("");
+        QTest::newRow("fixed text") << "CAST('No' AS CHAR(5))" << fixed << "" << QByteArray("No");
+        QTest::newRow("integer") << "CAST(-1001 AS INTEGER)" << integer << "" << QByteArray("-1001");
+        QTest::newRow("big integer") << "CAST(-9223372036854775808 AS BIGINT)" << integer << ""
+                                     << QByteArray("-9223372036854775808");
+        QTest::newRow("small integer") << "CAST(7 AS SMALLINT)" << integer << "" << QByteArray("7");
+        QTest::newRow("null integer") << "CAST(NULL AS INTEGER)" << integer << "" << QByteArray("");
+        QTest::newRow("money") << "CAST(12.345 AS DOUBLE PRECISION)" << number << "0.00"
+                               << QByteArray("12.35");
+        QTest::newRow("negative money")
+            << "CAST(-0.5 AS DOUBLE PRECISION)" << number << "0.00" << QByteArray("-0.50");
+        QTest::newRow("negative money rounding to zero")
+            << "CAST(-0.001 AS DOUBLE PRECISION)" << number << "0.00" << QByteArray("0.00");
+        QTest::newRow("money beyond 64 bits")
+            << "CAST(1e19 AS DOUBLE PRECISION)" << number << "0.00" << QByteArray("10000000000000000000.00");
+        QTest::newRow("number") << "CAST(1234567.25 AS DOUBLE PRECISION)" << number << ""
+                                << QByteArray("1234567.25");
+        QTest::newRow("scaled number")
+            << "CAST(-3.5 AS NUMERIC(15, 2))" << number << "" << QByteArray("-3.5");
+    }
+
+    void cellsFromTheDatabase()
+    {
+        QFETCH(QString, expression);
+        QFETCH(int, type);
+        QFETCH(QString, format);
+        QFETCH(QByteArray, cell);
+        const QString sql = QStringLiteral("SELECT 1 AS n, %1 AS c FROM rdb$database").arg(expression);
+        const std::vector<CsvColumn> columns = {
+            {QStringLiteral("N"), QStringLiteral("N"), FieldType::Integer, {}},
+            {QStringLiteral("C"), QStringLiteral("C"), FieldType(type), format},
+        };
+        const QString path = m_dir.filePath(QStringLiteral("cell.csv"));
+        QVERIFY(billing::writeCsv(path, m_connection.get(), sql, {}, columns));
+        QCOMPARE(contentOf(path), "N,C\r\n1," + cell + "\r\n");
+    }
+
     // Stopped after the first block, or failing on a column the statement lacks: no file, and one
     // that was there stays as it was.
     void stoppedOrFailedLeavesTheFileAsItWas()

@@ -83,12 +83,12 @@ int Cursor::fetchMessages(int max, const std::function<void(const unsigned char*
 {
     BusyScope busy;
     m_rows.clear();
-    int n = 0;
-    while (n < max && m_statement->fetchMessage()) {
-        rowFetched(m_statement->message());
-        ++n;
-    }
-    return n;
+    // The block in one trip to the connection's worker, as fetchBlock reads it.
+    m_messages.clear();
+    m_statement->fetchMessages(max, m_messages);
+    for (const QByteArray& message : m_messages)
+        rowFetched(reinterpret_cast<const unsigned char*>(message.constData()));
+    return int(m_messages.size());
 }
 
 QVariant Cursor::messageValue(const unsigned char* message, int column)

@@ -14,6 +14,7 @@
 #include "forms/application.h"
 #include "forms/csvexport.h"
 #include "forms/findbox.h"
+#include "goodswindow.h"
 #include "mainwindow/Main.h"
 #include "startup/dMain.h"
 
@@ -44,20 +45,6 @@ constexpr int Rounds = 11;
 constexpr int ExportRounds = 3;
 constexpr int FirstRowsCount = 50;
 constexpr unsigned NameColumn = 1, PriceColumn = 2, DescriptionColumn = 3;
-
-TGoodsForm* goodsWindow()
-{
-    return MainForm ? MainForm->findChild<TGoodsForm*>() : nullptr;
-}
-
-bool inGoodsWindow(const QObject* object)
-{
-    for (; object; object = object->parent()) {
-        if (qobject_cast<const TGoodsForm*>(object))
-            return true;
-    }
-    return false;
-}
 
 QAbstractItemView* goodsGrid(QAbstractScrollArea* area)
 {
@@ -144,18 +131,12 @@ int main(int argc, char** argv)
 {
     ui::Application app(argc, argv);
     ui::Application::setTitle(QStringLiteral("Quillbrook"));
-    const QString path = catalogPath(argc, argv);
-    if (!QFile::exists(path))
-        fail(QStringLiteral("%1 is missing: goods_bench creates it").arg(path));
-    const QString password = sysdbaPassword();
-    const QString url = serverUrl(path);
-    const QString library = clientLibrary();
-
-    const QString config = connectDataModule(path, password);
-    MainForm = new TMainForm();
-    MainForm->show();
-    waitUntil([] { return MainForm->windowHandle() && MainForm->windowHandle()->isExposed(); },
-              QStringLiteral("the main window"));
+    const CatalogProgram program = startOnCatalog(argc, argv);
+    const QString& path = program.path;
+    const QString& password = program.password;
+    const QString& url = program.url;
+    const QString& library = program.library;
+    const QString& config = program.config;
 
     // A paint counts once the first row shows the search's text (matching), or no longer shows it.
     QString wanted;

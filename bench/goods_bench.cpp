@@ -10,6 +10,7 @@
 #include "dbaccess/query.h"
 #include "forms/application.h"
 #include "forms/dbgrid.h"
+#include "goodswindow.h"
 #include "mainwindow/Main.h"
 #include "startup/dMain.h"
 
@@ -98,20 +99,6 @@ public:
 private:
     std::vector<std::pair<QString, QString>> m_rows;
 };
-
-TGoodsForm* goodsWindow()
-{
-    return MainForm ? MainForm->findChild<TGoodsForm*>() : nullptr;
-}
-
-bool inGoodsWindow(const QObject* object)
-{
-    for (; object; object = object->parent()) {
-        if (qobject_cast<const TGoodsForm*>(object))
-            return true;
-    }
-    return false;
-}
 
 void showMainWindow()
 {

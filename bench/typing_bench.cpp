@@ -12,6 +12,7 @@
 #include "dbaccess/query.h"
 #include "forms/application.h"
 #include "forms/findbox.h"
+#include "goodswindow.h"
 #include "mainwindow/Main.h"
 #include "startup/dMain.h"
 
@@ -39,20 +40,6 @@ constexpr unsigned DescriptionColumn = 3;
 // Inside the name "Item 0562321 424242" (product 424242 of goods_bench's catalog): no name begins so,
 // and the search for it reads the whole table.
 const QString Typed = QStringLiteral("0562321 42");
-
-TGoodsForm* goodsWindow()
-{
-    return MainForm ? MainForm->findChild<TGoodsForm*>() : nullptr;
-}
-
-bool inGoodsWindow(const QObject* object)
-{
-    for (; object; object = object->parent()) {
-        if (qobject_cast<const TGoodsForm*>(object))
-            return true;
-    }
-    return false;
-}
 
 // Whether the grid's first row shows the text in one of its cells.
 bool firstRowShows(QAbstractItemView* view, const QString& text)
@@ -116,18 +103,12 @@ int main(int argc, char** argv)
 {
     ui::Application app(argc, argv);
     ui::Application::setTitle(QStringLiteral("Quillbrook"));
-    const QString path = catalogPath(argc, argv);
-    if (!QFile::exists(path))
-        fail(QStringLiteral("%1 is missing: goods_bench creates it").arg(path));
-    const QString password = sysdbaPassword();
-    const QString url = serverUrl(path);
-    const QString library = clientLibrary();
-
-    const QString config = connectDataModule(path, password);
-    MainForm = new TMainForm();
-    MainForm->show();
-    waitUntil([] { return MainForm->windowHandle() && MainForm->windowHandle()->isExposed(); },
-              QStringLiteral("the main window"));
+    const CatalogProgram program = startOnCatalog(argc, argv);
+    const QString& path = program.path;
+    const QString& password = program.password;
+    const QString& url = program.url;
+    const QString& library = program.library;
+    const QString& config = program.config;
 
     FirstPaint listPainted(QStringLiteral("DBGrid"), [](QAbstractScrollArea* area) {
         auto* view = qobject_cast<QAbstractItemView*>(area);

@@ -72,16 +72,15 @@ void TInvoicePainter::placeLetterhead(Head& h, const billing::Document& invoice,
     const qreal sheetWidth = m_device->pageLayout().fullRect(QPageLayout::Millimeter).width();
     const qreal logoWidth = invoice.logo.isEmpty() ? 0 : sheet.logo.width() + 4;
     const qreal bandWidth = sheetWidth - margins.left() - margins.right() - logoWidth;
-    h.band = headBlock(mm(bandWidth));
-    h.bandAt = onSheet(margins.left(), margins.top());
-    {
-        Paragraphs band(QTextCursor(h.band.get()));
+    const QString address = oneLine(postalLines(seller.address, seller.address.countryCode));
+    h.band = laidOutBlock({seller.name, address}, mm(bandWidth), [&](QTextDocument& document) {
+        Paragraphs band{QTextCursor(&document)};
         if (hasText(seller.name))
             band.add(seller.name, charFormat(14, true));
-        const QString address = oneLine(postalLines(seller.address, seller.address.countryCode));
         if (hasText(address))
             band.add(address, charFormat(9, false, QColor(0x33, 0x33, 0x33)));
-    }
+    });
+    h.bandAt = onSheet(margins.left(), margins.top());
     if (!invoice.logo.isEmpty()) {
         const QSize box(qRound(mm(sheet.logo.width())), qRound(mm(sheet.logo.height())));
         const QImage image = logoImage(invoice.logo, box);
@@ -100,26 +99,48 @@ void TInvoicePainter::placeWindow(Head& h, const billing::Document& invoice, con
     const billing::Party& seller = invoice.seller;
     const billing::Party& buyer = invoice.buyer;
     const qreal windowWidth = mm(sheet.window.width());
-    h.returnLine = headBlock(windowWidth);
     const QString sender = returnLine(seller.name, seller.address, buyer.address.countryCode);
-    if (hasText(sender)) {
-        QTextCharFormat format = charFormat(7, false, QColor(0x44, 0x44, 0x44));
-        format.setFontUnderline(true);
-        Paragraphs(QTextCursor(h.returnLine.get())).add(sender, format);
-    }
+    h.returnLine = laidOutBlock({sender}, windowWidth, [&](QTextDocument& document) {
+        if (hasText(sender)) {
+            QTextCharFormat format = charFormat(7, false, QColor(0x44, 0x44, 0x44));
+            format.setFontUnderline(true);
+            Paragraphs(QTextCursor(&document)).add(sender, format);
+        }
+    });
     const qreal returnHeight = hasText(sender) ? h.returnLine->size().height() : 0;
     const QPointF window = onSheet(sheet.window.left(), sheet.window.top());
     const qreal recipientTop = window.y() + std::max(mm(sheet.returnZone), returnHeight + mm(1));
     h.returnAt = QPointF(window.x(), recipientTop - mm(1) - returnHeight);
-    h.recipient = headBlock(windowWidth);
     h.recipientAt = QPointF(window.x(), recipientTop);
-    Paragraphs recipient(QTextCursor(h.recipient.get()));
-    recipient.add(buyer.name, charFormat(10, true));
     const QString senderCountry = hasText(seller.address.countryCode)
                                       ? seller.address.countryCode
                                       : QLocale::territoryToCode(m_locale.territory());
-    for (const QString& line : postalLines(buyer.address, senderCountry))
-        recipient.add(line, charFormat(10));
+    const QStringList lines = postalLines(buyer.address, senderCountry);
+    h.recipient = laidOutBlock(QStringList{buyer.name} + lines, windowWidth, [&](QTextDocument& document) {
+        Paragraphs recipient{QTextCursor(&document)};
+        recipient.add(buyer.name, charFormat(10, true));
+        for (const QString& line : lines)
+            recipient.add(line, charFormat(10));
+    });
+}
+
+// A block of the head that many invoices of a range share (the seller's letterhead, the return line, a
+// customer's address): laid out once for all of them.
+std::shared_ptr<QTextDocument>
+TInvoicePainter::laidOutBlock(QStringList key, qreal width,
+                              const std::function<void(QTextDocument&)>& build) const
+{
+    key << QString::number(width);
+    const QString joined = key.join(QChar(0x1f));
+    if (const auto known = m_blocks.find(joined); known != m_blocks.end())
+        return known->second;
+    if (m_blocks.size() >= 64)
+        m_blocks.clear();
+    std::shared_ptr<QTextDocument> document = headBlock(width);
+    build(*document);
+    document->size(); // lays it out now, once
+    m_blocks.emplace(joined, document);
+    return document;
 }
 
 // The invoice's details beside the window.

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextLayout>
 #include <algorithm>
 
 // The dots per inch the text layout takes its fixed lengths in (the screen's, 96 on most).
@@ -34,6 +35,8 @@ TInvoicePainter::TInvoicePainter(QPagedPaintDevice* device, QPainter* painter, c
     : m_device(device), m_painter(painter), m_locale(locale)
 {
 }
+
+TInvoicePainter::~TInvoicePainter() = default;
 
 QString PaperDate(const QDate& date, const QLocale& locale)
 {
@@ -113,13 +116,27 @@ qreal TInvoicePainter::footerHeight(const billing::Document& invoice) const
 {
     const QFontMetricsF metrics(printFont(8), m_device);
     qreal height = metrics.lineSpacing() * 2; // a gap above, then the page number's line
-    if (!invoice.footer.trimmed().isEmpty()) {
-        QTextDocument footer;
-        prepareDocument(footer, m_device, 1e9);
-        QTextCursor(&footer).insertText(invoice.footer.simplified(), charFormat(8));
-        height += footer.size().height();
-    }
+    if (!invoice.footer.trimmed().isEmpty())
+        height += footerDocument(invoice.footer).size().height();
     return height;
+}
+
+// The company's footer is the same on every page of a range: laid out once, painted on each.
+const QTextDocument& TInvoicePainter::footerDocument(const QString& footerText) const
+{
+    if (m_footer && m_footerText == footerText)
+        return *m_footer;
+    auto footer = std::make_unique<QTextDocument>();
+    prepareDocument(*footer, m_device, 1e9);
+    QTextCursor cursor(footer.get());
+    QTextBlockFormat centred;
+    centred.setAlignment(Qt::AlignHCenter);
+    cursor.setBlockFormat(centred);
+    cursor.insertText(footerText.simplified(), charFormat(8, false, QColor(0x44, 0x44, 0x44)));
+    cursor.block().layout()->setCacheEnabled(true);
+    m_footer = std::move(footer);
+    m_footerText = footerText;
+    return *m_footer;
 }
 
 void TInvoicePainter::drawFooter(const billing::Document& invoice, int page, int pageCount)
@@ -137,13 +154,7 @@ void TInvoicePainter::drawFooter(const billing::Document& invoice, int page, int
                             tr("Page %1 of %2").arg(page).arg(pageCount));
     bottom = numberLine.top();
     if (!invoice.footer.trimmed().isEmpty()) {
-        QTextDocument footer;
-        prepareDocument(footer, m_device, 1e9);
-        QTextCursor cursor(&footer);
-        QTextBlockFormat centred;
-        centred.setAlignment(Qt::AlignHCenter);
-        cursor.setBlockFormat(centred);
-        cursor.insertText(invoice.footer.simplified(), charFormat(8, false, QColor(0x44, 0x44, 0x44)));
+        const QTextDocument& footer = footerDocument(invoice.footer);
         const qreal height = footer.size().height();
         m_painter->translate(0, bottom - height);
         QAbstractTextDocumentLayout::PaintContext context;

@@ -8,6 +8,7 @@
 #include <QPageLayout>
 #include <QTextCharFormat>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -34,6 +35,7 @@ class TInvoicePainter
     Q_DECLARE_TR_FUNCTIONS(TInvoicePainter)
 public:
     TInvoicePainter(QPagedPaintDevice* device, QPainter* painter, const QLocale& locale = QLocale());
+    ~TInvoicePainter();
 
     // Lays out and paints one invoice; a new page is started first unless nothing was painted yet.
     void paint(const billing::Document& invoice);
@@ -52,7 +54,8 @@ private:
     // area), and where the body may begin below it.
     struct Head
     {
-        std::unique_ptr<QTextDocument> band, returnLine, recipient, info;
+        std::shared_ptr<QTextDocument> band, returnLine, recipient; // shared by the invoices of a range
+        std::unique_ptr<QTextDocument> info;
         QPointF bandAt, returnAt, recipientAt, infoAt;
         QImage logo;
         QRectF logoRect;
@@ -74,6 +77,8 @@ private:
     // The head's parts (InvoiceHead.cpp).
     Head head(const billing::Document& invoice) const;
     std::unique_ptr<QTextDocument> headBlock(qreal width) const;
+    std::shared_ptr<QTextDocument> laidOutBlock(QStringList key, qreal width,
+                                                const std::function<void(QTextDocument&)>& build) const;
     void placeLetterhead(Head& h, const billing::Document& invoice, const Sheet& sheet) const;
     void placeWindow(Head& h, const billing::Document& invoice, const Sheet& sheet) const;
     void placeDetails(Head& h, const billing::Document& invoice, const Sheet& sheet) const;
@@ -95,6 +100,7 @@ private:
     qreal continuationHeight() const;
     void drawFooter(const billing::Document& invoice, int page, int pageCount);
     qreal footerHeight(const billing::Document& invoice) const;
+    const QTextDocument& footerDocument(const QString& footerText) const;
     qreal columnWidth(const QStringList& texts, const QList<QTextCharFormat>& formats, qreal padding) const;
     QImage logoImage(const QByteArray& file, const QSize& size) const;
 
@@ -110,4 +116,9 @@ private:
     // The last logo read: a range of invoices reads it once.
     mutable QByteArray m_logoFile;
     mutable QImage m_logo;
+    // The last footer laid out: the same on every page of a range.
+    mutable QString m_footerText;
+    mutable std::unique_ptr<QTextDocument> m_footer;
+    // The head's blocks laid out for earlier invoices of the range, by their texts and width.
+    mutable std::map<QString, std::shared_ptr<QTextDocument>> m_blocks;
 };

@@ -3,6 +3,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QPaintDevice>
 #include <QTextDocument>
+#include <QTextLayout>
 
 namespace paper {
 
@@ -38,6 +39,13 @@ QTextCharFormat charFormat(qreal pointSize, bool bold, const QColor& color)
 Paragraphs::Paragraphs(QTextCursor cursor, bool intoCurrentBlock)
     : m_cursor(cursor), m_first(intoCurrentBlock)
 {
+    // The document is laid out once the paragraphs are written, not after each of them.
+    m_cursor.beginEditBlock();
+}
+
+Paragraphs::~Paragraphs()
+{
+    m_cursor.endEditBlock();
 }
 
 void Paragraphs::add(const QString& text, const QTextCharFormat& format, Qt::Alignment alignment,
@@ -53,6 +61,8 @@ void Paragraphs::add(const QString& text, const QTextCharFormat& format, Qt::Ali
     m_first = false;
     m_cursor.setCharFormat(format);
     m_cursor.insertText(text, format);
+    // The glyphs shaped for the layout are kept for painting, which otherwise shapes every line again.
+    m_cursor.block().layout()->setCacheEnabled(true);
 }
 
 void Paragraphs::addLines(const QString& text, const QTextCharFormat& format, Qt::Alignment alignment)
@@ -78,7 +88,7 @@ QTextTableFormat plainTable()
 void prepareDocument(QTextDocument& document, QPaintDevice* device, qreal pageHeight)
 {
     document.setUndoRedoEnabled(false);
-    document.documentLayout()->setPaintDevice(device);
+    // The settings before the layout exists: each one given to an existing layout lays the document out.
     document.setDocumentMargin(0);
     document.setDefaultFont(printFont(10));
     QTextOption option = document.defaultTextOption();
@@ -86,6 +96,7 @@ void prepareDocument(QTextDocument& document, QPaintDevice* device, qreal pageHe
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     document.setDefaultTextOption(option);
     document.setPageSize(QSizeF(device->width(), pageHeight));
+    document.documentLayout()->setPaintDevice(device);
 }
 
 QTextCursor atEnd(QTextDocument& document)

@@ -26,6 +26,9 @@ class Paragraphs
 {
 public:
     explicit Paragraphs(QTextCursor cursor, bool intoCurrentBlock = true);
+    ~Paragraphs();
+    Paragraphs(const Paragraphs&) = delete;
+    Paragraphs& operator=(const Paragraphs&) = delete;
 
     void add(const QString& text, const QTextCharFormat& format, Qt::Alignment alignment = Qt::AlignLeading,
              qreal spaceBefore = 0);

@@ -52,18 +52,6 @@ QAbstractItemView* goodsGrid(QAbstractScrollArea* area)
     return view && inGoodsWindow(view) && view->model() ? view : nullptr;
 }
 
-bool firstRowShows(QAbstractItemView* view, const QString& text)
-{
-    QAbstractItemModel* model = view->model();
-    if (model->rowCount() == 0)
-        return false;
-    for (int c = 0; c < model->columnCount(); ++c) {
-        if (model->index(0, c).data().toString().contains(text, Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
-}
-
 void press(QWidget* box, int key, const QString& text = {})
 {
     QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, text);

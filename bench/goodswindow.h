@@ -7,6 +7,7 @@
 #include "catalogs/Goods.h"
 #include "mainwindow/Main.h"
 
+#include <QAbstractItemView>
 #include <QFile>
 #include <QWindow>
 
@@ -21,6 +22,19 @@ inline bool inGoodsWindow(const QObject* object)
 {
     for (; object; object = object->parent()) {
         if (qobject_cast<const TGoodsForm*>(object))
+            return true;
+    }
+    return false;
+}
+
+// Whether the grid's first row shows the text in one of its cells.
+inline bool firstRowShows(QAbstractItemView* view, const QString& text)
+{
+    QAbstractItemModel* model = view->model();
+    if (model->rowCount() == 0)
+        return false;
+    for (int c = 0; c < model->columnCount(); ++c) {
+        if (model->index(0, c).data().toString().contains(text, Qt::CaseInsensitive))
             return true;
     }
     return false;

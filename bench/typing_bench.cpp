@@ -41,19 +41,6 @@ constexpr unsigned DescriptionColumn = 3;
 // and the search for it reads the whole table.
 const QString Typed = QStringLiteral("0562321 42");
 
-// Whether the grid's first row shows the text in one of its cells.
-bool firstRowShows(QAbstractItemView* view, const QString& text)
-{
-    QAbstractItemModel* model = view->model();
-    if (model->rowCount() == 0)
-        return false;
-    for (int c = 0; c < model->columnCount(); ++c) {
-        if (model->index(0, c).data().toString().contains(text, Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
-}
-
 // The largest gap between two runs of a timer due every TickMs: how long the event loop went without
 // running.
 class StallMeter : public QObject

@@ -22,9 +22,8 @@ namespace ui {
 namespace {
 
 // A call that ends within this leaves the thread's events alone; together with the time the thread
-// has already spent since it last handled them, no more than this passes without them: short enough
-// that typing on while a search runs feels smooth (a stall of a few tens of milliseconds at most).
-constexpr int QuietMs = 30;
+// has already spent since it last handled them, no more than this passes without them.
+constexpr int QuietMs = 80;
 constexpr int AtLeastQuietMs = 10;
 constexpr int IndicatorMs = 300;
 constexpr int PollMs = 10;

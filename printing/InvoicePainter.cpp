@@ -1,6 +1,7 @@
 #include "printing/InvoicePainter.h"
 
 #include "billing/moneytext.h"
+#include "forms/datetext.h"
 #include "printing/PaperText.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -40,10 +41,7 @@ TInvoicePainter::~TInvoicePainter() = default;
 
 QString PaperDate(const QDate& date, const QLocale& locale)
 {
-    QString format = locale.dateFormat(QLocale::ShortFormat);
-    if (!format.contains(QLatin1String("yyyy")))
-        format.replace(QLatin1String("yy"), QLatin1String("yyyy"));
-    return locale.toString(date, format);
+    return ui::dateText(date, locale);
 }
 
 QString TInvoicePainter::money(billing::Amount value) const

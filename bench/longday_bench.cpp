@@ -242,6 +242,8 @@ private:
         }
         Step current = std::move(m_steps.front());
         m_steps.pop_front();
+        if (m_trace)
+            std::fprintf(stderr, "step %d: %s\n", m_round, qPrintable(current.name));
         try {
             current.call();
         } catch (const std::exception& e) {
@@ -250,6 +252,7 @@ private:
     }
 
     QTimer m_next;
+    const bool m_trace = qEnvironmentVariableIsSet("QB_LONGDAY_TRACE");
     int m_rounds = 0;
     int m_round = 0;
     std::function<void(int)> m_addRound;

@@ -2,6 +2,7 @@
 
 #include "forms/application.h"
 #include "forms/dialogparts.h"
+#include "forms/localwait.h"
 
 #include <QApplication>
 #include <QKeyEvent>
@@ -103,7 +104,7 @@ void Form::done(int result)
         QPointer<Form> self(this);
         emit freed(this);
         if (self)
-            self->deleteLater();
+            deleteAfterWaits(self);
     }
 }
 

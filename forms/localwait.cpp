@@ -36,6 +36,7 @@ struct Shared
     std::vector<LocalWait*> waits; // innermost last
     std::vector<WaitScope*> scopes;
     std::vector<QPointer<QWidget>> closeLater;
+    std::vector<QPointer<QObject>> deleteLater;
     std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> heldInput;
     QElapsedTimer sinceEvents;
 };
@@ -295,6 +296,16 @@ void closeWhatWaited()
     }
 }
 
+// Posted from the frame that handed the work away, an object is deleted once that frame is back in
+// its own event loop, not in a wait begun by the same read later on.
+void deleteWhatWaited()
+{
+    for (const QPointer<QObject>& object : std::exchange(shared().deleteLater, {})) {
+        if (object)
+            object->deleteLater();
+    }
+}
+
 void waitLocally(db::Wait& wait)
 {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
@@ -312,6 +323,7 @@ void waitLocally(db::Wait& wait)
     if (s.waits.empty()) {
         replayHeldInput();
         closeWhatWaited();
+        deleteWhatWaited();
     }
 }
 
@@ -347,6 +359,14 @@ std::chrono::milliseconds offerAfter()
 bool isWaiting()
 {
     return !shared().waits.empty();
+}
+
+void deleteAfterWaits(QObject* object)
+{
+    if (shared().waits.empty())
+        object->deleteLater();
+    else
+        shared().deleteLater.emplace_back(object);
 }
 
 bool takesInput(const QWidget* widget)

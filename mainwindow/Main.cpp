@@ -7,6 +7,7 @@
 #include "forms/application.h"
 #include "forms/dialogparts.h"
 #include "forms/form.h"
+#include "forms/localwait.h"
 #include "forms/toolbar.h"
 #include "forms/writtennotice.h"
 #include "invoices/Invoice.h"
@@ -209,7 +210,7 @@ void TMainForm::CreateMDIChildForm(const TClassFrom& AFormType)
         [this](ui::Form* sender, ui::CloseAction& action) { MDIFormClose(sender, action); });
     connect(form, &ui::Form::freed, this, [sub] {
         sub->hide();
-        sub->deleteLater();
+        ui::deleteAfterWaits(sub);
     });
 
     // A window destroyed in some other way must not leave its tab behind.

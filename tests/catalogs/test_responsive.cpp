@@ -1,10 +1,13 @@
 #include "catalogs/CatalogForm.h"
+#include "catalogs/Customers.h"
+#include "catalogs/Goods.h"
 #include "dbaccess/connection.h"
 #include "dbaccess/query.h"
 #include "forms/application.h"
 #include "forms/dbgrid.h"
 #include "forms/findbox.h"
 #include "forms/localwait.h"
+#include "mainwindow/Main.h"
 #include "reconnect/linkcut.h"
 #include "reconnect/throughlink.h"
 #include "startup/dMain.h"
@@ -198,6 +201,39 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(closed && !searching, 30000);
         QTRY_VERIFY(!window->isVisible());
         QCOMPARE(box->appliedText(), QString());
+        QCOMPARE(qbtest::shownMessages(), QStringList());
+    }
+
+    // A window closed while its list is read again for another's sake (reconnecting re-reads every
+    // list, and the user is in another window): its tab goes at once, and the window goes once the
+    // read has ended, not under it.
+    void closedWhileItsListIsReadElsewhere()
+    {
+        TMainForm main;
+        MainForm = &main;
+        const auto noMain = qScopeGuard([] { MainForm = nullptr; });
+        main.show();
+        main.CreateMDIChildForm(TClassFrom::of<TGoodsForm>());
+        QPointer<ui::Form> goods = main.tabWindow(main.mdiChildrenTabs->currentIndex());
+        auto* box = goods->findChild<ui::FindBox*>(QStringLiteral("edtFind"));
+        box->setText(QStringLiteral("kettle")); // the list read again is the search of the million
+        box->applyNow();
+        main.CreateMDIChildForm(TClassFrom::of<TCustomerForm>());
+        QPointer<ui::Form> customers = main.tabWindow(main.mdiChildrenTabs->currentIndex());
+        qbtest::focus(customers->findChild<ui::DBGrid*>());
+        DuringWaits during([] { return ui::isWaiting(); });
+        bool closed = false;
+        during.onWait = [&] {
+            goods->findChild<QAction*>(QStringLiteral("actExit"))->trigger();
+            closed = true;
+            QCOMPARE(main.mdiChildrenTabs->count(), 1);
+        };
+        dmMain->Reconnect();
+        QVERIFY(closed);
+        QTRY_VERIFY(!goods);
+        QVERIFY(customers);
+        QCOMPARE(main.mdiChildrenTabs->count(), 1);
+        QVERIFY(qobject_cast<TCatalogForm*>(customers.data())->ListQuery()->isActive());
         QCOMPARE(qbtest::shownMessages(), QStringList());
     }
 

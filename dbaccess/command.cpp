@@ -5,6 +5,7 @@
 #include "error.h"
 #include "statement.h"
 #include "transaction.h"
+#include "worker.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -29,6 +30,7 @@ Command::Command(QObject* parent, const QString& name) : QObject(parent), d(new 
 
 Command::~Command()
 {
+    const BlockingWaits blocking;
     d->statement.reset();
 }
 

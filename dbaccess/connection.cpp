@@ -158,6 +158,7 @@ Connection::Connection(QObject* parent, const QString& name)
 
 Connection::~Connection()
 {
+    const BlockingWaits blocking;
     close();
     for (Transaction* t : m_transactions)
         t->m_connection = nullptr;

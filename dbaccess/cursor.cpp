@@ -6,6 +6,7 @@
 #include "error.h"
 #include "statement.h"
 #include "transaction.h"
+#include "worker.h"
 
 #include <QCoreApplication>
 
@@ -28,6 +29,7 @@ Cursor::Cursor(Transaction* transaction, const QString& sql, const Params& param
 
 Cursor::~Cursor()
 {
+    const BlockingWaits blocking;
     if (m_statement)
         m_statement->closeCursor();
 }

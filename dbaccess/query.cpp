@@ -4,6 +4,7 @@
 #include "queryimpl.h"
 #include "rowkey.h"
 #include "transaction.h"
+#include "worker.h"
 
 #include <QCoreApplication>
 #include <QScopedValueRollback>
@@ -18,6 +19,7 @@ Query::Query(QObject* parent, const QString& name) : QObject(parent), d(new Impl
 
 Query::~Query()
 {
+    const BlockingWaits blocking;
     QObject::disconnect(d->closeWatch);
     QObject::disconnect(d->dropWatch);
     QObject::disconnect(d->readWatch);
@@ -147,6 +149,11 @@ void Query::close()
 bool Query::isActive() const
 {
     return d->active;
+}
+
+bool Query::isReading() const
+{
+    return d->reading;
 }
 
 void Query::refresh()

@@ -73,6 +73,8 @@ public:
     void open();  // does nothing when active; prepares, executes, fetches the first block
     void close(); // does nothing when closed; drops the rows and the change log
     bool isActive() const;
+    // Rows are on their way from the server: the window's thread handles its events meanwhile.
+    bool isReading() const;
     void refresh(); // re-reads; the key, then the row number, then the last row stays current
     // Another statement text with the same fields; parameter values are kept by name, those in values
     // set. An active query reads the new statement's first block in place of its rows; when that

@@ -55,6 +55,7 @@ Statement::Statement(Connection* connection, Firebird::ITransaction* transaction
 
 Statement::~Statement()
 {
+    const BlockingWaits blocking;
     closeCursor();
     Status status(m_client);
     try {

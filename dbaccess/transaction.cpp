@@ -19,6 +19,7 @@ Transaction::Transaction(QObject* parent, const QString& name) : QObject(parent)
 
 Transaction::~Transaction()
 {
+    const BlockingWaits blocking;
     rollbackSilently();
     if (m_connection)
         m_connection->detach(this);

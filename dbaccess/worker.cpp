@@ -10,11 +10,22 @@ Waiter& installedWaiter()
     static Waiter waiter;
     return waiter;
 }
+thread_local int blockingWaits = 0;
 } // namespace
 
 void setWaiter(Waiter waiter)
 {
     installedWaiter() = std::move(waiter);
+}
+
+BlockingWaits::BlockingWaits()
+{
+    ++blockingWaits;
+}
+
+BlockingWaits::~BlockingWaits()
+{
+    --blockingWaits;
 }
 
 struct Worker::Job
@@ -98,7 +109,7 @@ void Worker::run(const std::function<void()>& work)
     }
     m_wake.notify_one();
     JobWait wait(*this, job);
-    if (installedWaiter())
+    if (installedWaiter() && blockingWaits == 0)
         installedWaiter()(wait);
     wait.waitFor(-1); // also when the waiter returned early
     if (job->failure)

@@ -32,6 +32,18 @@ public:
 using Waiter = std::function<void(Wait& wait)>;
 void setWaiter(Waiter waiter);
 
+// While one lives, the work this thread hands away is waited for without the waiter: the thread
+// blocks instead of handling its events. Destructors take one: an event handled in the middle of a
+// destructor may delete the very object being destroyed, or another that it is destroying.
+class BlockingWaits
+{
+public:
+    BlockingWaits();
+    ~BlockingWaits();
+    BlockingWaits(const BlockingWaits&) = delete;
+    BlockingWaits& operator=(const BlockingWaits&) = delete;
+};
+
 // The one thread that makes the calls on one attachment: work is done there one piece at a time, in
 // the order it was handed in, while the thread that handed it in waits through the waiter. Work
 // handed in from the worker's own thread (work inside work) runs at once.

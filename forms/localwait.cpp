@@ -1,5 +1,6 @@
 #include "forms/localwait.h"
 
+#include "dbaccess/query.h"
 #include "dbaccess/worker.h"
 #include "forms/application.h"
 #include "forms/busyindicator.h"
@@ -36,7 +37,6 @@ struct Shared
     std::vector<LocalWait*> waits; // innermost last
     std::vector<WaitScope*> scopes;
     std::vector<QPointer<QWidget>> closeLater;
-    std::vector<QPointer<QObject>> deleteLater;
     std::vector<std::pair<QPointer<QObject>, std::unique_ptr<QEvent>>> heldInput;
     QElapsedTimer sinceEvents;
 };
@@ -296,16 +296,6 @@ void closeWhatWaited()
     }
 }
 
-// Posted from the frame that handed the work away, an object is deleted once that frame is back in
-// its own event loop, not in a wait begun by the same read later on.
-void deleteWhatWaited()
-{
-    for (const QPointer<QObject>& object : std::exchange(shared().deleteLater, {})) {
-        if (object)
-            object->deleteLater();
-    }
-}
-
 void waitLocally(db::Wait& wait)
 {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
@@ -323,7 +313,6 @@ void waitLocally(db::Wait& wait)
     if (s.waits.empty()) {
         replayHeldInput();
         closeWhatWaited();
-        deleteWhatWaited();
     }
 }
 
@@ -361,12 +350,21 @@ bool isWaiting()
     return !shared().waits.empty();
 }
 
+static bool readsMeanwhile(const QObject* object)
+{
+    const QList<db::Query*> queries = object->findChildren<db::Query*>();
+    return std::any_of(queries.begin(), queries.end(), [](const db::Query* q) { return q->isReading(); });
+}
+
 void deleteAfterWaits(QObject* object)
 {
-    if (shared().waits.empty())
+    // Between two waits of one read the thread handles no events; a check from the event loop that
+    // finds no wait and none of the object's lists being read comes after the read has ended.
+    if (!isWaiting() && !readsMeanwhile(object)) {
         object->deleteLater();
-    else
-        shared().deleteLater.emplace_back(object);
+        return;
+    }
+    QTimer::singleShot(PollMs, object, [object] { deleteAfterWaits(object); });
 }
 
 bool takesInput(const QWidget* widget)

@@ -22,8 +22,9 @@ void setOfferAfter(std::chrono::milliseconds wait);
 std::chrono::milliseconds offerAfter();
 
 bool isWaiting(); // the window's thread is waiting for database work now
-// Deletes the object from the event loop once the thread no longer waits: a window closed meanwhile
-// may own the list whose rows are on their way, and the read that waits goes on with it afterwards.
+// Deletes the object from the event loop once the thread no longer waits and none of the object's
+// lists is being read: a window closed meanwhile may own the list whose rows are on their way, and
+// the read goes on with it afterwards.
 void deleteAfterWaits(QObject* object);
 // Whether the user's keys and clicks reach the widget now: always but while the thread waits, and then
 // in the boxes opened meanwhile and the widgets of a WaitScope.

@@ -201,6 +201,31 @@ private slots:
         QCOMPARE(query.fieldByName("NAME").asString(), QStringLiteral("Customer 101"));
     }
 
+    // What destructors hand away is waited for without the waiter, which handles events: an event
+    // handled then may delete what is being destroyed (a window's list, with the window around it).
+    void destructorsWaitWithoutEvents()
+    {
+        auto query = std::make_unique<Query>(nullptr, "qryCustomer");
+        query->setConnection(m_connection.get());
+        query->setTransaction(m_transaction.get());
+        query->setSql({"SELECT rdb$relation_name FROM rdb$relations"}); // more than a block: cursor open
+        query->open();
+        QVERIFY(query->canFetchMore());
+        auto transaction = std::make_unique<Transaction>(nullptr, "trOther");
+        transaction->setConnection(m_connection.get());
+        transaction->start();
+        int waits = 0;
+        WaiterScope waiter([&](Wait& wait) {
+            ++waits;
+            wait.waitFor(-1);
+        });
+        query.reset();
+        transaction.reset();
+        QCOMPARE(waits, 0);
+        QCOMPARE(selectOne(m_connection.get(), m_transaction.get()), 1); // and it was handed away
+        QCOMPARE(waits, 1);
+    }
+
     // A cancel that reaches the server after the statement ended is refused there ("nothing to cancel"),
     // not kept for the next statement: a late one never stops a later read or write.
     void serverRefusesCancelWhenIdle()

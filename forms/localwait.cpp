@@ -24,7 +24,7 @@ namespace {
 
 // A call that ends within this leaves the thread's events alone; together with the time the thread
 // has already spent since it last handled them, no more than this passes without them.
-constexpr int QuietMs = 80;
+constexpr int QuietMs = 30;
 constexpr int AtLeastQuietMs = 10;
 constexpr int IndicatorMs = 300;
 constexpr int PollMs = 10;

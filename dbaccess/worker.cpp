@@ -2,6 +2,8 @@
 
 #include "cancellation.h"
 
+#include <vector>
+
 namespace db {
 
 namespace {
@@ -34,6 +36,7 @@ struct Worker::Job
     std::exception_ptr failure;
     bool done = false;
     std::condition_variable ended;
+    std::function<void()> notify;
 };
 
 class Worker::JobWait : public Wait
@@ -55,6 +58,17 @@ public:
             m_job->ended.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_job->done; });
         return m_job->done;
     }
+    void whenFinished(std::function<void()> notify) override
+    {
+        {
+            std::lock_guard lock(m_worker.m_mutex);
+            if (!m_job->done) {
+                m_job->notify = std::move(notify);
+                return;
+            }
+        }
+        notify();
+    }
     void cancel() override { m_worker.stopJob(m_job, Stop::Cancel); }
     void giveUp() override { m_worker.stopJob(m_job, Stop::Abort); }
 
@@ -63,19 +77,30 @@ private:
     std::shared_ptr<Job> m_job;
 };
 
+std::function<void()> Worker::finish(Job& job)
+{
+    job.done = true;
+    job.ended.notify_all();
+    return std::exchange(job.notify, {});
+}
+
 Worker::Worker(std::function<void(Stop)> stop) : m_stop(std::move(stop)) {}
 
 Worker::~Worker()
 {
+    std::vector<std::function<void()>> notifications;
     {
         std::lock_guard lock(m_mutex);
         m_quit = true;
         for (const std::shared_ptr<Job>& job : m_queue) {
             job->failure = std::make_exception_ptr(cancelledError());
-            job->done = true;
-            job->ended.notify_all();
+            notifications.push_back(finish(*job));
         }
         m_queue.clear();
+    }
+    for (const std::function<void()>& notify : notifications) {
+        if (notify)
+            notify();
     }
     m_wake.notify_all();
     if (m_thread.joinable())
@@ -118,7 +143,7 @@ void Worker::run(const std::function<void()>& work)
 
 void Worker::stopJob(const std::shared_ptr<Job>& job, Stop how)
 {
-    std::lock_guard lock(m_mutex);
+    std::unique_lock lock(m_mutex);
     if (job->done)
         return;
     if (job != m_running) {
@@ -126,8 +151,10 @@ void Worker::stopJob(const std::shared_ptr<Job>& job, Stop how)
         if (how == Stop::Cancel) {
             std::erase(m_queue, job);
             job->failure = std::make_exception_ptr(cancelledError());
-            job->done = true;
-            job->ended.notify_all();
+            const std::function<void()> notify = finish(*job);
+            lock.unlock();
+            if (notify)
+                notify();
         }
         return;
     }
@@ -153,9 +180,13 @@ void Worker::loop()
         }
         lock.lock();
         m_running->failure = failure;
-        m_running->done = true;
-        m_running->ended.notify_all();
+        const std::function<void()> notify = finish(*m_running);
         m_running.reset();
+        if (notify) {
+            lock.unlock();
+            notify();
+            lock.lock();
+        }
     }
 }
 

@@ -24,6 +24,9 @@ public:
     virtual void cancel() = 0;
     // Cuts the link to the server: the work fails as on a lost connection.
     virtual void giveUp() = 0;
+    // Called once the work has ended, on the worker's thread (at once when it already has): the
+    // waiting thread's event loop learns of it without polling.
+    virtual void whenFinished(std::function<void()> notify) = 0;
 };
 
 // How the threads that hand work away wait for it. It returns once wait.finished(). Without one,
@@ -81,6 +84,8 @@ public:
 private:
     struct Job;
     class JobWait;
+    // Marks the job ended, under the lock; what to notify is called once the lock is let go.
+    static std::function<void()> finish(Job& job);
     void loop();
     void stopJob(const std::shared_ptr<Job>& job, Stop how);
 

@@ -16,6 +16,7 @@
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
+#include <atomic>
 #include <vector>
 
 namespace ui {
@@ -30,6 +31,26 @@ constexpr int IndicatorMs = 300;
 constexpr int PollMs = 10;
 
 class LocalWait;
+
+// Lives as long as the application: the worker's thread posts to it when a piece of work ends, also
+// after the wait that asked for it has seen the end on its own.
+class Waker : public QObject
+{
+public:
+    using QObject::QObject;
+    static constexpr QEvent::Type WorkEnded = QEvent::Type(QEvent::User + 0x51);
+
+protected:
+    bool event(QEvent* event) override;
+};
+
+std::atomic<Waker*> installedWaker{nullptr};
+
+void wakeUp()
+{
+    if (Waker* w = installedWaker.load())
+        QCoreApplication::postEvent(w, new QEvent(Waker::WorkEnded));
+}
 
 struct Shared
 {
@@ -78,6 +99,8 @@ public:
     void exec()
     {
         QEventLoop loop;
+        m_loop = &loop;
+        m_wait.whenFinished(wakeUp);
         QTimer poll;
         QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
             if (m_wait.finished())
@@ -98,6 +121,11 @@ public:
     }
 
     void cancel() { m_wait.cancel(); }
+    void quitIfFinished()
+    {
+        if (m_loop && m_wait.finished())
+            m_loop->quit();
+    }
     WaitScope* scope() const { return m_scope; }
     QWidget* window() const { return m_window; }
     // A box opened while this waits (the offer, an error box) takes the user's input.
@@ -149,12 +177,22 @@ private:
     }
 
     db::Wait& m_wait;
+    QEventLoop* m_loop = nullptr;
     WaitScope* m_scope;
     QPointer<QWidget> m_window;
     QPointer<QWidget> m_startModal;
     QPointer<BusyIndicator> m_indicator;
     QTimer m_offer;
 };
+
+bool Waker::event(QEvent* event)
+{
+    if (event->type() != WorkEnded)
+        return QObject::event(event);
+    for (LocalWait* wait : shared().waits)
+        wait->quitIfFinished();
+    return true;
+}
 
 bool inMeanwhileBox(const QWidget* widget)
 {
@@ -327,6 +365,7 @@ void installLocalWait()
     if (!hold) {
         hold = new InputHold(app);
         app->installEventFilter(hold);
+        installedWaker = new Waker(app);
         shared().sinceEvents.start();
         if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(app->thread()))
             QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, hold,

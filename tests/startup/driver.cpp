@@ -11,6 +11,7 @@
 //            default button
 // What it did goes to the standard output, one line a step, for the test to check.
 
+#include "forms/localwait.h"
 #include "mainwindow/Main.h"
 
 #include <QAbstractButton>
@@ -42,6 +43,10 @@ void driveWindows()
     auto* timer = new QTimer(QCoreApplication::instance());
     timer->setInterval(10);
     QObject::connect(timer, &QTimer::timeout, timer, [timer, scenario] {
+        // A user's keys and clicks wait while the program waits for the database, and so does the
+        // user played here: the next window may be on its way (the company details read first).
+        if (ui::isWaiting())
+            return;
         if (QWidget* modal = QApplication::activeModalWidget()) {
             if (modal->objectName() == QLatin1String("WelcomeForm") && scenario.startsWith(u"personal")) {
                 modal->findChild<QRadioButton*>(QStringLiteral("rbPersonal"))->setChecked(true);

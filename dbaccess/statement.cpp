@@ -55,7 +55,6 @@ Statement::Statement(Connection* connection, Firebird::ITransaction* transaction
 
 Statement::~Statement()
 {
-    const BlockingWaits blocking;
     closeCursor();
     Status status(m_client);
     try {

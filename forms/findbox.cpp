@@ -93,6 +93,7 @@ void FindBox::run()
     m_running = true;
     bool done = false;
     bool cancelled = false;
+    bool refused = false;
     {
         // Typing goes on into the box while the list is searched.
         WaitScope search(this);
@@ -109,7 +110,10 @@ void FindBox::run()
                 // A search stopped for a newer one leaves the list as it was, and says nothing.
                 if (!db::isCancellation(e))
                     throw;
-                cancelled = true;
+                // Not stopped by Esc, a close or newer typing: the list was being read for another
+                // reason, and the search is asked again once the pause has passed.
+                refused = !search.isCancelled();
+                cancelled = !refused;
             }
         });
         m_search = nullptr;
@@ -119,6 +123,11 @@ void FindBox::run()
         m_applied = wanted;
     // A search cancelled by Esc or a closing window is not asked for again; one that newer typing
     // cancelled makes way for the newer text.
+    if (refused) {
+        m_again = false;
+        m_pause->start();
+        return;
+    }
     if (m_again || cancelled) {
         m_again = false;
         if ((done && text() != m_applied) || (cancelled && text() != wanted))

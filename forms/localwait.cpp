@@ -270,8 +270,12 @@ protected:
             return false;
         if (widget && isEscape(event)) {
             event->accept();
-            if (event->type() == QEvent::KeyPress)
+            if (event->type() == QEvent::KeyPress) {
+                // The request the wait belongs to is cancelled whole, not just its statement.
+                if (inner->scope())
+                    inner->scope()->cancel();
                 inner->cancel();
+            }
             return true;
         }
         if (widget && inScope(widget))

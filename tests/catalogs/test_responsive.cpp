@@ -204,6 +204,24 @@ private slots:
         QCOMPARE(qbtest::shownMessages(), QStringList());
     }
 
+    // The box's pause ends while its list is being read for another reason (a Refresh): the search
+    // cannot start inside that read, so it runs once the read has ended, not never.
+    void searchAskedDuringAnotherReadOfItsList()
+    {
+        auto window = qbtest::openCatalog("goods");
+        ui::FindBox* box = window->edtFind;
+        box->setText(QStringLiteral("kettle"));
+        box->applyNow(); // the re-read below is the search of the million
+        db::Query* list = window->ListQuery();
+        box->setText(QStringLiteral("kettle d"));
+        DuringWaits during([] { return ui::isWaiting(); });
+        list->refresh();
+        QVERIFY(during.ticks * 20 > FindBoxPause()); // the box's pause ended during the re-read
+        QTRY_COMPARE_WITH_TIMEOUT(box->appliedText(), QStringLiteral("kettle d"), 30000);
+        QCOMPARE(listedNames(list), QStringList{"Kettle descaler"});
+        QCOMPARE(qbtest::shownMessages(), QStringList());
+    }
+
     // A window closed while its list is read again for another's sake (reconnecting re-reads every
     // list, and the user is in another window): its tab goes at once, and the window goes once the
     // read has ended, not under it.

@@ -1,5 +1,6 @@
 #include "query.h"
 
+#include "cancellation.h"
 #include "connection.h"
 #include "queryimpl.h"
 #include "rowkey.h"
@@ -61,6 +62,10 @@ Transaction* Query::updateTransaction() const
 
 void Query::setSql(const QStringList& lines)
 {
+    // Asked while the rows of the statement are on their way (its first read, say): that read goes
+    // on with the statement it runs.
+    if (d->reading)
+        throw cancelledError();
     close();
     d->statement.setSql(lines, d->params);
 }
@@ -72,6 +77,8 @@ QStringList Query::sql() const
 
 void Query::setFields(const std::vector<FieldDef>& fields)
 {
+    if (d->reading)
+        throw cancelledError();
     close();
     // The columns of a model over the query change with the fields.
     emit aboutToReset();
@@ -182,6 +189,8 @@ void Query::refresh()
 
 void Query::requery(const QStringList& lines, const QVariantMap& values)
 {
+    if (d->reading)
+        throw cancelledError();
     if (!d->active) {
         setSql(lines);
         for (auto it = values.begin(); it != values.end(); ++it)

@@ -201,6 +201,37 @@ private slots:
         QCOMPARE(query.fieldByName("NAME").asString(), QStringLiteral("Customer 101"));
     }
 
+    // A list's first read, while its rows are on their way, keeps its statement: a new text asked
+    // meanwhile (a search whose pause ended) is refused, and the read shows the rows it asked for.
+    void firstReadKeepsItsStatement()
+    {
+        Query query(nullptr, "qryRelations");
+        query.setConnection(m_connection.get());
+        query.setTransaction(m_transaction.get());
+        query.setSql({"SELECT rdb$relation_name AS name FROM rdb$relations ORDER BY 1"});
+        QStringList refused;
+        {
+            WaiterScope waiter([&](Wait& wait) {
+                for (const auto& ask : std::initializer_list<std::pair<const char*, std::function<void()>>>{
+                         {"requery", [&] { query.requery({"SELECT 1 AS one FROM rdb$database"}); }},
+                         {"setSql", [&] { query.setSql({"SELECT 1 AS one FROM rdb$database"}); }}}) {
+                    try {
+                        ask.second();
+                    } catch (const std::exception& e) {
+                        if (isCancellation(e) && !refused.contains(ask.first))
+                            refused << ask.first;
+                    }
+                }
+                wait.waitFor(-1);
+            });
+            query.open();
+        }
+        QCOMPARE(refused, (QStringList{"requery", "setSql"}));
+        QVERIFY(query.isActive());
+        QVERIFY(query.fieldIndex("NAME") >= 0);
+        QVERIFY(query.recordCount() > 1);
+    }
+
     // What destructors hand away is waited for without the waiter, which handles events: an event
     // handled then may delete what is being destroyed (a window's list, with the window around it).
     void destructorsWaitWithoutEvents()

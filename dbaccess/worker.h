@@ -36,8 +36,10 @@ using Waiter = std::function<void(Wait& wait)>;
 void setWaiter(Waiter waiter);
 
 // While one lives, the work this thread hands away is waited for without the waiter: the thread
-// blocks instead of handling its events. Destructors take one: an event handled in the middle of a
-// destructor may delete the very object being destroyed, or another that it is destroying.
+// blocks instead of handling its events. The destructors of what a window owns (its lists, its
+// transactions) take one: an event handled in the middle of a destructor may delete the very object
+// being destroyed, or another that it is destroying. A window is freed only while no wait runs, so
+// the worker is idle then and the block lasts one call.
 class BlockingWaits
 {
 public:

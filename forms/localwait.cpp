@@ -37,7 +37,8 @@ class LocalWait;
 class Waker : public QObject
 {
 public:
-    using QObject::QObject;
+    explicit Waker(QObject* parent);
+    ~Waker() override;
     static constexpr QEvent::Type WorkEnded = QEvent::Type(QEvent::User + 0x51);
 
 protected:
@@ -45,6 +46,16 @@ protected:
 };
 
 std::atomic<Waker*> installedWaker{nullptr};
+
+Waker::Waker(QObject* parent) : QObject(parent)
+{
+    installedWaker = this;
+}
+
+Waker::~Waker()
+{
+    installedWaker = nullptr;
+}
 
 void wakeUp()
 {
@@ -369,7 +380,7 @@ void installLocalWait()
     if (!hold) {
         hold = new InputHold(app);
         app->installEventFilter(hold);
-        installedWaker = new Waker(app);
+        new Waker(app);
         shared().sinceEvents.start();
         if (QAbstractEventDispatcher* dispatcher = QAbstractEventDispatcher::instance(app->thread()))
             QObject::connect(dispatcher, &QAbstractEventDispatcher::awake, hold,

@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QLocale>
 #include <QPageLayout>
+#include <QTextBlock>
 #include <QTextCharFormat>
 #include <functional>
 #include <map>
@@ -86,10 +87,28 @@ private:
 
     // The body's parts, in the order they follow each other (InvoiceBody.cpp).
     void layoutBody(QTextDocument& document, const billing::Document& invoice, qreal top) const;
+    bool writeBody(QTextDocument& document, const billing::Document& invoice, qreal top,
+                   bool breakdownAsTable) const;
     void addTitle(QTextDocument& document, const billing::Document& invoice, qreal spaceAbove) const;
     void addLinesTable(QTextDocument& document, const billing::Document& invoice) const;
     void addAmount(QTextDocument& document, const billing::Document& invoice) const;
-    void addVatBreakdown(QTextDocument& document, const billing::Document& invoice) const;
+    // The VAT breakdown's rows, each with its four cells' texts, and its columns of figures.
+    struct Breakdown
+    {
+        struct Row
+        {
+            QStringList cells;
+            QTextCharFormat format;
+        };
+        std::vector<Row> rows;
+        QList<QTextLength> columns;
+    };
+    Breakdown breakdown(const billing::Document& invoice) const;
+    void addBreakdownTable(QTextDocument& document, const Breakdown& breakdown) const;
+    QTextBlock addBreakdownRows(QTextDocument& document, const Breakdown& breakdown) const;
+    bool spaceBelowBreakdown(const QTextBlock& lastRow) const;
+    bool breakdownOnItsPage(const QTextDocument& document, const Breakdown& breakdown,
+                            const QTextBlock& lastRow) const;
     void addNotes(QTextDocument& document, const billing::Document& invoice) const;
     void addPaidStamp(QTextDocument& document) const;
     void addBankDetails(QTextDocument& document, const billing::Document& invoice) const;

@@ -7,7 +7,6 @@
 #include "printing/PaperText.h"
 
 #include <QAbstractTextDocumentLayout>
-#include <QFontMetricsF>
 #include <QPagedPaintDevice>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -224,8 +223,7 @@ QTextBlock TInvoicePainter::addBreakdownRows(QTextDocument& document, const Brea
         right -= b.columns[column].rawValue();
     }
     for (const Breakdown::Row& row : b.rows) {
-        const QFontMetricsF metrics(row.format.font(), m_device);
-        if (documentPixels(metrics.horizontalAdvance(row.cells[0])) * 1.02 + 2 > right - 2 * padding)
+        if (documentPixels(textWidth(row.format.font(), row.cells[0])) * 1.02 + 2 > right - 2 * padding)
             return {};
     }
     QTextBlockFormat format;

@@ -3,6 +3,8 @@
 #include "billing/document.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QLocale>
 #include <QPageLayout>
@@ -121,6 +123,7 @@ private:
     qreal footerHeight(const billing::Document& invoice) const;
     const QTextDocument& footerDocument(const QString& footerText) const;
     qreal columnWidth(const QStringList& texts, const QList<QTextCharFormat>& formats, qreal padding) const;
+    qreal textWidth(const QFont& font, const QString& text) const;
     QImage logoImage(const QByteArray& file, const QSize& size) const;
 
     qreal mm(qreal millimetres) const;
@@ -138,6 +141,14 @@ private:
     // The last footer laid out: the same on every page of a range.
     mutable QString m_footerText;
     mutable std::unique_ptr<QTextDocument> m_footer;
+    std::unique_ptr<QTextDocument> m_body;
+    // The widths of the texts measured so far, by their font.
+    struct Measured
+    {
+        QFontMetricsF metrics;
+        QHash<QString, qreal> widths;
+    };
+    mutable std::map<QFont, Measured> m_measured;
     // The head's blocks laid out for earlier invoices of the range, by their texts and width.
     mutable std::map<QString, std::shared_ptr<QTextDocument>> m_blocks;
 };

@@ -120,18 +120,15 @@ void TInvoicePainter::addLinesTable(QTextDocument& document, const billing::Docu
                                            figures(quantities, 0.13), figures(prices, 0.19),
                                            figures(totals, 0.19)});
     QTextTable* table = atEnd(document).insertTable(int(invoice.lines.size()) + 1, 4, tableFormat);
-    const auto cell = [table](int row, int column, const QString& text, const QTextCharFormat& format,
-                              Qt::Alignment alignment) {
-        QTextTableCell c = table->cellAt(row, column);
-        Paragraphs(c.firstCursorPosition()).add(text, format, alignment);
-        if (column > 0)
-            noBreaks(c);
-        return c;
-    };
     QTextCharFormat shaded;
     shaded.setBackground(QColor(0xe8, 0xe8, 0xe8));
     for (int column = 0; column < 4; ++column) {
-        cell(0, column, titles[column], strong, column == 0 ? Qt::AlignLeading : Number).setFormat(shaded);
+        QTextTableCell c = table->cellAt(0, column);
+        if (column == 0)
+            Paragraphs(c.firstCursorPosition()).add(titles[column], strong);
+        else
+            addNumber(c, titles[column], strong);
+        c.setFormat(shaded);
     }
     const QTextCharFormat small = charFormat(9, false, QColor(0x33, 0x33, 0x33));
     for (std::size_t i = 0; i < invoice.lines.size(); ++i) {
@@ -143,9 +140,9 @@ void TInvoicePainter::addLinesTable(QTextDocument& document, const billing::Docu
         product.add(tr("VAT %1 (%2)")
                         .arg(billing::formatRate(line.rate, m_locale), billing::categoryCode(line.category)),
                     small);
-        cell(row, 1, quantities[row], normal, Number);
-        cell(row, 2, prices[row], normal, Number);
-        cell(row, 3, totals[row], normal, Number);
+        addNumber(table->cellAt(row, 1), quantities[row], normal);
+        addNumber(table->cellAt(row, 2), prices[row], normal);
+        addNumber(table->cellAt(row, 3), totals[row], normal);
     }
 }
 
@@ -201,10 +198,10 @@ void TInvoicePainter::addBreakdownTable(QTextDocument& document, const Breakdown
             if (column > 0 && text.isEmpty())
                 continue;
             const QTextTableCell c = table->cellAt(row, column);
-            Paragraphs(c.firstCursorPosition())
-                .add(text, b.rows[row].format, column == 0 ? Qt::AlignLeading : Number);
-            if (column > 0)
-                noBreaks(c);
+            if (column == 0)
+                Paragraphs(c.firstCursorPosition()).add(text, b.rows[row].format);
+            else
+                addNumber(c, text, b.rows[row].format);
         }
     }
 }

@@ -132,12 +132,17 @@ QString oneLine(const QStringList& parts)
     return kept.join(QStringLiteral(" \u00B7 "));
 }
 
-void noBreaks(QTextTableCell cell)
+void addNumber(const QTextTableCell& cell, const QString& text, const QTextCharFormat& format)
 {
     QTextCursor cursor = cell.firstCursorPosition();
-    QTextBlockFormat format = cursor.blockFormat();
-    format.setNonBreakableLines(true);
-    cursor.setBlockFormat(format);
+    QTextBlockFormat block;
+    block.setAlignment(Number);
+    block.setTopMargin(0);
+    block.setNonBreakableLines(true);
+    cursor.setBlockFormat(block);
+    cursor.setCharFormat(format);
+    cursor.insertText(text, format);
+    cursor.block().layout()->setCacheEnabled(true);
 }
 
 } // namespace paper

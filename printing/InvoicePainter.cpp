@@ -181,7 +181,7 @@ void TInvoicePainter::drawFooter(const billing::Document& invoice, int page, int
 void TInvoicePainter::paint(const billing::Document& invoice)
 {
     const Head first = head(invoice);
-    // One document for the bodies of a range, emptied for each: a new one costs a layout of its own.
+    // A new document for each invoice would cost a layout object of its own.
     if (m_body)
         m_body->clear();
     else

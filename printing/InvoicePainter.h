@@ -141,6 +141,7 @@ private:
     // The last footer laid out: the same on every page of a range.
     mutable QString m_footerText;
     mutable std::unique_ptr<QTextDocument> m_footer;
+    // The body of the invoice being painted: one document for a range, emptied for each invoice.
     std::unique_ptr<QTextDocument> m_body;
     // The widths of the texts measured so far, by their font.
     struct Measured

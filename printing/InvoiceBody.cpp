@@ -6,16 +6,44 @@
 #include "billing/moneytext.h"
 #include "printing/PaperText.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QPagedPaintDevice>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextFrame>
+#include <QTextLayout>
 #include <QTextTable>
 #include <algorithm>
+#include <cmath>
 
 using namespace paper;
 
+namespace {
+
+// The VAT breakdown's space above it and around each of its rows' texts.
+qreal breakdownMargin()
+{
+    return points(8);
+}
+
+qreal breakdownPadding()
+{
+    return points(2);
+}
+
+} // namespace
+
 void TInvoicePainter::layoutBody(QTextDocument& document, const billing::Document& invoice, qreal top) const
+{
+    if (!writeBody(document, invoice, top, false)) {
+        document.clear();
+        writeBody(document, invoice, top, true);
+    }
+}
+
+// False where the VAT breakdown, written as paragraphs, does not stand as its table would.
+bool TInvoicePainter::writeBody(QTextDocument& document, const billing::Document& invoice, qreal top,
+                                bool breakdownAsTable) const
 {
     prepareDocument(document, m_device, m_device->height() - footerHeight(invoice));
     // Every page keeps room at its top for the line that names the invoice on pages after the first.
@@ -30,13 +58,20 @@ void TInvoicePainter::layoutBody(QTextDocument& document, const billing::Documen
     addTitle(document, invoice, std::max<qreal>(0, documentPixels(top) - reserved));
     addLinesTable(document, invoice);
     addAmount(document, invoice);
-    addVatBreakdown(document, invoice);
+    const Breakdown vat = breakdown(invoice);
+    QTextBlock lastRow;
+    if (!breakdownAsTable)
+        lastRow = addBreakdownRows(document, vat);
+    if (!lastRow.isValid())
+        addBreakdownTable(document, vat);
     addNotes(document, invoice);
     if (invoice.paid)
         addPaidStamp(document);
     if (hasText(invoice.bankDetails) || hasText(invoice.iban))
         addBankDetails(document, invoice);
+    const bool spaced = !lastRow.isValid() || spaceBelowBreakdown(lastRow);
     cursor.endEditBlock();
+    return spaced && (!lastRow.isValid() || breakdownOnItsPage(document, vat, lastRow));
 }
 
 void TInvoicePainter::addTitle(QTextDocument& document, const billing::Document& invoice,
@@ -85,18 +120,15 @@ void TInvoicePainter::addLinesTable(QTextDocument& document, const billing::Docu
                                            figures(quantities, 0.13), figures(prices, 0.19),
                                            figures(totals, 0.19)});
     QTextTable* table = atEnd(document).insertTable(int(invoice.lines.size()) + 1, 4, tableFormat);
-    const auto cell = [table](int row, int column, const QString& text, const QTextCharFormat& format,
-                              Qt::Alignment alignment) {
-        QTextTableCell c = table->cellAt(row, column);
-        Paragraphs(c.firstCursorPosition()).add(text, format, alignment);
-        if (column > 0)
-            noBreaks(c);
-        return c;
-    };
     QTextCharFormat shaded;
     shaded.setBackground(QColor(0xe8, 0xe8, 0xe8));
     for (int column = 0; column < 4; ++column) {
-        cell(0, column, titles[column], strong, column == 0 ? Qt::AlignLeading : Number).setFormat(shaded);
+        QTextTableCell c = table->cellAt(0, column);
+        if (column == 0)
+            Paragraphs(c.firstCursorPosition()).add(titles[column], strong);
+        else
+            addNumber(c, titles[column], strong);
+        c.setFormat(shaded);
     }
     const QTextCharFormat small = charFormat(9, false, QColor(0x33, 0x33, 0x33));
     for (std::size_t i = 0; i < invoice.lines.size(); ++i) {
@@ -108,9 +140,9 @@ void TInvoicePainter::addLinesTable(QTextDocument& document, const billing::Docu
         product.add(tr("VAT %1 (%2)")
                         .arg(billing::formatRate(line.rate, m_locale), billing::categoryCode(line.category)),
                     small);
-        cell(row, 1, quantities[row], normal, Number);
-        cell(row, 2, prices[row], normal, Number);
-        cell(row, 3, totals[row], normal, Number);
+        addNumber(table->cellAt(row, 1), quantities[row], normal);
+        addNumber(table->cellAt(row, 2), prices[row], normal);
+        addNumber(table->cellAt(row, 3), totals[row], normal);
     }
 }
 
@@ -123,56 +155,127 @@ void TInvoicePainter::addAmount(QTextDocument& document, const billing::Document
     foot.cursor().setBlockFormat(format);
 }
 
-// The VAT breakdown: one row per category and rate, then the totals in the invoice's currency.
-void TInvoicePainter::addVatBreakdown(QTextDocument& document, const billing::Document& invoice) const
+// The VAT breakdown: one row per category and rate, then the totals in the invoice's currency. Its
+// columns are those of a table without rules: the category at the left, the figures right-aligned, each
+// column of figures as wide as its widest text and at least a fifth of the page.
+TInvoicePainter::Breakdown TInvoicePainter::breakdown(const billing::Document& invoice) const
 {
     const QTextCharFormat normal = charFormat(10);
     const QTextCharFormat strong = charFormat(10, true);
-    const billing::Totals& sums = invoice.totals;
-    const QStringList titles = {tr("VAT category"), tr("Net"), tr("VAT rate"), tr("VAT")};
-    QStringList nets{titles[1], money(sums.net)}, rates{titles[2]},
-        taxes{titles[3], invoice.currency, money(sums.vat), money(sums.gross)};
-    for (const billing::VatSubtotal& group : invoice.breakdown) {
-        nets << money(group.taxable);
-        rates << billing::formatRate(group.rate, m_locale);
-        taxes << money(group.tax);
-    }
     const QTextCharFormat big = charFormat(12, true);
-    const qreal padding = points(2);
-    const auto column = [&](const QStringList& texts, qreal share) {
-        return figureColumn(texts, {normal, strong, big}, padding, share);
-    };
-    QTextTableFormat format = plainTable();
-    format.setTopMargin(points(8));
-    format.setCellPadding(padding);
-    format.setColumnWidthConstraints({QTextLength(QTextLength::VariableLength, 0), column(nets, 0.2),
-                                      column(rates, 0.2), column(taxes, 0.2)});
-    QTextTable* breakdown = atEnd(document).insertTable(int(invoice.breakdown.size()) + 4, 4, format);
-    const auto cell = [breakdown](int row, int column, const QString& text, const QTextCharFormat& format) {
-        const QTextTableCell c = breakdown->cellAt(row, column);
-        Paragraphs(c.firstCursorPosition()).add(text, format, column == 0 ? Qt::AlignLeading : Number);
-        if (column > 0)
-            noBreaks(c);
-    };
-    for (int column = 0; column < 4; ++column)
-        cell(0, column, titles[column], strong);
-    int row = 1;
+    const billing::Totals& sums = invoice.totals;
+    Breakdown b;
+    b.rows.push_back({{tr("VAT category"), tr("Net"), tr("VAT rate"), tr("VAT")}, strong});
     for (const billing::VatSubtotal& group : invoice.breakdown) {
-        cell(row, 0, billing::categoryName(group.category), normal);
-        cell(row, 1, money(group.taxable), normal);
-        cell(row, 2, billing::formatRate(group.rate, m_locale), normal);
-        cell(row, 3, money(group.tax), normal);
-        ++row;
+        b.rows.push_back({{billing::categoryName(group.category), money(group.taxable),
+                           billing::formatRate(group.rate, m_locale), money(group.tax)},
+                          normal});
     }
-    cell(row, 0, tr("Total net"), normal);
-    cell(row, 1, money(sums.net), normal);
-    cell(row, 3, invoice.currency, normal);
-    ++row;
-    cell(row, 0, tr("Total VAT"), normal);
-    cell(row, 3, money(sums.vat), normal);
-    ++row;
-    cell(row, 0, tr("Total gross (%1)").arg(invoice.currency), big);
-    cell(row, 3, money(sums.gross), big);
+    b.rows.push_back({{tr("Total net"), money(sums.net), QString(), invoice.currency}, normal});
+    b.rows.push_back({{tr("Total VAT"), QString(), QString(), money(sums.vat)}, normal});
+    b.rows.push_back(
+        {{tr("Total gross (%1)").arg(invoice.currency), QString(), QString(), money(sums.gross)}, big});
+    for (int column = 1; column < 4; ++column) {
+        QStringList texts;
+        for (const Breakdown::Row& row : b.rows)
+            texts << row.cells[column];
+        b.columns << figureColumn(texts, {normal, strong, big}, breakdownPadding(), 0.2);
+    }
+    return b;
+}
+
+void TInvoicePainter::addBreakdownTable(QTextDocument& document, const Breakdown& b) const
+{
+    QTextTableFormat format = plainTable();
+    format.setTopMargin(breakdownMargin());
+    format.setCellPadding(breakdownPadding());
+    format.setColumnWidthConstraints(QList<QTextLength>{QTextLength(QTextLength::VariableLength, 0)} +
+                                     b.columns);
+    QTextTable* table = atEnd(document).insertTable(int(b.rows.size()), 4, format);
+    for (int row = 0; row < int(b.rows.size()); ++row) {
+        for (int column = 0; column < 4; ++column) {
+            const QString& text = b.rows[row].cells[column];
+            if (column > 0 && text.isEmpty())
+                continue;
+            const QTextTableCell c = table->cellAt(row, column);
+            if (column == 0)
+                Paragraphs(c.firstCursorPosition()).add(text, b.rows[row].format);
+            else
+                addNumber(c, text, b.rows[row].format);
+        }
+    }
+}
+
+// The same rows as paragraphs, each cell's text at a tab: far cheaper to lay out and draw than a table.
+// The last row; none, with nothing written, where a category's name would not fit beside the figures on
+// one line.
+QTextBlock TInvoicePainter::addBreakdownRows(QTextDocument& document, const Breakdown& b) const
+{
+    const qreal padding = breakdownPadding();
+    // The right edges of the columns' texts, in the document's pixels.
+    QList<qreal> edges;
+    qreal right = documentPixels(m_device->width());
+    for (qsizetype column = b.columns.size() - 1; column >= 0; --column) {
+        edges.prepend(right - padding);
+        right -= b.columns[column].rawValue();
+    }
+    for (const Breakdown::Row& row : b.rows) {
+        if (documentPixels(textWidth(row.format.font(), row.cells[0])) * 1.02 + 2 > right - 2 * padding)
+            return {};
+    }
+    QTextBlockFormat format;
+    format.setAlignment(Qt::AlignLeft | Qt::AlignAbsolute);
+    format.setNonBreakableLines(true);
+    // A block's side margin is in the device's units, its tabs in the document's pixels.
+    format.setLeftMargin(padding / documentPixels(1));
+    QTextCursor cursor = atEnd(document);
+    for (std::size_t i = 0; i < b.rows.size(); ++i) {
+        const Breakdown::Row& row = b.rows[i];
+        // A tab for each figure the row has: an empty cell is no stop.
+        QString text = row.cells[0];
+        QList<QTextOption::Tab> tabs;
+        for (int column = 1; column < 4; ++column) {
+            if (row.cells[column].isEmpty())
+                continue;
+            text += QLatin1Char('\t') + row.cells[column];
+            tabs << QTextOption::Tab(edges[column - 1] - padding, QTextOption::RightTab);
+        }
+        format.setTabPositions(tabs);
+        // A row's padding above and below it, the table's margin above the first.
+        format.setTopMargin(i == 0 ? breakdownMargin() + padding : 2 * padding);
+        cursor.insertBlock(format, row.format);
+        cursor.insertText(text, row.format);
+        cursor.block().layout()->setCacheEnabled(true);
+    }
+    return cursor.block();
+}
+
+// Below a table's last row, what follows keeps the row's padding as well as its own space above. False
+// where a frame follows, which takes no space from a paragraph above it.
+bool TInvoicePainter::spaceBelowBreakdown(const QTextBlock& lastRow) const
+{
+    const QTextBlock next = lastRow.next();
+    if (!next.isValid())
+        return true;
+    if (QTextCursor(next).currentFrame() != lastRow.document()->rootFrame())
+        return false;
+    QTextBlockFormat format = lastRow.blockFormat();
+    format.setBottomMargin(breakdownPadding() + next.blockFormat().topMargin());
+    QTextCursor(lastRow).setBlockFormat(format);
+    return true;
+}
+
+// Whether the breakdown's rows stand on the page of the amount above them and clear of its foot: a table
+// breaks its rows over pages otherwise than paragraphs.
+bool TInvoicePainter::breakdownOnItsPage(const QTextDocument& document, const Breakdown& b,
+                                         const QTextBlock& lastRow) const
+{
+    const QAbstractTextDocumentLayout* layout = document.documentLayout();
+    const QTextBlock amount = document.findBlockByNumber(lastRow.blockNumber() - int(b.rows.size()));
+    const qreal pageHeight = document.pageSize().height();
+    const qreal above = layout->blockBoundingRect(amount).bottom();
+    const qreal below = layout->blockBoundingRect(lastRow).bottom() + mm(5);
+    return std::floor(above / pageHeight) == std::floor(below / pageHeight);
 }
 
 // A column of figures as wide as its widest text, and at least its share of the page's width.

@@ -97,12 +97,28 @@ qreal TInvoicePainter::columnWidth(const QStringList& texts, const QList<QTextCh
 {
     qreal widest = 0;
     for (const QTextCharFormat& format : formats) {
-        const QFontMetricsF metrics(format.font(), m_device);
+        const QFont font = format.font();
         for (const QString& text : texts)
-            widest = std::max(widest, metrics.horizontalAdvance(text));
+            widest = std::max(widest, textWidth(font, text));
     }
     // A little more than measured: the layout rounds to its own fixed-point units.
     return documentPixels(widest) * 1.02 + 2 * padding + 2;
+}
+
+// The fonts of a range are few and many of its texts recur from invoice to invoice: each is measured once.
+qreal TInvoicePainter::textWidth(const QFont& font, const QString& text) const
+{
+    auto known = m_measured.find(font);
+    if (known == m_measured.end())
+        known = m_measured.emplace(font, Measured{QFontMetricsF(font, m_device), {}}).first;
+    Measured& measured = known->second;
+    if (const auto width = measured.widths.constFind(text); width != measured.widths.cend())
+        return *width;
+    if (measured.widths.size() >= 4096)
+        measured.widths.clear();
+    const qreal width = measured.metrics.horizontalAdvance(text);
+    measured.widths.insert(text, width);
+    return width;
 }
 
 void TInvoicePainter::layout(QTextDocument& document, const billing::Document& invoice) const
@@ -165,7 +181,12 @@ void TInvoicePainter::drawFooter(const billing::Document& invoice, int page, int
 void TInvoicePainter::paint(const billing::Document& invoice)
 {
     const Head first = head(invoice);
-    QTextDocument document;
+    // A new document for each invoice would cost a layout object of its own.
+    if (m_body)
+        m_body->clear();
+    else
+        m_body = std::make_unique<QTextDocument>();
+    QTextDocument& document = *m_body;
     layoutBody(document, invoice, first.bottom);
     const qreal pageHeight = document.pageSize().height();
     const int pageCount = std::max(1, document.pageCount());

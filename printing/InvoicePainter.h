@@ -3,9 +3,12 @@
 #include "billing/document.h"
 
 #include <QCoreApplication>
+#include <QFontMetricsF>
+#include <QHash>
 #include <QImage>
 #include <QLocale>
 #include <QPageLayout>
+#include <QTextBlock>
 #include <QTextCharFormat>
 #include <functional>
 #include <map>
@@ -86,10 +89,28 @@ private:
 
     // The body's parts, in the order they follow each other (InvoiceBody.cpp).
     void layoutBody(QTextDocument& document, const billing::Document& invoice, qreal top) const;
+    bool writeBody(QTextDocument& document, const billing::Document& invoice, qreal top,
+                   bool breakdownAsTable) const;
     void addTitle(QTextDocument& document, const billing::Document& invoice, qreal spaceAbove) const;
     void addLinesTable(QTextDocument& document, const billing::Document& invoice) const;
     void addAmount(QTextDocument& document, const billing::Document& invoice) const;
-    void addVatBreakdown(QTextDocument& document, const billing::Document& invoice) const;
+    // The VAT breakdown's rows, each with its four cells' texts, and its columns of figures.
+    struct Breakdown
+    {
+        struct Row
+        {
+            QStringList cells;
+            QTextCharFormat format;
+        };
+        std::vector<Row> rows;
+        QList<QTextLength> columns;
+    };
+    Breakdown breakdown(const billing::Document& invoice) const;
+    void addBreakdownTable(QTextDocument& document, const Breakdown& breakdown) const;
+    QTextBlock addBreakdownRows(QTextDocument& document, const Breakdown& breakdown) const;
+    bool spaceBelowBreakdown(const QTextBlock& lastRow) const;
+    bool breakdownOnItsPage(const QTextDocument& document, const Breakdown& breakdown,
+                            const QTextBlock& lastRow) const;
     void addNotes(QTextDocument& document, const billing::Document& invoice) const;
     void addPaidStamp(QTextDocument& document) const;
     void addBankDetails(QTextDocument& document, const billing::Document& invoice) const;
@@ -102,6 +123,7 @@ private:
     qreal footerHeight(const billing::Document& invoice) const;
     const QTextDocument& footerDocument(const QString& footerText) const;
     qreal columnWidth(const QStringList& texts, const QList<QTextCharFormat>& formats, qreal padding) const;
+    qreal textWidth(const QFont& font, const QString& text) const;
     QImage logoImage(const QByteArray& file, const QSize& size) const;
 
     qreal mm(qreal millimetres) const;
@@ -119,6 +141,15 @@ private:
     // The last footer laid out: the same on every page of a range.
     mutable QString m_footerText;
     mutable std::unique_ptr<QTextDocument> m_footer;
+    // The body of the invoice being painted: one document for a range, emptied for each invoice.
+    std::unique_ptr<QTextDocument> m_body;
+    // The widths of the texts measured so far, by their font.
+    struct Measured
+    {
+        QFontMetricsF metrics;
+        QHash<QString, qreal> widths;
+    };
+    mutable std::map<QFont, Measured> m_measured;
     // The head's blocks laid out for earlier invoices of the range, by their texts and width.
     mutable std::map<QString, std::shared_ptr<QTextDocument>> m_blocks;
 };

@@ -4,6 +4,8 @@
 #include <QPaintDevice>
 #include <QTextDocument>
 #include <QTextLayout>
+#include <map>
+#include <tuple>
 
 namespace paper {
 
@@ -30,9 +32,18 @@ QFont printFont(qreal pointSize, bool bold)
 
 QTextCharFormat charFormat(qreal pointSize, bool bold, const QColor& color)
 {
+    // An invoice's few formats, made once for every invoice printed.
+    thread_local std::map<std::tuple<qreal, bool, QRgb>, QTextCharFormat> made;
+    const auto key = std::make_tuple(pointSize, bold, color.rgba());
+    if (const auto known = made.find(key); known != made.end())
+        return known->second;
     QTextCharFormat format;
     format.setFont(printFont(pointSize, bold));
-    format.setForeground(color);
+    // Black text takes the pen the painting gives every text; a colour of its own would change the pen
+    // for each of its runs and back.
+    if (color != Qt::black)
+        format.setForeground(color);
+    made.emplace(key, format);
     return format;
 }
 
@@ -121,12 +132,17 @@ QString oneLine(const QStringList& parts)
     return kept.join(QStringLiteral(" \u00B7 "));
 }
 
-void noBreaks(QTextTableCell cell)
+void addNumber(const QTextTableCell& cell, const QString& text, const QTextCharFormat& format)
 {
     QTextCursor cursor = cell.firstCursorPosition();
-    QTextBlockFormat format = cursor.blockFormat();
-    format.setNonBreakableLines(true);
-    cursor.setBlockFormat(format);
+    QTextBlockFormat block;
+    block.setAlignment(Number);
+    block.setTopMargin(0);
+    block.setNonBreakableLines(true);
+    cursor.setBlockFormat(block);
+    cursor.setCharFormat(format);
+    cursor.insertText(text, format);
+    cursor.block().layout()->setCacheEnabled(true);
 }
 
 } // namespace paper

@@ -53,7 +53,7 @@ inline const Qt::Alignment Number = Qt::AlignRight | Qt::AlignAbsolute;
 bool hasText(const QString& text);
 // The parts that have text, joined into one line.
 QString oneLine(const QStringList& parts);
-// A number's cell: its text never breaks inside.
-void noBreaks(QTextTableCell cell);
+// A number's cell: its text right-aligned, never broken inside.
+void addNumber(const QTextTableCell& cell, const QString& text, const QTextCharFormat& format);
 
 } // namespace paper

@@ -122,16 +122,22 @@ void FindBox::run()
     if (done)
         m_applied = wanted;
     // A search cancelled by Esc or a closing window is not asked for again; one that newer typing
-    // cancelled makes way for the newer text.
+    // cancelled makes way for the newer text, whose pause counts from its last key: it runs at once
+    // when that pause ended during the cancelled search, else when the pause ends.
     if (refused) {
         m_again = false;
         m_pause->start();
         return;
     }
     if (m_again || cancelled) {
+        const bool pauseEnded = m_again;
         m_again = false;
-        if ((done && text() != m_applied) || (cancelled && text() != wanted))
-            m_pause->start();
+        if ((done && text() != m_applied) || (cancelled && text() != wanted)) {
+            if (pauseEnded)
+                QMetaObject::invokeMethod(this, [this] { run(); }, Qt::QueuedConnection);
+            else if (!m_pause->isActive())
+                m_pause->start();
+        }
     }
 }
 

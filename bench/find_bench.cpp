@@ -120,11 +120,6 @@ int main(int argc, char** argv)
     ui::Application app(argc, argv);
     ui::Application::setTitle(QStringLiteral("Quillbrook"));
     const CatalogProgram program = startOnCatalog(argc, argv);
-    const QString& path = program.path;
-    const QString& password = program.password;
-    const QString& url = program.url;
-    const QString& library = program.library;
-    const QString& config = program.config;
 
     // A paint counts once the first row shows the search's text (matching), or no longer shows it.
     QString wanted;
@@ -148,7 +143,7 @@ int main(int argc, char** argv)
     const QByteArray list = listQuery->sql().join(u'\n').toUtf8();
     box->setFocus(Qt::ShortcutFocusReason);
 
-    RawSession raw(library, url, password);
+    RawSession raw(program.library, program.url, program.password);
     raw.keepReadTransaction();
 
     struct Search
@@ -161,7 +156,7 @@ int main(int argc, char** argv)
                                {"inner text", QStringLiteral(" 4242"), QStringLiteral(" 4242")}};
     std::printf("catalog: %s; median (min-max) of %d rounds, taken in turns; wall time and this process's "
                 "CPU (the server's is its own)\n",
-                qPrintable(path), Rounds);
+                qPrintable(program.path), Rounds);
     for (const Search& search : searches) {
         QByteArray statement;
         // The text typed, then Enter, which applies it at once; then back to the whole list with Esc.
@@ -296,6 +291,6 @@ int main(int argc, char** argv)
     delete MainForm;
     delete dmMain;
     dmMain = nullptr;
-    QFile::remove(config);
+    QFile::remove(program.config);
     return 0;
 }

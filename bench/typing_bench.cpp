@@ -91,11 +91,6 @@ int main(int argc, char** argv)
     ui::Application app(argc, argv);
     ui::Application::setTitle(QStringLiteral("Quillbrook"));
     const CatalogProgram program = startOnCatalog(argc, argv);
-    const QString& path = program.path;
-    const QString& password = program.password;
-    const QString& url = program.url;
-    const QString& library = program.library;
-    const QString& config = program.config;
 
     FirstPaint listPainted(QStringLiteral("DBGrid"), [](QAbstractScrollArea* area) {
         auto* view = qobject_cast<QAbstractItemView*>(area);
@@ -175,7 +170,7 @@ int main(int argc, char** argv)
         waitUntil([&] { return listPainted.done(); }, QStringLiteral("the whole list again"));
         settle();
     };
-    RawSession session(library, url, password);
+    RawSession session(program.library, program.url, program.password);
     session.keepReadTransaction();
     const auto rawRound = [&] {
         if (statement.isEmpty())
@@ -206,7 +201,7 @@ int main(int argc, char** argv)
 
     std::printf("catalog: %s; \"%s\" typed at %d ms a key, inner text; median (min-max) of %d rounds, taken "
                 "in turns with the plain program\n",
-                qPrintable(path), qPrintable(Typed), KeyIntervalMs, Rounds);
+                qPrintable(program.path), qPrintable(Typed), KeyIntervalMs, Rounds);
     std::printf("the box showed \"%s\" at the end of the last round\n", qPrintable(shownText));
     std::printf("%-46s %s\n", "longest stall of the event loop while typing",
                 qPrintable(spread(longestStalls)));
@@ -223,6 +218,6 @@ int main(int argc, char** argv)
     delete MainForm;
     delete dmMain;
     dmMain = nullptr;
-    QFile::remove(config);
+    QFile::remove(program.config);
     return 0;
 }

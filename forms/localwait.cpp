@@ -111,13 +111,8 @@ public:
     {
         QEventLoop loop;
         m_loop = &loop;
+        // The worker's wake-up ends the loop, also when the work ended before it began.
         m_wait.whenFinished(wakeUp);
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
-            if (m_wait.finished())
-                loop.quit();
-        });
-        poll.start(PollMs);
         QTimer indicator;
         indicator.setSingleShot(true);
         QObject::connect(&indicator, &QTimer::timeout, &loop, [this] { showIndicator(); });

@@ -7,9 +7,10 @@ namespace billing {
 
 namespace {
 
-const QString Cac =
-    QStringLiteral("urn:oasis:names:specification:ubl:schema:xsd:CommonAggregateComponents-2");
-const QString Cbc = QStringLiteral("urn:oasis:names:specification:ubl:schema:xsd:CommonBasicComponents-2");
+// The names of UBL's schemas, fixed by OASIS: every receiving system checks them letter for letter.
+const QString UblSchemas = QStringLiteral("urn:oasis:names:specification:ubl:schema:xsd:");
+const QString Cac = UblSchemas + QStringLiteral("CommonAggregateComponents-2");
+const QString Cbc = UblSchemas + QStringLiteral("CommonBasicComponents-2");
 
 // The element order is the schema's: each helper writes one aggregate in it. An invoice and a credit
 // note differ in the root, the type code's and the quantity's names and where the due date goes.
@@ -27,8 +28,7 @@ public:
     {
         const QString root = credit ? QStringLiteral("CreditNote") : QStringLiteral("Invoice");
         w.writeStartDocument();
-        w.writeDefaultNamespace(QStringLiteral("urn:oasis:names:specification:ubl:schema:xsd:") + root +
-                                QStringLiteral("-2"));
+        w.writeDefaultNamespace(UblSchemas + root + QStringLiteral("-2"));
         w.writeNamespace(Cac, QStringLiteral("cac"));
         w.writeNamespace(Cbc, QStringLiteral("cbc"));
         w.writeStartElement(root);

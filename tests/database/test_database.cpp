@@ -62,7 +62,24 @@ private slots:
     void upgradeComposesTexts_data();
     void upgradeComposesTexts();
 
+    void issuedDocumentKeptFromEveryWriter_data();
+    void issuedDocumentKeptFromEveryWriter();
+    void everyColumnOfAnIssuedInvoiceKept();
+    void paymentAndIssuingStillWrite();
+    void creditNotesBoundedByTheirInvoice();
+    void creditNotesBoundedAgainstTheOwner_data();
+    void creditNotesBoundedAgainstTheOwner();
+    void numbersOnlyFromTheGenerator_data();
+    void numbersOnlyFromTheGenerator();
+    void currenciesWithOtherMinorUnitsRefused_data();
+    void currenciesWithOtherMinorUnitsRefused();
+    void upgradeForIssuedProtection();
+
 private:
+    // As the database's owner (SYSDBA), as another program would write: the error's text, empty when
+    // the statement was accepted.
+    static QString ownerErrorOf(const QString& sql);
+    void issueOpenInvoice();
     void arrange();
     QString expand(QString text) const;
     // As the program's user, in a write transaction of its own that is committed or rolled back.
@@ -905,11 +922,12 @@ QString runEmbedded(const QString& script)
 }
 
 // Every upgrade script in the order an administrator runs them on a database of the previous schema.
-const QStringList EveryUpgrade = {"database/upgrade-company-details.sql", "database/upgrade-name-search.sql",
-                                  "database/upgrade-save-token.sql",      "database/upgrade-list-order.sql",
-                                  "database/upgrade-new-invoice.sql",     "database/upgrade-number-ranges.sql",
-                                  "database/upgrade-texts.sql",           "database/upgrade-legal-invoices.sql",
-                                  "database/upgrade-company-logo.sql"};
+const QStringList EveryUpgrade = {
+    "database/upgrade-company-details.sql", "database/upgrade-name-search.sql",
+    "database/upgrade-save-token.sql",      "database/upgrade-list-order.sql",
+    "database/upgrade-new-invoice.sql",     "database/upgrade-number-ranges.sql",
+    "database/upgrade-texts.sql",           "database/upgrade-legal-invoices.sql",
+    "database/upgrade-company-logo.sql",    "database/upgrade-issued-protection.sql"};
 
 // The previous schema and every upgrade after it, each script named in `again` run once more right
 // after itself (an upgrade must change nothing the second time), then the scripts of `after`.
@@ -1093,7 +1111,8 @@ void TestDatabaseContract::upgradeForSaveToken()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("previous.fdb");
-    const QString failure = createEmbedded(path, upgradedFromPrevious({"database/upgrade-save-token.sql"}, {}));
+    const QString failure =
+        createEmbedded(path, upgradedFromPrevious({"database/upgrade-save-token.sql"}, {}));
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     db::Connection upgraded;
     openEmbedded(upgraded, path);
@@ -1146,6 +1165,18 @@ QStringList rulesOf(db::Connection* connection)
                     "ORDER BY 1");
 }
 
+// The database's own triggers with their table, kind, position, state and text.
+QStringList triggersOf(db::Connection* connection)
+{
+    return rowTexts(connection,
+                    "SELECT TRIM(rdb$trigger_name) || ' ' || TRIM(rdb$relation_name) || ' ' || "
+                    "rdb$trigger_type || ' ' || rdb$trigger_sequence || ' ' || "
+                    "COALESCE(rdb$trigger_inactive, 0) || ' ' || "
+                    "CAST(rdb$trigger_source AS VARCHAR(8000)) FROM rdb$triggers "
+                    "WHERE COALESCE(rdb$system_flag, 0) = 0 AND rdb$trigger_name NOT STARTING WITH "
+                    "'CHECK_' ORDER BY 1");
+}
+
 } // namespace
 
 // A database of an earlier schema, brought up with every upgrade in order, the last two run twice, has
@@ -1183,7 +1214,8 @@ void TestDatabaseContract::upgradeForLegalInvoices()
     const QString path = dir.filePath("previous.fdb");
     // The invoices are made by the procedures of the schema they were made with.
     QStringList scripts = upgradedFromPrevious({"database/upgrade-legal-invoices.sql"}, {});
-    scripts.insert(scripts.indexOf("database/upgrade-name-search.sql") + 1, "tests/database/legacy-invoices.sql");
+    scripts.insert(scripts.indexOf("database/upgrade-name-search.sql") + 1,
+                   "tests/database/legacy-invoices.sql");
     const QString failure = createEmbedded(path, scripts);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     db::Connection upgraded;
@@ -1191,17 +1223,21 @@ void TestDatabaseContract::upgradeForLegalInvoices()
     QCOMPARE(structureOf(&upgraded), structureOf(m_user.get()));
     QCOMPARE(indexesOf(&upgraded), indexesOf(m_user.get()));
     QCOMPARE(rowTexts(&upgraded, "SELECT COUNT(*), SUM(is_standard) FROM vat_rate"), QStringList{"4 1"});
-    QCOMPARE(rowTexts(&upgraded, "SELECT COUNT(*) FROM product p JOIN vat_rate r ON r.vat_rate_id = p.vat_rate_id "
-                                 "WHERE r.is_standard = 1"),
+    QCOMPARE(rowTexts(&upgraded,
+                      "SELECT COUNT(*) FROM product p JOIN vat_rate r ON r.vat_rate_id = p.vat_rate_id "
+                      "WHERE r.is_standard = 1"),
              QStringList{"2"});
     QCOMPARE(rowTexts(&upgraded, "SELECT vat_category, vat_rate, line_amount FROM invoice_line "
                                  "ORDER BY invoice_line_id"),
              (QStringList{"S 19 0.13", "S 19 0.13", "S 19 0.34"}));
-    QCOMPARE(rowTexts(&upgraded, "SELECT invoice_id, total_sale, total_net, total_vat, total_gross, "
-                                 "CAST(due_date AS VARCHAR(10)) AS due, CAST(delivery_date AS VARCHAR(10)) AS delivery, payed, "
-                                 "issued FROM invoice ORDER BY invoice_id"),
-             (QStringList{"1 0.6 0.6 0.11 0.71 2015-08-15 2015-08-01 0 0",
-                          "2 0 0 0 0 2015-08-16 2015-08-02 1 0"}));
+    QCOMPARE(
+        rowTexts(
+            &upgraded,
+            "SELECT invoice_id, total_sale, total_net, total_vat, total_gross, "
+            "CAST(due_date AS VARCHAR(10)) AS due, CAST(delivery_date AS VARCHAR(10)) AS delivery, payed, "
+            "issued FROM invoice ORDER BY invoice_id"),
+        (QStringList{"1 0.6 0.6 0.11 0.71 2015-08-15 2015-08-01 0 0",
+                     "2 0 0 0 0 2015-08-16 2015-08-02 1 0"}));
     upgraded.close();
 }
 
@@ -1213,7 +1249,8 @@ void TestDatabaseContract::upgradeForNumberRanges()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("previous.fdb");
-    const QString failure = createEmbedded(path, upgradedFromPrevious({"database/upgrade-number-ranges.sql"}, {}));
+    const QString failure =
+        createEmbedded(path, upgradedFromPrevious({"database/upgrade-number-ranges.sql"}, {}));
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     db::Connection upgraded;
     openEmbedded(upgraded, path);
@@ -1290,6 +1327,356 @@ void TestDatabaseContract::upgradeComposesTexts()
              QStringList{twice});
     QCOMPARE(structureOf(&upgraded), structureOf(m_user.get()));
     upgraded.close();
+}
+
+QString TestDatabaseContract::ownerErrorOf(const QString& sql)
+{
+    try {
+        database().exec(sql);
+    } catch (const db::Error& e) {
+        return e.message();
+    }
+    return {};
+}
+
+void TestDatabaseContract::issueOpenInvoice()
+{
+    run(expand("EXECUTE PROCEDURE sp_issue_invoice(${OPEN})"));
+}
+
+void TestDatabaseContract::issuedDocumentKeptFromEveryWriter_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::newRow("total") << "UPDATE invoice SET total_sale = 1, total_gross = 1 WHERE invoice_id = ${OPEN}";
+    QTest::newRow("customer") << "UPDATE invoice SET customer_id = ${B} WHERE invoice_id = ${OPEN}";
+    QTest::newRow("date") << "UPDATE invoice SET invoice_date = '2016-01-01' WHERE invoice_id = ${OPEN}";
+    QTest::newRow("back to draft") << "UPDATE invoice SET issued = 0 WHERE invoice_id = ${OPEN}";
+    QTest::newRow("delete") << "DELETE FROM invoice WHERE invoice_id = ${OPEN}";
+    QTest::newRow("line quantity") << "UPDATE invoice_line SET quantity = 1000 WHERE invoice_id = ${OPEN}";
+    QTest::newRow("line name") << "UPDATE invoice_line SET product_name = 'Gold' WHERE invoice_id = ${OPEN}";
+    QTest::newRow("line added") << "INSERT INTO invoice_line (invoice_id, product_id, quantity, sale_price, "
+                                   "vat_category, vat_rate) VALUES (${OPEN}, ${P}, 1, 2.5, 'S', 19)";
+    QTest::newRow("line deleted") << "DELETE FROM invoice_line WHERE invoice_line_id = ${LINE}";
+    QTest::newRow("line moved away")
+        << "UPDATE invoice_line SET invoice_id = ${PAID} WHERE invoice_line_id = ${LINE}";
+    QTest::newRow("line moved in")
+        << "UPDATE invoice_line SET invoice_id = ${OPEN} WHERE invoice_line_id = ${PAID_LINE}";
+    QTest::newRow("buyer's name")
+        << "UPDATE invoice_party SET name = 'Someone else' WHERE invoice_id = ${OPEN}";
+    QTest::newRow("party deleted") << "DELETE FROM invoice_party WHERE invoice_id = ${OPEN}";
+    QTest::newRow("party added")
+        << "INSERT INTO invoice_party (invoice_id, party_role, name) "
+           "SELECT ${OPEN}, 'S', 'Seller' FROM rdb$database "
+           "WHERE NOT EXISTS (SELECT 1 FROM invoice_party WHERE invoice_id = ${OPEN} "
+           "AND party_role = 'S')";
+    QTest::newRow("VAT changed") << "UPDATE invoice_vat SET tax_amount = 0 WHERE invoice_id = ${OPEN}";
+    QTest::newRow("VAT deleted") << "DELETE FROM invoice_vat WHERE invoice_id = ${OPEN}";
+}
+
+// An issued invoice, its lines, its VAT breakdown and its parties are refused every change and every
+// deletion by plain SQL of the database's owner, and stay as they were.
+void TestDatabaseContract::issuedDocumentKeptFromEveryWriter()
+{
+    QFETCH(QString, statement);
+    issueOpenInvoice();
+    const auto all = [] {
+        return database().selectRows("SELECT * FROM invoice ORDER BY invoice_id") +
+               database().selectRows("SELECT * FROM invoice_line ORDER BY invoice_line_id") +
+               database().selectRows(
+                   "SELECT * FROM invoice_vat ORDER BY invoice_id, vat_category, vat_rate") +
+               database().selectRows("SELECT * FROM invoice_party ORDER BY invoice_id, party_role");
+    };
+    const QList<QVariantList> before = all();
+    const QString error = ownerErrorOf(expand(statement));
+    QVERIFY2(error.contains("E_DOCUMENT_ISSUED"), qPrintable(error));
+    QVERIFY2(error.contains(expand("Document ${OPEN} is issued")), qPrintable(error));
+    QCOMPARE(all(), before);
+}
+
+// Every column of an issued invoice but its paid state and date is refused a change: a column added
+// later is held too, unless it is added to the free ones here and in the trigger.
+void TestDatabaseContract::everyColumnOfAnIssuedInvoiceKept()
+{
+    const QStringList free{"PAYED", "PAID_DATE"};
+    issueOpenInvoice();
+    const QList<QVariantList> columns =
+        database().selectRows("SELECT TRIM(rf.rdb$field_name), f.rdb$field_type FROM rdb$relation_fields rf "
+                              "JOIN rdb$fields f ON f.rdb$field_name = rf.rdb$field_source "
+                              "WHERE rf.rdb$relation_name = 'INVOICE' ORDER BY rf.rdb$field_position");
+    QVERIFY(columns.size() > 10);
+    for (const QVariantList& column : columns) {
+        const QString name = column[0].toString();
+        if (free.contains(name))
+            continue;
+        // A value of the column's type that differs from the stored one: null for a value, else one.
+        const int type = column[1].toInt();
+        const QString value = type == 14 || type == 37 ? "'1'"
+                              : type == 12             ? "DATE '2020-02-02'"
+                              : type == 35             ? "TIMESTAMP '2020-02-02 02:02:02'"
+                                                       : "1";
+        const QString error =
+            ownerErrorOf(expand(QStringLiteral("UPDATE invoice SET %1 = IIF(%1 IS NULL, %2, NULL) "
+                                               "WHERE invoice_id = ${OPEN}")
+                                    .arg(name, value)));
+        QVERIFY2(error.contains("E_DOCUMENT_ISSUED") || error.contains("E_DOCUMENT_KIND_FIXED") ||
+                     error.contains("E_CREDIT_NOTE"),
+                 qPrintable(name + ": " + error));
+    }
+}
+
+// What may change after issue changes, by the owner's SQL and by the program's procedure; the program's
+// own issuing runs, and within the transaction that issues a document, the document may still be
+// completed (what an issue freezes is written there); once committed, not any more.
+void TestDatabaseContract::paymentAndIssuingStillWrite()
+{
+    issueOpenInvoice();
+    QCOMPARE(ownerErrorOf(
+                 expand("UPDATE invoice SET payed = 1, paid_date = '2015-09-01' WHERE invoice_id = ${OPEN}")),
+             QString());
+    QCOMPARE(
+        ownerErrorOf(expand("UPDATE invoice SET payed = 0, paid_date = NULL WHERE invoice_id = ${OPEN}")),
+        QString());
+    run(expand("EXECUTE PROCEDURE sp_pay_for_inovice(${OPEN})"));
+    QCOMPARE(database().selectValue(expand("SELECT payed FROM invoice WHERE invoice_id = ${OPEN}")).toInt(),
+             1);
+
+    // The paid invoice, issued by the owner in one transaction that also freezes a line's name.
+    const QString issueAndFreeze = expand(
+        "EXECUTE BLOCK AS BEGIN "
+        "UPDATE invoice SET issued = 1, issued_at = CURRENT_TIMESTAMP WHERE invoice_id = ${PAID}; "
+        "UPDATE invoice_line SET product_name = 'Tea (frozen)' WHERE invoice_id = ${PAID}; "
+        "INSERT INTO invoice_party (invoice_id, party_role, name) VALUES (${PAID}, 'B', 'Customer A'); "
+        "END");
+    QCOMPARE(ownerErrorOf(issueAndFreeze), QString());
+    QCOMPARE(database()
+                 .selectValue(expand("SELECT product_name FROM invoice_line WHERE invoice_id = ${PAID}"))
+                 .toString(),
+             QStringLiteral("Tea (frozen)"));
+    const QString later =
+        ownerErrorOf(expand("UPDATE invoice_line SET product_name = 'Tea' WHERE invoice_id = ${PAID}"));
+    QVERIFY2(later.contains("E_DOCUMENT_ISSUED"), qPrintable(later));
+}
+
+// As the program's user, through the procedures: a credit note takes what its invoice has left to
+// credit, line by line, and no more; it keeps the invoice's customer and is never paid.
+void TestDatabaseContract::creditNotesBoundedByTheirInvoice()
+{
+    issueOpenInvoice();
+    const QString addNote = "EXECUTE PROCEDURE sp_add_credit_note(NEXT VALUE FOR gen_invoice_id, :invoice, "
+                            "'2015-09-01 10:00:00')";
+    const QString lastNote = "SELECT MAX(invoice_id) FROM invoice WHERE doc_type = 381";
+    const QString linesOf = "SELECT product_id, quantity FROM invoice_line WHERE invoice_id = %1 ORDER BY 1";
+    run(addNote, {{"invoice", m_ids["OPEN"]}});
+    const int first = database().selectValue(lastNote).toInt();
+    QCOMPARE(database().selectRows(QString(linesOf).arg(first)),
+             (QList<QVariantList>{{m_ids["P"], 2}, {m_ids["Q"], 1}}));
+
+    // Refusals on the draft credit note.
+    const int lineP =
+        database()
+            .selectValue(QStringLiteral("SELECT invoice_line_id FROM invoice_line WHERE invoice_id = %1 "
+                                        "AND product_id = %2")
+                             .arg(first)
+                             .arg(m_ids["P"]))
+            .toInt();
+    QString error = errorOf("EXECUTE PROCEDURE sp_edit_invoice_line(:line, 1000)", {{"line", lineP}});
+    QVERIFY2(error.contains("E_CREDIT_NOTE_EXCEEDS"), qPrintable(error));
+    QVERIFY2(error.contains(
+                 expand("would credit more than invoice ${OPEN} has left to credit: at most 2 of \"Tea\"")),
+             qPrintable(error));
+    error = errorOf("EXECUTE PROCEDURE sp_add_invoice_line(:note, :product, 1)",
+                    {{"note", first}, {"product", m_ids["P"]}});
+    QVERIFY2(error.contains("E_CREDIT_NOTE_LINE_FOREIGN"), qPrintable(error));
+    const int gold =
+        userRow("INSERT INTO product (name, price) VALUES ('Gold', 1000) RETURNING product_id")[0].toInt();
+    error = errorOf("EXECUTE PROCEDURE sp_add_invoice_line(:note, :product, 1)",
+                    {{"note", first}, {"product", gold}});
+    QVERIFY2(error.contains("E_CREDIT_NOTE_LINE_FOREIGN"), qPrintable(error));
+    error = errorOf("EXECUTE PROCEDURE sp_edit_invoice(:note, :customer, '2015-09-01')",
+                    {{"note", first}, {"customer", m_ids["B"]}});
+    QVERIFY2(error.contains("E_CREDIT_NOTE_PARTIES"), qPrintable(error));
+    error = errorOf("EXECUTE PROCEDURE sp_pay_for_inovice(:note)", {{"note", first}});
+    QVERIFY2(error.contains("E_CREDIT_NOTE_NOT_PAYABLE"), qPrintable(error));
+
+    // The whole invoice is taken: no second credit note.
+    error = errorOf(addNote, {{"invoice", m_ids["OPEN"]}});
+    QVERIFY2(error.contains("E_INVOICE_CREDITED_IN_FULL"), qPrintable(error));
+
+    // Less taken by the first: the second takes the rest, and a line may be added back up to it.
+    run("EXECUTE PROCEDURE sp_edit_invoice_line(:line, 1)", {{"line", lineP}});
+    run("EXECUTE PROCEDURE sp_delete_invoice_line(:line)",
+        {{"line", database().selectValue(
+                      QStringLiteral("SELECT invoice_line_id FROM invoice_line WHERE invoice_id = %1 "
+                                     "AND product_id = %2")
+                          .arg(first)
+                          .arg(m_ids["Q"]))}});
+    run("EXECUTE PROCEDURE sp_issue_invoice(:note)", {{"note", first}});
+    run(addNote, {{"invoice", m_ids["OPEN"]}});
+    const int second = database().selectValue(lastNote).toInt();
+    QCOMPARE(database().selectRows(QString(linesOf).arg(second)),
+             (QList<QVariantList>{{m_ids["P"], 1}, {m_ids["Q"], 1}}));
+    QCOMPARE(
+        database()
+            .selectValue(QStringLiteral("SELECT total_sale FROM invoice WHERE invoice_id = %1").arg(second))
+            .toDouble(),
+        6.5);
+    verifyInvariants();
+}
+
+void TestDatabaseContract::creditNotesBoundedAgainstTheOwner_data()
+{
+    QTest::addColumn<QString>("statement");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("quantity raised") << "UPDATE invoice_line SET quantity = 1000 WHERE invoice_id = ${NOTE}"
+                                     << "E_CREDIT_NOTE_EXCEEDS";
+    QTest::newRow("price raised") << "UPDATE invoice_line SET sale_price = 999 WHERE invoice_id = ${NOTE}"
+                                  << "E_CREDIT_NOTE_LINE_FOREIGN";
+    QTest::newRow("line of another invoice")
+        << "INSERT INTO invoice_line (invoice_id, product_id, quantity, sale_price, vat_category, vat_rate, "
+           "corrected_line_id) VALUES (${NOTE}, ${P}, 1, 2.5, 'S', 19, ${PAID_LINE})"
+        << "E_CREDIT_NOTE_LINE_FOREIGN";
+    QTest::newRow("line of nothing")
+        << "INSERT INTO invoice_line (invoice_id, product_id, quantity, sale_price, vat_category, vat_rate) "
+           "VALUES (${NOTE}, ${P}, 1, 2.5, 'S', 19)"
+        << "E_CREDIT_NOTE_LINE_FOREIGN";
+    QTest::newRow("a line more") << "INSERT INTO invoice_line (invoice_id, product_id, quantity, sale_price, "
+                                    "vat_category, vat_rate, corrected_line_id) "
+                                    "VALUES (${NOTE}, ${P}, 1, 2.5, 'S', 19, ${LINE})"
+                                 << "E_CREDIT_NOTE_EXCEEDS";
+    QTest::newRow("other customer") << "UPDATE invoice SET customer_id = ${B} WHERE invoice_id = ${NOTE}"
+                                    << "E_CREDIT_NOTE_PARTIES";
+    QTest::newRow("other currency") << "UPDATE invoice SET currency = 'USD' WHERE invoice_id = ${NOTE}"
+                                    << "E_CREDIT_NOTE_PARTIES";
+    QTest::newRow("paid") << "UPDATE invoice SET payed = 1 WHERE invoice_id = ${NOTE}"
+                          << "E_CREDIT_NOTE_NOT_PAYABLE";
+    QTest::newRow("made an invoice") << "UPDATE invoice SET doc_type = 380, corrected_invoice_id = NULL "
+                                        "WHERE invoice_id = ${NOTE}"
+                                     << "E_DOCUMENT_KIND_FIXED";
+    QTest::newRow("new note for another customer")
+        << "INSERT INTO invoice (invoice_id, customer_id, doc_type, corrected_invoice_id) "
+           "VALUES (NEXT VALUE FOR gen_invoice_id, ${B}, 381, ${OPEN})"
+        << "E_CREDIT_NOTE_PARTIES";
+}
+
+// The same bounds hold against the database's owner writing a draft credit note directly.
+void TestDatabaseContract::creditNotesBoundedAgainstTheOwner()
+{
+    QFETCH(QString, statement);
+    QFETCH(QString, refusal);
+    issueOpenInvoice();
+    run("EXECUTE PROCEDURE sp_add_credit_note(NEXT VALUE FOR gen_invoice_id, :invoice, '2015-09-01 "
+        "10:00:00')",
+        {{"invoice", m_ids["OPEN"]}});
+    m_ids["NOTE"] =
+        database().selectValue("SELECT MAX(invoice_id) FROM invoice WHERE doc_type = 381").toInt();
+    const QList<QVariantList> before = snapshot();
+    const QString error = ownerErrorOf(expand(statement));
+    QVERIFY2(error.contains(refusal), qPrintable(error));
+    QCOMPARE(snapshot(), before);
+}
+
+void TestDatabaseContract::numbersOnlyFromTheGenerator_data()
+{
+    QTest::addColumn<QString>("number");
+    QTest::newRow("negative") << "-5";
+    QTest::newRow("zero") << "0";
+    QTest::newRow("largest") << "2147483647";
+    QTest::newRow("ahead of the generator") << "GEN_ID(gen_invoice_id, 0) + 1";
+    QTest::newRow("used by a failed call") << "${FAILED}";
+    QTest::newRow("an invoice's") << "${OPEN}";
+}
+
+// As the program's user, a new invoice or credit note takes only a number that the generator gave and
+// that no call presented before; the program's own call goes on working after each refusal.
+void TestDatabaseContract::numbersOnlyFromTheGenerator()
+{
+    QFETCH(QString, number);
+    issueOpenInvoice();
+    // A call that failed after it took its number: no customer.
+    m_ids["FAILED"] = userRow("SELECT NEXT VALUE FOR gen_invoice_id FROM rdb$database")[0].toInt();
+    QVERIFY(errorOf(expand("EXECUTE PROCEDURE sp_add_invoice(${FAILED}, ${MISSING}, '2015-09-01')"))
+                .contains("E_CUSTOMER_NOT_FOUND"));
+    const int count = database().selectValue("SELECT COUNT(*) FROM invoice").toInt();
+    for (const QString& call :
+         {QStringLiteral("EXECUTE PROCEDURE sp_add_invoice(%1, ${A}, '2015-09-01')"),
+          QStringLiteral("EXECUTE PROCEDURE sp_add_credit_note(%1, ${OPEN}, '2015-09-01')")}) {
+        const QString error = errorOf(expand(call.arg(number)));
+        QVERIFY2(error.contains("E_INVOICE_NUMBER_NOT_DRAWN"), qPrintable(call + ": " + error));
+    }
+    QCOMPARE(database().selectValue("SELECT COUNT(*) FROM invoice").toInt(), count);
+    run(expand("EXECUTE PROCEDURE sp_add_invoice(NEXT VALUE FOR gen_invoice_id, ${A}, '2015-09-01')"));
+    run(expand("EXECUTE PROCEDURE sp_add_credit_note(NEXT VALUE FOR gen_invoice_id, ${OPEN}, '2015-09-01')"));
+    QCOMPARE(database().selectValue("SELECT COUNT(*) FROM invoice").toInt(), count + 2);
+}
+
+void TestDatabaseContract::currenciesWithOtherMinorUnitsRefused_data()
+{
+    QTest::addColumn<QString>("currency");
+    QTest::addColumn<bool>("refused");
+    for (const char* code : {"JPY", "KRW", "ISK", "BHD", "KWD", "JOD", "OMR", "TND", "CLF"})
+        QTest::newRow(code) << code << true;
+    for (const char* code : {"EUR", "USD", "GBP", "CHF"})
+        QTest::newRow(code) << code << false;
+}
+
+// Amounts are kept in hundredths: a currency whose minor unit is not the hundredth is refused for the
+// company and for an invoice, whoever writes it.
+void TestDatabaseContract::currenciesWithOtherMinorUnitsRefused()
+{
+    QFETCH(QString, currency);
+    QFETCH(bool, refused);
+    const QString company = errorOf(QStringLiteral("UPDATE OR INSERT INTO company (company_id, currency) "
+                                                   "VALUES (1, '%1')")
+                                        .arg(currency));
+    const QString invoice = ownerErrorOf(expand(
+        QStringLiteral("UPDATE invoice SET currency = '%1' WHERE invoice_id = ${OPEN}").arg(currency)));
+    QCOMPARE(company.contains("CHK_COMPANY_CURRENCY"), refused);
+    QCOMPARE(invoice.contains("CHK_INVOICE_CURRENCY"), refused);
+    if (!refused)
+        QVERIFY2(company.isEmpty() && invoice.isEmpty(), qPrintable(company + invoice));
+}
+
+// A database of an earlier schema holding invoices and a credit note, brought up with every upgrade
+// (this one twice): its structure and rules are today's, the old credit note's lines name the lines
+// they credit, the numbers the generator gave before count as taken, and issued documents are kept.
+void TestDatabaseContract::upgradeForIssuedProtection()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("previous.fdb");
+    QStringList scripts = upgradedFromPrevious({"database/upgrade-issued-protection.sql"}, {});
+    scripts.insert(scripts.indexOf("database/upgrade-issued-protection.sql"),
+                   "tests/database/legacy-credit-note.sql");
+    const QString failure = createEmbedded(path, scripts);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    db::Connection upgraded;
+    openEmbedded(upgraded, path);
+    QCOMPARE(structureOf(&upgraded), structureOf(m_user.get()));
+    QCOMPARE(rulesOf(&upgraded), rulesOf(m_user.get()));
+    QCOMPARE(triggersOf(&upgraded), triggersOf(m_user.get()));
+    QCOMPARE(rowTexts(&upgraded, "SELECT c.quantity AS credited, l.invoice_id, l.quantity FROM invoice_line c "
+                                 "JOIN invoice_line l ON l.invoice_line_id = c.corrected_line_id "
+                                 "ORDER BY l.invoice_line_id"),
+             (QStringList{"1 1 2", "1 1 1"}));
+    QCOMPARE(
+        rowTexts(&upgraded, "SELECT COUNT(*), MIN(invoice_id), MAX(invoice_id) FROM invoice_number_taken"),
+        QStringList{"3 1 3"});
+    db::Transaction transaction;
+    transaction.setConnection(&upgraded);
+    transaction.start();
+    db::Command change;
+    change.setConnection(&upgraded);
+    change.setTransaction(&transaction);
+    change.setSql({"UPDATE invoice SET total_sale = 0 WHERE invoice_id = 1"});
+    QString error;
+    try {
+        change.execute();
+    } catch (const db::Error& e) {
+        error = e.message();
+    }
+    transaction.rollback();
+    upgraded.close();
+    QVERIFY2(error.contains("E_DOCUMENT_ISSUED"), qPrintable(error));
 }
 
 QBTEST_MAIN(TestDatabaseContract)

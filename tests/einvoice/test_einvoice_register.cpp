@@ -259,8 +259,9 @@ class TestEInvoiceRegister : public QObject
             " email = COALESCE(email, 'invoices' || customer_id || '@example.com')");
         database().exec(
             "UPDATE invoice SET buyer_reference = COALESCE(buyer_reference, 'REF-' || customer_id)");
-        database().exec("UPDATE invoice_party SET email = COALESCE(email, 'invoices' || invoice_id || "
-                        "'@example.com') WHERE party_role = 'B'");
+        database().execOverIssued(
+            "UPDATE invoice_party SET email = COALESCE(email, 'invoices' || invoice_id || "
+            "'@example.com') WHERE party_role = 'B'");
         setDateRange(QDate(2015, 7, 18), QDate(2015, 10, 16), QTime(23, 59, 59, 999));
     }
 
@@ -412,12 +413,15 @@ private slots:
         const int customer = database().selectValue("SELECT MIN(customer_id) FROM invoice").toInt();
         const int product = database().selectValue("SELECT MIN(product_id) FROM invoice_line").toInt();
         QStringList statements;
-        for (int i = 100000; i < 100300; ++i)
-            statements
-                << QStringLiteral("EXECUTE PROCEDURE sp_add_invoice(%1, %2, '2015-08-01 10:00:00')")
-                       .arg(i)
-                       .arg(customer)
-                << QStringLiteral("EXECUTE PROCEDURE sp_add_invoice_line(%1, %2, 2)").arg(i).arg(product);
+        // As the program's user: numbers drawn from the generator, each line on the one just drawn.
+        for (int i = 0; i < 300; ++i)
+            statements << QStringLiteral(
+                              "EXECUTE PROCEDURE sp_add_invoice(NEXT VALUE FOR gen_invoice_id, %1, "
+                              "'2015-08-01 10:00:00')")
+                              .arg(customer)
+                       << QStringLiteral(
+                              "EXECUTE PROCEDURE sp_add_invoice_line(GEN_ID(gen_invoice_id, 0), %1, 2)")
+                              .arg(product);
         runAll(statements);
         f->qryInvoice->refresh();
         QTemporaryDir cancelled;

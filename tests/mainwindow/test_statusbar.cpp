@@ -179,8 +179,8 @@ void TestStatusBar::loadDemo()
     database().exec("UPDATE customer SET buyer_reference = COALESCE(buyer_reference, 'REF-' || customer_id),"
                     " email = COALESCE(email, 'invoices' || customer_id || '@example.com')");
     database().exec("UPDATE invoice SET buyer_reference = COALESCE(buyer_reference, 'REF-' || customer_id)");
-    database().exec("UPDATE invoice_party SET email = COALESCE(email, 'invoices' || invoice_id || "
-                    "'@example.com') WHERE party_role = 'B'");
+    database().execOverIssued("UPDATE invoice_party SET email = COALESCE(email, 'invoices' || invoice_id || "
+                              "'@example.com') WHERE party_role = 'B'");
     database().exec("DELETE FROM invoice i WHERE NOT EXISTS (SELECT 1 FROM invoice_line l WHERE "
                     "l.invoice_id = i.invoice_id)");
 }

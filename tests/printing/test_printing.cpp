@@ -950,7 +950,7 @@ private slots:
     {
         QFETCH(QString, change);
         seedCase("DOMESTIC", {{0.125, 1, "S19"}, {0.125, 1, "S19"}, {0.335, 1, "S19"}});
-        database().exec(change);
+        database().execOverIssued(change);
         TInvoiceForm* f = openRegister();
         QTemporaryDir dir;
         const QString file = dir.filePath("invoice.pdf");
@@ -1667,12 +1667,13 @@ private slots:
         addProduct(1, "Tea", 6.4);
         QStringList statements;
         for (int i = 1; i <= 1500; ++i) {
-            statements << QStringLiteral("EXECUTE PROCEDURE sp_add_invoice(%1, 1, '%2')")
-                              .arg(i)
-                              .arg(QDateTime(QDate(2015, 8, 1), QTime(0, 0))
-                                       .addSecs(60 * i)
-                                       .toString("yyyy-MM-dd HH:mm:ss"))
-                       << QStringLiteral("EXECUTE PROCEDURE sp_add_invoice_line(%1, 1, 2)").arg(i);
+            // As the program's user: numbers drawn from the generator, each line on the one just drawn.
+            statements
+                << QStringLiteral("EXECUTE PROCEDURE sp_add_invoice(NEXT VALUE FOR gen_invoice_id, 1, '%1')")
+                       .arg(QDateTime(QDate(2015, 8, 1), QTime(0, 0))
+                                .addSecs(60 * i)
+                                .toString("yyyy-MM-dd HH:mm:ss"))
+                << QStringLiteral("EXECUTE PROCEDURE sp_add_invoice_line(GEN_ID(gen_invoice_id, 0), 1, 2)");
         }
         runAll(statements);
         TInvoiceForm* f = openRegister();

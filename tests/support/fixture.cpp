@@ -18,6 +18,7 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTextStream>
+#include <functional>
 
 #include <firebird/Interface.h>
 
@@ -454,6 +455,40 @@ void TestDatabase::exec(const QString& sql) const
     execute(sysdbaConnection(*this).get(), sql);
 }
 
+namespace {
+
+// The triggers that keep issued documents as they were sent, against every writer.
+const char* const KeptAsIssued[] = {"invoice_kept_as_issued", "invoice_line_kept_as_issued",
+                                    "invoice_vat_kept_as_issued", "invoice_party_kept_as_issued"};
+
+// Runs `write` with those triggers switched off, as the database's owner can switch them off, and
+// switches them on again whatever happened.
+void withoutIssuedProtection(db::Connection* connection, const std::function<void()>& write)
+{
+    auto setActive = [connection](bool active) {
+        for (const char* trigger : KeptAsIssued)
+            execute(connection, QStringLiteral("ALTER TRIGGER %1 %2")
+                                    .arg(QLatin1String(trigger),
+                                         active ? QStringLiteral("ACTIVE") : QStringLiteral("INACTIVE")));
+    };
+    setActive(false);
+    try {
+        write();
+    } catch (...) {
+        setActive(true);
+        throw;
+    }
+    setActive(true);
+}
+
+} // namespace
+
+void TestDatabase::execOverIssued(const QString& sql) const
+{
+    auto connection = sysdbaConnection(*this);
+    withoutIssuedProtection(connection.get(), [&] { execute(connection.get(), sql); });
+}
+
 QVariant TestDatabase::selectValue(const QString& sql) const
 {
     const QList<QVariantList> rows = selectRows(sql);
@@ -495,10 +530,13 @@ void TestDatabase::dropUser(const QString& name) const
 void TestDatabase::reset() const
 {
     auto connection = sysdbaConnection(*this);
-    // Credit notes before the invoices they correct, which they refer to.
-    execute(connection.get(), QStringLiteral("DELETE FROM invoice WHERE corrected_invoice_id IS NOT NULL"));
-    for (const char* table : {"invoice_line", "invoice", "product", "customer", "company"})
-        execute(connection.get(), QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+    withoutIssuedProtection(connection.get(), [&] {
+        // Credit notes before the invoices they correct, which they refer to.
+        execute(connection.get(),
+                QStringLiteral("DELETE FROM invoice WHERE corrected_invoice_id IS NOT NULL"));
+        for (const char* table : {"invoice_line", "invoice", "product", "customer", "company"})
+            execute(connection.get(), QStringLiteral("DELETE FROM %1").arg(QLatin1String(table)));
+    });
 }
 
 void TestDatabase::loadDemoData() const

@@ -31,6 +31,9 @@ struct TestDatabase
     // The following run as SYSDBA, each on a connection of its own, committed before they return,
     // so that tests can arrange and inspect any state, also what the role may not do.
     void exec(const QString& sql) const;
+    // The same with the triggers that keep issued documents switched off meanwhile, as the database's
+    // owner can: what another program might have left in a database before them.
+    void execOverIssued(const QString& sql) const;
     QVariant selectValue(const QString& sql) const; // the first row's first value; null when no row
     // Values: int (SMALLINT, INTEGER), qlonglong (BIGINT), double (DOUBLE, scaled numbers), QString
     // (text, fixed-length text without trailing blanks, text blobs), QDateTime in Qt::UTC (TIMESTAMP),

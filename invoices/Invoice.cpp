@@ -178,19 +178,51 @@ void TInvoiceForm::actDeleteInvoiceLineExecute(QObject*)
 
 void TInvoiceForm::actInvoicePayExecute(QObject*)
 {
-    // What is paid is the amount the user saw when answering, or nothing.
-    const TRowAsShown shown = RowAsShown(qryInvoice, QStringLiteral("invoice"), QStringLiteral("INVOICE_ID"),
-                                         {QStringLiteral("TOTAL_SALE")});
+    // What is paid is the invoice as the user saw it when answering: its customer, its amounts, its dates
+    // and its state, every value of its row, or nothing.
+    std::vector<QVariant> shown;
+    const QVariant id = qryInvoice->isActive() && !qryInvoice->isEmpty()
+                            ? qryInvoice->fieldByName(QStringLiteral("INVOICE_ID")).value()
+                            : QVariant();
+    if (!id.isNull()) {
+        for (int i = 0; i < qryInvoice->fieldCount(); ++i)
+            shown.push_back(qryInvoice->field(i).value());
+    }
     if (!ui::confirm(tr("Do you really want to pay by invoice?")))
         return;
     WriteChange(
         [&] {
-            CheckRowUnchanged(shown);
+            if (!id.isNull())
+                CheckInvoiceAsShown(id.toInt(), shown);
             qryPayForInvoice->setParam(QStringLiteral("INVOICE_ID"),
                                        qryInvoice->fieldByName(QStringLiteral("INVOICE_ID")).asInteger());
             qryPayForInvoice->execute();
         },
         {qryInvoice});
+}
+
+void TInvoiceForm::CheckInvoiceAsShown(int AInvoiceId, const std::vector<QVariant>& AShown)
+{
+    // The register's own row, read in trWrite as the list reads it; trWrite is a snapshot, so a commit by
+    // another user after this check makes the procedure's own write fail.
+    db::Query now(nullptr, QStringLiteral("qryInvoiceAsShown"));
+    now.setConnection(dmMain->FDConnection);
+    now.setTransaction(trWrite);
+    now.setReadOnly(true);
+    now.setSql(InvoiceRowSql());
+    now.setFields(InvoiceFields());
+    now.setParam(QStringLiteral("INVOICE_ID"), AInvoiceId);
+    now.open();
+    if (now.isEmpty()) // gone: the procedure names it
+        return;
+    // The paid state is the procedure's to refuse, with its own words.
+    const QStringList paidState{QStringLiteral("PAYED"), QStringLiteral("INVOICE_STATE")};
+    for (int i = 0; i < now.fieldCount(); ++i) {
+        if (paidState.contains(now.field(i).name()))
+            continue;
+        if (i >= static_cast<int>(AShown.size()) || now.field(i).value() != AShown[static_cast<size_t>(i)])
+            throw db::rowChangedError();
+    }
 }
 
 void TInvoiceForm::actAddInvoiceExecute(QObject*)
@@ -259,7 +291,28 @@ void TInvoiceForm::actEditInvoiceExecute(QObject*)
     dialog->setInvoiceDate(qryInvoice->fieldByName(QStringLiteral("INVOICE_DATE")).asDateTime());
     dialog->setInvoiceAsShown(RowAsShown(qryInvoice, QStringLiteral("invoice"), QStringLiteral("INVOICE_ID"),
                                          {QStringLiteral("CUSTOMER_ID"), QStringLiteral("INVOICE_DATE")}));
+    const QString reason = WhyUnchangeable(dialog->InvoiceId());
+    if (!reason.isEmpty())
+        dialog->setReadOnlyBecause(reason);
     dialog->showModal();
+}
+
+QString TInvoiceForm::WhyUnchangeable(int AInvoiceId) const
+{
+    if (AInvoiceId == 0)
+        return {};
+    const std::vector<QVariant> row = db::selectRow(
+        dmMain->FDConnection, dmMain->trRead,
+        QStringLiteral("SELECT issued, doc_type FROM invoice WHERE invoice_id = ?"), {AInvoiceId});
+    if (row.empty())
+        return {};
+    const bool creditNote = row[1].toInt() == 381;
+    if (row[0].toInt() == 1)
+        return creditNote
+                   ? tr("Credit note %1 is issued and can no longer be changed.").arg(AInvoiceId)
+                   : tr("Invoice %1 is issued and can no longer be changed; correct it with a credit note.")
+                         .arg(AInvoiceId);
+    return {};
 }
 
 void TInvoiceForm::actAddInvoiceLineExecute(QObject*)

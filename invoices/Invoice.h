@@ -154,6 +154,9 @@ public:
     // Inside a change, in trWrite: refuses to write over a row that another user changed since it was
     // shown. A row that is gone is left to the procedure, which names it.
     void CheckRowUnchanged(const TRowAsShown& ARow);
+    // The same for the whole row of an invoice in the register, every field as the list reads it: refuses
+    // when any value differs from AShown, the list's row when the user was asked.
+    void CheckInvoiceAsShown(int AInvoiceId, const std::vector<QVariant>& AShown);
 
 protected:
     void formActivate() override;
@@ -175,6 +178,8 @@ private:
     void CreateDataSources();
     void CreateCommands(); // trWrite and the commands that write in it
     std::vector<db::FieldDef> InvoiceFields() const;
+    // The register's statement for one invoice, by its number (INVOICE_ID), whatever its date.
+    QStringList InvoiceRowSql() const;
     std::vector<db::FieldDef> LineFields() const;
     QAction* AddPrintAction(const QString& name, const QString& caption, int picture,
                             void (TInvoiceForm::*handler)(QObject*));
@@ -193,6 +198,8 @@ private:
     // without lines, which cannot be issued and prints as a draft, passes without a question.
     bool IssueBeforeSending(const billing::Document& document);
     int currentInvoiceId() const; // throws when no invoice is current
+    // Why an issued invoice can no longer be changed, as the editor shows it; empty for a draft.
+    QString WhyUnchangeable(int AInvoiceId) const;
     QStringList FInvoiceSql;
     QString FFindCondition;
 

@@ -23,13 +23,13 @@
 namespace {
 
 // What the register computes of an invoice's row, the same in its list and in its export with lines:
-// the paid text, the gross (a credit note's counts negatively), the due date and the state.
+// the paid text, the gross (a credit note's, like all its figures, as it credits them: its state says what
+// it is), the due date and the state.
 QStringList InvoiceStateColumns()
 {
     return {
         QStringLiteral("  IIF(invoice.payed=1, 'Yes', 'No') AS payed,"),
-        QStringLiteral(
-            "  IIF(invoice.doc_type = 381, -invoice.total_gross, invoice.total_gross) AS total_gross,"),
+        QStringLiteral("  invoice.total_gross AS total_gross,"),
         QStringLiteral("  invoice.due_date AS due_date,"),
         QStringLiteral("  TRIM(CASE"),
         QStringLiteral(
@@ -40,6 +40,18 @@ QStringList InvoiceStateColumns()
         QStringLiteral("    ELSE 'Issued'"),
         QStringLiteral("  END) AS invoice_state"),
     };
+}
+
+// The customer's name as the invoice shows it: as it was issued, or for a draft as it is now.
+QString CustomerNameColumn()
+{
+    return QStringLiteral("  COALESCE(buyer.name, customer.NAME) AS customer_name,");
+}
+
+QString BuyerJoin()
+{
+    return QStringLiteral("  LEFT JOIN invoice_party buyer ON buyer.invoice_id = invoice.invoice_id AND "
+                          "buyer.party_role = 'B'");
 }
 
 // Number, customer, date, amount and paid: the register's first columns, before gross, due and state.
@@ -83,7 +95,7 @@ void TInvoiceForm::CreateInvoiceList()
         QStringLiteral("SELECT"),
         QStringLiteral("  invoice.invoice_id AS invoice_id,"),
         QStringLiteral("  invoice.customer_id AS customer_id,"),
-        QStringLiteral("  customer.NAME AS customer_name,"),
+        CustomerNameColumn(),
         QStringLiteral("  invoice.invoice_date AS invoice_date,"),
         QStringLiteral("  invoice.total_sale AS total_sale,"),
     };
@@ -92,14 +104,25 @@ void TInvoiceForm::CreateInvoiceList()
         QStringLiteral("FROM"),
         QStringLiteral("  invoice"),
         QStringLiteral("  JOIN customer ON customer.customer_id = invoice.customer_id "),
+        BuyerJoin(),
         QStringLiteral("WHERE invoice.invoice_date BETWEEN :date_begin AND :date_end"),
         QStringLiteral("ORDER BY invoice.invoice_date DESC, invoice.invoice_id DESC"),
     };
     qryInvoice->setSql(sql);
     FInvoiceSql = qryInvoice->sql();
-    FFindCondition =
-        QStringLiteral("  AND (customer.name CONTAINING :FIND OR invoice.invoice_id = :FIND_NUMBER)");
+    FFindCondition = QStringLiteral(
+        "  AND (COALESCE(buyer.name, customer.name) CONTAINING :FIND OR invoice.invoice_id = :FIND_NUMBER)");
     qryInvoice->setFields(InvoiceFields());
+}
+
+QStringList TInvoiceForm::InvoiceRowSql() const
+{
+    QStringList lines = FInvoiceSql;
+    for (QString& line : lines) {
+        if (line.startsWith(QLatin1String("WHERE ")))
+            line = QStringLiteral("WHERE invoice.invoice_id = :invoice_id");
+    }
+    return lines;
 }
 
 // Each field names only what differs from the defaults.
@@ -323,7 +346,7 @@ bool TInvoiceForm::ExportToFile(const QString& AFileName, bool ALines)
     QStringList sql{
         QStringLiteral("SELECT"),
         QStringLiteral("  invoice.invoice_id AS invoice_id,"),
-        QStringLiteral("  customer.NAME AS customer_name,"),
+        CustomerNameColumn(),
         QStringLiteral("  invoice.invoice_date AS invoice_date,"),
         QStringLiteral("  invoice.total_sale AS total_sale,"),
     };
@@ -337,6 +360,7 @@ bool TInvoiceForm::ExportToFile(const QString& AFileName, bool ALines)
         QStringLiteral("FROM"),
         QStringLiteral("  invoice"),
         QStringLiteral("  JOIN customer ON customer.customer_id = invoice.customer_id"),
+        BuyerJoin(),
         QStringLiteral("  LEFT JOIN invoice_line ON invoice_line.invoice_id = invoice.invoice_id"),
         QStringLiteral("  LEFT JOIN product ON product.product_id = invoice_line.product_id"),
         QStringLiteral("WHERE invoice.invoice_date BETWEEN :date_begin AND :date_end"),

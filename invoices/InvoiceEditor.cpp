@@ -293,6 +293,8 @@ void TEditInvoiceForm::edtInvoiceTimeChange(QObject*)
 
 void TEditInvoiceForm::edtCustomerRightButtonClick(QObject*)
 {
+    if (isReadOnly())
+        return;
     auto picker = std::make_unique<TCustomerForm>(this);
     picker->hide();
     if (picker->showModal() == ui::mrOk) {
@@ -302,8 +304,25 @@ void TEditInvoiceForm::edtCustomerRightButtonClick(QObject*)
     }
 }
 
+void TEditInvoiceForm::setReadOnlyBecause(const QString& reason)
+{
+    if (!lblReadOnly) {
+        lblReadOnly = ui::addLabel(this, QStringLiteral("lblReadOnly"), QString(), {17, 202, 338, 30});
+        lblReadOnly->setWordWrap(true);
+        resize(width(), height() + 40);
+    }
+    lblReadOnly->setText(reason);
+    for (QWidget* box : std::initializer_list<QWidget*>{edtInvoiceDate, edtInvoiceTime, edtDueDate,
+                                                        edtDeliveryDate, edtPeriodEnd, chkPeriodEnd})
+        box->setEnabled(false);
+    edtBuyerReference->setReadOnly(true);
+    edtCustomer->button()->setEnabled(false);
+}
+
 void TEditInvoiceForm::FormClose(QObject*, ui::CloseAction& Action)
 {
+    if (isReadOnly())
+        return;
     int added = 0;
     const auto write = [this, &added] {
         const QVariant date = QVariant::fromValue(db::toSqlTimestamp(FInvoiceDate));

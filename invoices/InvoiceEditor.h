@@ -56,6 +56,8 @@ public:
     QLabel* lblBuyerReference;
     QLineEdit* edtBuyerReference; // follows the customer's until changed
     db::Command* qrySetInvoiceTerms;
+    // Below the terms, shown only for an invoice that can no longer be changed: the reason.
+    QLabel* lblReadOnly = nullptr;
 
     TInvoiceForm* InvoiceForm() const { return FInvoiceForm; }
     void setInvoiceForm(TInvoiceForm* value);
@@ -70,6 +72,10 @@ public:
     void SetCustomer(int ACustomerId, const QString& ACustomerName);
     // The list row the edit started from: a save refuses to write over it once another user changed it.
     void setInvoiceAsShown(const TRowAsShown& value) { FInvoiceAsShown = value; }
+    // An issued invoice: everything is shown and nothing can be changed; the line below
+    // says why, and OK closes the dialog as Cancel does.
+    void setReadOnlyBecause(const QString& reason);
+    bool isReadOnly() const { return lblReadOnly != nullptr; }
 
     void FormCreate(QObject* Sender);
     void FormClose(QObject* Sender, ui::CloseAction& Action);

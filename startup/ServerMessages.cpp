@@ -15,6 +15,10 @@ struct Sentence
     const char* text; // %1, %2... stand for the exception's parameters
 };
 
+const char* const CurrencyWithoutHundredths = QT_TRANSLATE_NOOP(
+    "ServerMessages", "Amounts are kept in hundredths: a currency whose smallest unit is not "
+                      "the hundredth, such as JPY or KWD, cannot be used");
+
 // The exceptions of the database's schema, each with the words of its own message.
 constexpr Sentence Exceptions[] = {
     {"E_QUANTITY_NOT_POSITIVE",
@@ -49,6 +53,30 @@ constexpr Sentence Exceptions[] = {
     {"E_INVOICE_AMOUNT_OUT_OF_RANGE",
      QT_TRANSLATE_NOOP("ServerMessages",
                        "The amount of invoice %1 must lie between -999,999,999.99 and 999,999,999.99")},
+    {"E_DOCUMENT_ISSUED",
+     QT_TRANSLATE_NOOP("ServerMessages", "Document %1 is issued: what was sent can no longer be changed or "
+                                         "deleted; correct it with a credit note")},
+    {"E_DOCUMENT_KIND_FIXED",
+     QT_TRANSLATE_NOOP("ServerMessages", "Document %1 stays the kind of document it was made as")},
+    {"E_CREDIT_NOTE_PARTIES",
+     QT_TRANSLATE_NOOP(
+         "ServerMessages",
+         "Credit note %1 keeps the customer and the currency of invoice %2, which it corrects")},
+    {"E_CREDIT_NOTE_NOT_PAYABLE",
+     QT_TRANSLATE_NOOP("ServerMessages", "Document %1 is a credit note: it reduces what invoice %2 asks for "
+                                         "and is never paid itself")},
+    {"E_CREDIT_NOTE_LINE_FOREIGN",
+     QT_TRANSLATE_NOOP("ServerMessages", "Credit note %1 can only take lines of invoice %2, which it "
+                                         "corrects, at their prices and VAT")},
+    {"E_CREDIT_NOTE_EXCEEDS",
+     QT_TRANSLATE_NOOP("ServerMessages", "Credit note %1 would credit more than invoice %2 has left to "
+                                         "credit: at most %3 of \"%4\"")},
+    {"E_INVOICE_CREDITED_IN_FULL",
+     QT_TRANSLATE_NOOP("ServerMessages",
+                       "Invoice %1 is credited in full: its credit notes already take every line")},
+    {"E_INVOICE_NUMBER_NOT_DRAWN",
+     QT_TRANSLATE_NOOP("ServerMessages", "Document number %1 was not drawn for it: a new document takes the "
+                                         "next number of gen_invoice_id")},
 };
 
 // A row that others refer to cannot be deleted.
@@ -79,6 +107,8 @@ constexpr Sentence Unique[] = {
 constexpr Sentence Checks[] = {
     {"CHK_INVOICE_LINE_QUANTITY",
      QT_TRANSLATE_NOOP("ServerMessages", "The quantity must be greater than zero")},
+    {"CHK_COMPANY_CURRENCY", CurrencyWithoutHundredths},
+    {"CHK_INVOICE_CURRENCY", CurrencyWithoutHundredths},
 };
 
 // Columns that must have a value and that a user can leave empty (the goods editor checks nothing).

@@ -167,6 +167,42 @@ chmod 600 %1</translation>
         <source>The amount of invoice %1 must lie between -999,999,999.99 and 999,999,999.99</source>
         <translation>Der Betrag der Rechnung %1 muss zwischen -999.999.999,99 und 999.999.999,99 liegen</translation>
     </message>
+    <message>
+        <source>Amounts are kept in hundredths: a currency whose smallest unit is not the hundredth, such as JPY or KWD, cannot be used</source>
+        <translation>Beträge werden in Hundertsteln geführt: Eine Währung, deren kleinste Einheit nicht das Hundertstel ist, etwa JPY oder KWD, kann nicht verwendet werden</translation>
+    </message>
+    <message>
+        <source>Document %1 is issued: what was sent can no longer be changed or deleted; correct it with a credit note</source>
+        <translation>Beleg %1 ist ausgestellt: Was versandt wurde, kann weder geändert noch gelöscht werden; berichtigen Sie ihn mit einer Rechnungskorrektur</translation>
+    </message>
+    <message>
+        <source>Document %1 stays the kind of document it was made as</source>
+        <translation>Beleg %1 bleibt die Art von Beleg, als die er angelegt wurde</translation>
+    </message>
+    <message>
+        <source>Credit note %1 keeps the customer and the currency of invoice %2, which it corrects</source>
+        <translation>Rechnungskorrektur %1 behält den Kunden und die Währung der Rechnung %2, die sie berichtigt</translation>
+    </message>
+    <message>
+        <source>Document %1 is a credit note: it reduces what invoice %2 asks for and is never paid itself</source>
+        <translation>Beleg %1 ist eine Rechnungskorrektur: Sie mindert den Betrag der Rechnung %2 und wird selbst nie bezahlt</translation>
+    </message>
+    <message>
+        <source>Credit note %1 can only take lines of invoice %2, which it corrects, at their prices and VAT</source>
+        <translation>Rechnungskorrektur %1 kann nur Positionen der Rechnung %2 aufnehmen, die sie berichtigt, zu deren Preisen und Steuersätzen</translation>
+    </message>
+    <message>
+        <source>Credit note %1 would credit more than invoice %2 has left to credit: at most %3 of &quot;%4&quot;</source>
+        <translation>Rechnungskorrektur %1 würde mehr gutschreiben, als von Rechnung %2 noch offen ist: höchstens %3 von „%4“</translation>
+    </message>
+    <message>
+        <source>Invoice %1 is credited in full: its credit notes already take every line</source>
+        <translation>Rechnung %1 ist vollständig berichtigt: Ihre Rechnungskorrekturen umfassen bereits jede Position</translation>
+    </message>
+    <message>
+        <source>Document number %1 was not drawn for it: a new document takes the next number of gen_invoice_id</source>
+        <translation>Die Belegnummer %1 wurde nicht für ihn gezogen: Ein neuer Beleg erhält die nächste Nummer von gen_invoice_id</translation>
+    </message>
 </context>
 <context>
     <name>TAboutForm</name>
@@ -1053,6 +1089,14 @@ chmod 600 %1</translation>
     <message>
         <source>Invoice lines</source>
         <translation>Rechnungspositionen</translation>
+    </message>
+    <message>
+        <source>Credit note %1 is issued and can no longer be changed.</source>
+        <translation>Rechnungskorrektur %1 ist ausgestellt und kann nicht mehr geändert werden.</translation>
+    </message>
+    <message>
+        <source>Invoice %1 is issued and can no longer be changed; correct it with a credit note.</source>
+        <translation>Rechnung %1 ist ausgestellt und kann nicht mehr geändert werden; berichtigen Sie sie mit einer Rechnungskorrektur.</translation>
     </message>
 </context>
 <context>

@@ -24,15 +24,20 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDateEdit>
+#include <QFile>
 #include <QFrame>
 #include <QHeaderView>
 #include <QHelpEvent>
+#include <QLabel>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QSplitter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimeEdit>
 #include <QToolBar>
@@ -43,6 +48,7 @@ using qbtest::addCustomer;
 using qbtest::addInvoice;
 using qbtest::addLine;
 using qbtest::addProduct;
+using qbtest::answerMessageBox;
 using qbtest::boxText;
 using qbtest::cell;
 using qbtest::columnTexts;
@@ -1279,6 +1285,192 @@ private slots:
         QVERIFY(!f->qryInvoice->isActive());
         QVERIFY(!f->qryInvoiceLine->isActive());
         QVERIFY(!f->isVisible());
+    }
+
+    void payRefusesWhatTheUserNeverSaw_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("another customer, the same amounts")
+            << "EXECUTE PROCEDURE sp_edit_invoice(1001, 2, '2015-09-10 10:00:00')";
+        QTest::newRow("another customer, another gross")
+            << "EXECUTE PROCEDURE sp_edit_invoice(1001, 3, '2015-09-10 10:00:00')";
+        QTest::newRow("another date") << "EXECUTE PROCEDURE sp_edit_invoice(1001, 1, '2015-09-12 10:00:00')";
+        QTest::newRow("another due date")
+            << "EXECUTE PROCEDURE sp_set_invoice_terms(1001, '2015-12-31', '2015-09-10', NULL, NULL)";
+        QTest::newRow("the customer renamed")
+            << "UPDATE customer SET name = 'Harbour Holdings' WHERE customer_id = 1";
+    }
+
+    // Another user changes what the invoice's row shows while the question is open, its net amount
+    // unchanged: Yes pays nothing, and says why.
+    void payRefusesWhatTheUserNeverSaw()
+    {
+        QFETCH(QString, change);
+        seedInvoice();
+        addCustomer(2, "Nordlicht Handel");
+        addCustomer(3, "Olive Grove S.L.");
+        database().exec("UPDATE customer SET tax_treatment = 'EU_REVERSE_CHARGE' WHERE customer_id = 3");
+        TInvoiceForm* f = openRegister();
+        QCOMPARE(cell(f->MasterGrid, 0, "Amount"), QStringLiteral("5.00"));
+        auto other = database().connect();
+        QString shown = "<none>";
+        whenModal([&](QWidget* box) {
+            qbtest::execute(other.get(), change);
+            qbtest::clickButton(box, "Yes");
+        });
+        whenMessage(&shown, "OK");
+        triggerAction(f, "actInvoicePay");
+        QVERIFY(waitForModalsDone(5000));
+        QCOMPARE(shown,
+                 QStringLiteral(
+                     "The row was changed or deleted by another user. Refresh the list and try again."));
+        QCOMPARE(database().selectValue("SELECT payed FROM invoice WHERE invoice_id = 1001").toInt(), 0);
+        QCOMPARE(database().selectValue("SELECT total_sale FROM invoice WHERE invoice_id = 1001").toDouble(),
+                 5.0);
+
+        // Once the list shows it, Yes pays it.
+        triggerAction(f, "actRefresh");
+        whenMessage(&shown, "Yes");
+        triggerAction(f, "actInvoicePay");
+        QVERIFY(waitForModalsDone(5000));
+        QCOMPARE(database().selectValue("SELECT payed FROM invoice WHERE invoice_id = 1001").toInt(), 1);
+    }
+
+    // The register lists an issued invoice with its buyer's name as it was issued, a draft with the
+    // customer's name as it is now; the search finds each by the name it shows.
+    void registerShowsWhatWasIssued()
+    {
+        seedInvoice();
+        addInvoice(1002, 1, "2015-09-11 10:00:00.000");
+        addLine(1002, 1, 1);
+        database().exec("EXECUTE PROCEDURE sp_issue_invoice(1001)");
+        database().exec("UPDATE customer SET name = 'Harbour Holdings' WHERE customer_id = 1");
+        TInvoiceForm* f = openRegister();
+        QCOMPARE(columnTexts(f->MasterGrid, "Number"), QStringList({"1002", "1001"}));
+        QCOMPARE(columnTexts(f->MasterGrid, "Customer"),
+                 QStringList({"Harbour Holdings", "Harbour Supplies"}));
+        f->FindInvoices("Supplies");
+        QCOMPARE(columnTexts(f->MasterGrid, "Number"), QStringList({"1001"}));
+        f->FindInvoices("Holdings");
+        QCOMPARE(columnTexts(f->MasterGrid, "Number"), QStringList({"1002"}));
+    }
+
+    void issuedInvoiceOpensReadOnly_data()
+    {
+        QTest::addColumn<bool>("creditNote");
+        QTest::newRow("invoice") << false;
+        QTest::newRow("credit note") << true;
+    }
+
+    // Edit on an issued document opens it as it was issued, nothing in it can be changed, a line says
+    // why, and OK closes it without writing or refusing anything. A draft opens as ever.
+    void issuedInvoiceOpensReadOnly()
+    {
+        QFETCH(bool, creditNote);
+        seedInvoice();
+        database().exec("EXECUTE PROCEDURE sp_issue_invoice(1001)");
+        int id = 1001;
+        if (creditNote) {
+            database().exec("EXECUTE PROCEDURE sp_add_credit_note(NEXT VALUE FOR gen_invoice_id, 1001, "
+                            "'2015-09-12 10:00:00')");
+            id = database().selectValue("SELECT MAX(invoice_id) FROM invoice WHERE doc_type = 381").toInt();
+            database().exec(QStringLiteral("EXECUTE PROCEDURE sp_issue_invoice(%1)").arg(id));
+        }
+        database().exec("UPDATE customer SET name = 'Harbour Holdings' WHERE customer_id = 1");
+        const QList<QVariantList> before = database().selectRows("SELECT * FROM invoice ORDER BY invoice_id");
+        TInvoiceForm* f = openRegister();
+        QVERIFY(f->qryInvoice->locate("INVOICE_ID", id));
+        QString reason;
+        whenModal([&](QWidget* window) {
+            auto* dialog = qobject_cast<TEditInvoiceForm*>(window);
+            QVERIFY(dialog);
+            QVERIFY(dialog->lblReadOnly && dialog->lblReadOnly->isVisible());
+            reason = dialog->lblReadOnly->text();
+            QCOMPARE(dialog->edtCustomer->text(), QStringLiteral("Harbour Supplies"));
+            for (QWidget* box : std::initializer_list<QWidget*>{
+                     dialog->edtInvoiceDate, dialog->edtInvoiceTime, dialog->edtDueDate,
+                     dialog->edtDeliveryDate, dialog->chkPeriodEnd})
+                QVERIFY2(!box->isEnabled(), qPrintable(box->objectName()));
+            QVERIFY(dialog->edtBuyerReference->isReadOnly());
+            QVERIFY(!dialog->edtCustomer->button()->isEnabled());
+            QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+        });
+        triggerAction(f, "actEditInvoice");
+        QVERIFY(waitForModalsDone(5000));
+        QCOMPARE(reason,
+                 creditNote
+                     ? QStringLiteral("Credit note %1 is issued and can no longer be changed.").arg(id)
+                     : QStringLiteral("Invoice 1001 is issued and can no longer be changed; correct it "
+                                      "with a credit note."));
+        QVERIFY2(qbtest::shownMessages().isEmpty(), qPrintable(qbtest::shownMessages().join('\n')));
+        QCOMPARE(database().selectRows("SELECT * FROM invoice ORDER BY invoice_id"), before);
+
+        // A draft: no such line.
+        addInvoice(1002, 1, "2015-09-13 10:00:00.000");
+        triggerAction(f, "actRefresh");
+        QVERIFY(f->qryInvoice->locate("INVOICE_ID", 1002));
+        bool readOnly = true;
+        whenModal([&](QWidget* window) {
+            auto* dialog = qobject_cast<TEditInvoiceForm*>(window);
+            QVERIFY(dialog);
+            readOnly = dialog->isReadOnly() || !dialog->edtInvoiceDate->isEnabled();
+            QTest::mouseClick(dialog->BitBtn2, Qt::LeftButton);
+        });
+        triggerAction(f, "actEditInvoice");
+        QVERIFY(waitForModalsDone(5000));
+        QVERIFY(!readOnly);
+    }
+
+    // "Credit note…" takes what the invoice has left to credit: pressed again on an invoice credited in
+    // full, it says so and makes nothing; a credit note is never paid, and its lines take no more than
+    // the invoice's. Its figures read as it credits them, in the list and in the export alike.
+    void creditNotesBoundedThroughTheWindows()
+    {
+        setRange(QDate(2015, 7, 18), QDate::currentDate().addDays(1));
+        seedInvoice();
+        database().exec("EXECUTE PROCEDURE sp_issue_invoice(1001)");
+        TInvoiceForm* f = openRegister();
+        QVERIFY(f->qryInvoice->locate("INVOICE_ID", 1001));
+        triggerAction(f, "actCreditNote");
+        QVERIFY(waitForModalsDone(5000));
+        QVERIFY2(qbtest::shownMessages().isEmpty(), qPrintable(qbtest::shownMessages().join('\n')));
+        const int note = f->qryInvoice->fieldByName("INVOICE_ID").asInteger();
+        QVERIFY(note != 1001);
+        QCOMPARE(f->qryInvoice->fieldByName("TOTAL_SALE").displayText(), QStringLiteral("5.00"));
+        QCOMPARE(f->qryInvoice->fieldByName("TOTAL_GROSS").displayText(), QStringLiteral("5.95"));
+        QCOMPARE(columnTexts(f->DetailGrid, "Total"), QStringList({"5.00"}));
+
+        QTemporaryDir dir;
+        QVERIFY(f->ExportToFile(dir.filePath("register.csv"), true));
+        QFile csv(dir.filePath("register.csv"));
+        QVERIFY(csv.open(QIODevice::ReadOnly));
+        const QString exported = QString::fromUtf8(csv.readAll());
+        QVERIFY2(!exported.contains(QStringLiteral("-5.")), qPrintable(exported));
+        QVERIFY2(exported.contains(QStringLiteral("5.95")), qPrintable(exported));
+
+        QString question;
+        QString refusal;
+        whenMessage(&question, "Yes");
+        whenMessage(&refusal, "OK");
+        triggerAction(f, "actInvoicePay");
+        QVERIFY(waitForModalsDone(5000));
+        QCOMPARE(refusal,
+                 QStringLiteral("Document %1 is a credit note: it reduces what invoice 1001 asks for and is "
+                                "never paid itself.")
+                     .arg(note));
+        QCOMPARE(database()
+                     .selectValue(QStringLiteral("SELECT payed FROM invoice WHERE invoice_id = %1").arg(note))
+                     .toInt(),
+                 0);
+
+        QVERIFY(f->qryInvoice->locate("INVOICE_ID", 1001));
+        qbtest::shownMessages().clear();
+        answerMessageBox(QMessageBox::Ok);
+        triggerAction(f, "actCreditNote");
+        QVERIFY(waitForModalsDone(5000));
+        QCOMPARE(qbtest::shownMessages(),
+                 QStringList{"Invoice 1001 is credited in full: its credit notes already take every line."});
+        QCOMPARE(database().selectValue("SELECT COUNT(*) FROM invoice WHERE doc_type = 381").toInt(), 1);
     }
 
     void handlerRemovedWhenDestroyed()

@@ -1059,8 +1059,8 @@ private slots:
                  before);
     }
 
-    // Credit note…: refused for a draft, made for an issued invoice as the current row (negative in the
-    // register), issued on its first save, printed as a credit note naming the invoice; refused for a
+    // Credit note…: refused for a draft, made for an issued invoice as the current row (its figures as it
+    // credits them, the same in the register as on paper), issued on its first save, printed as a credit note naming the invoice; refused for a
     // credit note.
     void creditNoteRoundTrip()
     {
@@ -1092,7 +1092,8 @@ private slots:
             QStringLiteral("381/1001"));
         QCOMPARE(f->qryInvoice->fieldByName("INVOICE_STATE").displayText(),
                  QStringLiteral("Credit note (draft)"));
-        QCOMPARE(f->qryInvoice->fieldByName("TOTAL_GROSS").displayText(), QStringLiteral("-0.56"));
+        QCOMPARE(f->qryInvoice->fieldByName("TOTAL_GROSS").displayText(), QStringLiteral("0.56"));
+        QCOMPARE(f->qryInvoice->fieldByName("TOTAL_SALE").displayText(), QStringLiteral("0.47"));
         QCOMPARE(qbtest::columnTexts(f->DetailGrid, "Total"), QStringList({"0.13", "0.34"}));
 
         QTemporaryDir dir;

@@ -1373,6 +1373,26 @@ chmod 600 %1</translation>
         <source>About Quillbrook</source>
         <translation>Über Quillbrook</translation>
     </message>
+    <message>
+        <source>Range of dates follows</source>
+        <translation>Zeitraum folgt</translation>
+    </message>
+    <message>
+        <source>This month</source>
+        <translation>Diesem Monat</translation>
+    </message>
+    <message>
+        <source>This quarter</source>
+        <translation>Diesem Quartal</translation>
+    </message>
+    <message>
+        <source>This year</source>
+        <translation>Diesem Jahr</translation>
+    </message>
+    <message>
+        <source>Fixed dates</source>
+        <translation>Festen Daten</translation>
+    </message>
 </context>
 <context>
     <name>TVatRatesForm</name>

@@ -254,7 +254,11 @@ void TestLanguage::mainMenu()
     QCOMPARE(menuTexts(form.miRegisters), QStringList{shown("Invoices", "Rechnungen")});
     QCOMPARE(menuTexts(form.miSettings), (QStringList{shown("Operating range of dates", "Zeitraum"),
                                                       shown("Company details\u2026", "Firmendaten\u2026"),
-                                                      shown("VAT rates\u2026", "Steuers\u00e4tze\u2026")}));
+                                                      shown("VAT rates\u2026", "Steuers\u00e4tze\u2026"),
+                                                      shown("Range of dates follows", "Zeitraum folgt")}));
+    QCOMPARE(menuTexts(form.miRangeFollows),
+             (QStringList{shown("This month", "Diesem Monat"), shown("This quarter", "Diesem Quartal"),
+                          shown("This year", "Diesem Jahr"), shown("Fixed dates", "Festen Daten")}));
     QCOMPARE(menuTexts(form.miPrint),
              (QStringList{
                  shown("Print\u2026", "Drucken\u2026"), shown("Save as PDF\u2026", "Als PDF speichern\u2026"),

@@ -1054,6 +1054,14 @@ chmod 600 %1</translation>
         <source>Invoice lines</source>
         <translation>Rechnungspositionen</translation>
     </message>
+    <message>
+        <source>Net</source>
+        <translation>Nettobetrag</translation>
+    </message>
+    <message>
+        <source>VAT</source>
+        <translation>USt.</translation>
+    </message>
 </context>
 <context>
     <name>TInvoicePainter</name>

@@ -13,6 +13,7 @@
 #include "dbaccess/params.h"
 #include "dbaccess/query.h"
 #include "dbaccess/transaction.h"
+#include "startup/SchemaUpgrade.h"
 
 #include <QMap>
 #include <QProcess>
@@ -681,39 +682,23 @@ void TestDatabaseContract::roleHoldsExactlyTheProgramsRights()
             right += " with grant option";
         rights << right;
     }
-    const QStringList expected{"COMPANY I",
-                               "COMPANY S",
-                               "COMPANY U",
-                               "CUSTOMER D",
-                               "CUSTOMER I",
-                               "CUSTOMER S",
-                               "CUSTOMER U",
-                               "GEN_CUSTOMER_ID G",
-                               "GEN_INVOICE_ID G",
-                               "INVOICE S",
-                               "INVOICE_LINE S",
-                               "INVOICE_PARTY S",
-                               "INVOICE_VAT S",
-                               "PRODUCT D",
-                               "PRODUCT I",
-                               "PRODUCT S",
-                               "PRODUCT U",
-                               "SAVE_TOKEN S",
-                               "SP_ADD_CREDIT_NOTE X",
-                               "SP_ADD_INVOICE X",
-                               "SP_ADD_INVOICE_LINE X",
-                               "SP_DELETE_INVOICE X",
-                               "SP_DELETE_INVOICE_LINE X",
-                               "SP_EDIT_INVOICE X",
-                               "SP_EDIT_INVOICE_LINE X",
-                               "SP_ISSUE_INVOICE X",
-                               "SP_PAY_FOR_INOVICE X",
-                               "SP_RECORD_SAVE X",
-                               "SP_SET_INVOICE_TERMS X",
-                               "VAT_RATE D",
-                               "VAT_RATE I",
-                               "VAT_RATE S",
-                               "VAT_RATE U"};
+    const QStringList expected{"COMPANY I",           "COMPANY S",
+                               "COMPANY U",           "CUSTOMER D",
+                               "CUSTOMER I",          "CUSTOMER S",
+                               "CUSTOMER U",          "GEN_CUSTOMER_ID G",
+                               "GEN_INVOICE_ID G",    "INVOICE S",
+                               "INVOICE_LINE S",      "INVOICE_PARTY S",
+                               "INVOICE_VAT S",       "PRODUCT D",
+                               "PRODUCT I",           "PRODUCT S",
+                               "PRODUCT U",           "SAVE_TOKEN S",
+                               "SCHEMA_VERSION S",    "SP_ADD_CREDIT_NOTE X",
+                               "SP_ADD_INVOICE X",    "SP_ADD_INVOICE_LINE X",
+                               "SP_DELETE_INVOICE X", "SP_DELETE_INVOICE_LINE X",
+                               "SP_EDIT_INVOICE X",   "SP_EDIT_INVOICE_LINE X",
+                               "SP_ISSUE_INVOICE X",  "SP_PAY_FOR_INOVICE X",
+                               "SP_RECORD_SAVE X",    "SP_SET_INVOICE_TERMS X",
+                               "VAT_RATE D",          "VAT_RATE I",
+                               "VAT_RATE S",          "VAT_RATE U"};
     QCOMPARE(rights, expected);
 }
 
@@ -904,19 +889,22 @@ QString runEmbedded(const QString& script)
     return {};
 }
 
-// Every upgrade script in the order an administrator runs them on a database of the previous schema.
-const QStringList EveryUpgrade = {"database/upgrade-company-details.sql", "database/upgrade-name-search.sql",
-                                  "database/upgrade-save-token.sql",      "database/upgrade-list-order.sql",
-                                  "database/upgrade-new-invoice.sql",     "database/upgrade-number-ranges.sql",
-                                  "database/upgrade-texts.sql",           "database/upgrade-legal-invoices.sql",
-                                  "database/upgrade-company-logo.sql"};
+// Every upgrade script in the order an administrator runs them on a database of the previous schema:
+// the program's steps.
+QStringList everyUpgrade()
+{
+    QStringList scripts;
+    for (const QString& step : UpgradeSteps())
+        scripts << "database/" + step;
+    return scripts;
+}
 
 // The previous schema and every upgrade after it, each script named in `again` run once more right
 // after itself (an upgrade must change nothing the second time), then the scripts of `after`.
 QStringList upgradedFromPrevious(const QStringList& again, const QStringList& after)
 {
     QStringList scripts{"tests/database/previous-schema.sql"};
-    for (const QString& upgrade : EveryUpgrade) {
+    for (const QString& upgrade : everyUpgrade()) {
         scripts << upgrade;
         if (again.contains(upgrade))
             scripts << upgrade;
@@ -1093,7 +1081,8 @@ void TestDatabaseContract::upgradeForSaveToken()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("previous.fdb");
-    const QString failure = createEmbedded(path, upgradedFromPrevious({"database/upgrade-save-token.sql"}, {}));
+    const QString failure =
+        createEmbedded(path, upgradedFromPrevious({"database/upgrade-save-token.sql"}, {}));
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     db::Connection upgraded;
     openEmbedded(upgraded, path);
@@ -1183,7 +1172,8 @@ void TestDatabaseContract::upgradeForLegalInvoices()
     const QString path = dir.filePath("previous.fdb");
     // The invoices are made by the procedures of the schema they were made with.
     QStringList scripts = upgradedFromPrevious({"database/upgrade-legal-invoices.sql"}, {});
-    scripts.insert(scripts.indexOf("database/upgrade-name-search.sql") + 1, "tests/database/legacy-invoices.sql");
+    scripts.insert(scripts.indexOf("database/upgrade-name-search.sql") + 1,
+                   "tests/database/legacy-invoices.sql");
     const QString failure = createEmbedded(path, scripts);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     db::Connection upgraded;
@@ -1191,17 +1181,21 @@ void TestDatabaseContract::upgradeForLegalInvoices()
     QCOMPARE(structureOf(&upgraded), structureOf(m_user.get()));
     QCOMPARE(indexesOf(&upgraded), indexesOf(m_user.get()));
     QCOMPARE(rowTexts(&upgraded, "SELECT COUNT(*), SUM(is_standard) FROM vat_rate"), QStringList{"4 1"});
-    QCOMPARE(rowTexts(&upgraded, "SELECT COUNT(*) FROM product p JOIN vat_rate r ON r.vat_rate_id = p.vat_rate_id "
-                                 "WHERE r.is_standard = 1"),
+    QCOMPARE(rowTexts(&upgraded,
+                      "SELECT COUNT(*) FROM product p JOIN vat_rate r ON r.vat_rate_id = p.vat_rate_id "
+                      "WHERE r.is_standard = 1"),
              QStringList{"2"});
     QCOMPARE(rowTexts(&upgraded, "SELECT vat_category, vat_rate, line_amount FROM invoice_line "
                                  "ORDER BY invoice_line_id"),
              (QStringList{"S 19 0.13", "S 19 0.13", "S 19 0.34"}));
-    QCOMPARE(rowTexts(&upgraded, "SELECT invoice_id, total_sale, total_net, total_vat, total_gross, "
-                                 "CAST(due_date AS VARCHAR(10)) AS due, CAST(delivery_date AS VARCHAR(10)) AS delivery, payed, "
-                                 "issued FROM invoice ORDER BY invoice_id"),
-             (QStringList{"1 0.6 0.6 0.11 0.71 2015-08-15 2015-08-01 0 0",
-                          "2 0 0 0 0 2015-08-16 2015-08-02 1 0"}));
+    QCOMPARE(
+        rowTexts(
+            &upgraded,
+            "SELECT invoice_id, total_sale, total_net, total_vat, total_gross, "
+            "CAST(due_date AS VARCHAR(10)) AS due, CAST(delivery_date AS VARCHAR(10)) AS delivery, payed, "
+            "issued FROM invoice ORDER BY invoice_id"),
+        (QStringList{"1 0.6 0.6 0.11 0.71 2015-08-15 2015-08-01 0 0",
+                     "2 0 0 0 0 2015-08-16 2015-08-02 1 0"}));
     upgraded.close();
 }
 
@@ -1213,7 +1207,8 @@ void TestDatabaseContract::upgradeForNumberRanges()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("previous.fdb");
-    const QString failure = createEmbedded(path, upgradedFromPrevious({"database/upgrade-number-ranges.sql"}, {}));
+    const QString failure =
+        createEmbedded(path, upgradedFromPrevious({"database/upgrade-number-ranges.sql"}, {}));
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     db::Connection upgraded;
     openEmbedded(upgraded, path);
@@ -1277,7 +1272,7 @@ void TestDatabaseContract::upgradeComposesTexts()
                        "VALUES (1, %2, %2, 'x', %2);\n"
                        "INSERT INTO product (name, price, description) VALUES (%2, 1, %2);\nCOMMIT;\n")
             .arg(path, text) +
-        inputs(QStringList{"database/upgrade-texts.sql"} + EveryUpgrade.mid(2)));
+        inputs(QStringList{"database/upgrade-texts.sql"} + everyUpgrade().mid(2)));
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
     db::Connection upgraded;

@@ -805,8 +805,9 @@ void TestDatabaseContract::waitingChangeSeesTheOthersCommit()
     const QString waiting = "SELECT COUNT(*) FROM mon$statements WHERE mon$state = 1 "
                             "AND mon$attachment_id <> CURRENT_CONNECTION AND mon$sql_text CONTAINING '" +
                             theirs.section('(', 0, 0).section(' ', 2) + "'";
-    QTRY_VERIFY_WITH_TIMEOUT(
-        database().selectValue(waiting).toInt() == 1 || isql.state() == QProcess::NotRunning, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(database().selectValue(waiting).toInt() == 1 ||
+                                 isql.state() == QProcess::NotRunning,
+                             qbtest::PatienceMs);
     write.commit();
     QVERIFY(isql.waitForFinished(-1));
     const QString output = QString::fromUtf8(isql.readAll());

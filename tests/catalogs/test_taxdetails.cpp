@@ -296,7 +296,7 @@ private slots:
             if (!message.isEmpty())
                 qbtest::answerMessageBox(QMessageBox::Ok);
             QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
-            QTest::qWait(20);
+            qbtest::handleQueuedEvents(); // a box the refusal queued has shown
             keptOpen = form->isVisible();
             if (keptOpen) {
                 QCOMPARE(form->edtIban->text(), iban);

@@ -532,7 +532,7 @@ private slots:
 
     void cleanup()
     {
-        QVERIFY(waitForModalsDone(5000));
+        QVERIFY(waitForModalsDone());
         m_form.reset();
         QLocale::setDefault(QLocale::c());
     }

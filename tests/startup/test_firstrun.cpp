@@ -480,7 +480,7 @@ void TestFirstRun::twoProgramsOnOnePersonalDatabase()
     QString firstOutput;
     QTRY_VERIFY_WITH_TIMEOUT((firstOutput += QString::fromUtf8(first.readAllStandardOutput()))
                                  .contains(QStringLiteral("main window shown")),
-                             60000);
+                             qbtest::PatienceMs);
     QCOMPARE(firstOutput.split(u'\n', Qt::SkipEmptyParts),
              (QStringList{"welcome answered", "company details asked", "main window shown"}));
 
@@ -489,7 +489,7 @@ void TestFirstRun::twoProgramsOnOnePersonalDatabase()
     env.insert(QStringLiteral("QB_DRIVE"), QStringLiteral("close"));
     second.setProcessEnvironment(env);
     second.start(QStringLiteral(QB_DRIVEN_PROGRAM), QStringList());
-    QVERIFY2(second.waitForFinished(60000), "the second program did not end");
+    QVERIFY2(second.waitForFinished(qbtest::PatienceMs), "the second program did not end");
     QCOMPARE(QString::fromUtf8(second.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
              QStringList{"main window closed"});
     QCOMPARE(second.exitCode(), 0);
@@ -497,7 +497,7 @@ void TestFirstRun::twoProgramsOnOnePersonalDatabase()
     QFile release(hold);
     QVERIFY(release.open(QIODevice::WriteOnly));
     release.close();
-    QVERIFY2(first.waitForFinished(60000), "the first program did not end");
+    QVERIFY2(first.waitForFinished(qbtest::PatienceMs), "the first program did not end");
     QCOMPARE(first.exitCode(), 0);
 }
 
@@ -519,7 +519,7 @@ void TestFirstRun::personalDatabaseHeldByAnotherEngine()
     env.insert(QStringLiteral("QB_DRIVE"), QStringLiteral("message"));
     program.setProcessEnvironment(env);
     program.start(QStringLiteral(QB_DRIVEN_PROGRAM), QStringList());
-    QVERIFY2(program.waitForFinished(60000), "the program did not end");
+    QVERIFY2(program.waitForFinished(qbtest::PatienceMs), "the program did not end");
     QCOMPARE(QString::fromUtf8(program.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts),
              QStringList{"message: The database " + path +
                          " is in use by another program. Close that program and start Quillbrook again."});

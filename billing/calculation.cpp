@@ -1,5 +1,7 @@
 #include "billing/calculation.h"
 
+#include "billing/money.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -49,6 +51,12 @@ int categoryOrder(VatCategory category)
 
 void calculate(Document& document)
 {
+    if (!isHeldInHundredths(document.currency))
+        throw CalculationError(
+            QCoreApplication::translate("billing", "The invoice is in %1, whose amounts have other decimals "
+                                                   "than hundredths: Quillbrook cannot invoice in it.")
+                .arg(document.currency)
+                .toStdString());
     // (category order, −rate) → subtotal: the breakdown's order without a sort of its own
     std::map<std::pair<int, int>, VatSubtotal> groups;
     Totals totals;
@@ -56,8 +64,7 @@ void calculate(Document& document)
         checkLine(line);
         line.net = lineAmount(line.quantity, line.unitPrice);
         totals.lines += line.net;
-        VatSubtotal& group =
-            groups[{categoryOrder(line.category), -line.rate.hundredthsOfPercent()}];
+        VatSubtotal& group = groups[{categoryOrder(line.category), -line.rate.hundredthsOfPercent()}];
         group.category = line.category;
         group.rate = line.rate;
         group.taxable += line.net;

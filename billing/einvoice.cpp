@@ -1,5 +1,7 @@
 #include "billing/einvoice.h"
 
+#include "billing/money.h"
+
 #include "billing/facturx.h"
 #include "billing/xmlvalues.h"
 
@@ -59,6 +61,11 @@ private:
 
     void document()
     {
+        if (!isHeldInHundredths(d.currency)) // amounts would be written in the wrong unit
+            missing << QCoreApplication::translate(
+                           "billing", "The invoice is in %1, whose amounts have other decimals than "
+                                      "hundredths: Quillbrook cannot invoice in it.")
+                           .arg(d.currency);
         need(!blank(d.number) && d.issueDate.isValid(),
              QT_TRANSLATE_NOOP("billing", "The invoice has no number yet: issue it first.")); // BR-2, BR-3
         need(!d.lines.empty(),

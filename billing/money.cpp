@@ -74,4 +74,23 @@ Amount vatAmount(Amount net, Rate rate)
     return Amount::fromCents(divideRounded(Wide(net.cents()) * rate.hundredthsOfPercent(), 10000));
 }
 
+int currencyMinorUnit(const QString& code)
+{
+    // ISO 4217's active codes whose minor unit is not 2 (the database's chk_invoice_currency lists the same).
+    static const struct
+    {
+        const char* code;
+        int minorUnit;
+    } others[] = {{"BIF", 0}, {"CLP", 0}, {"DJF", 0}, {"GNF", 0}, {"ISK", 0}, {"JPY", 0}, {"KMF", 0},
+                  {"KRW", 0}, {"PYG", 0}, {"RWF", 0}, {"UGX", 0}, {"UYI", 0}, {"VND", 0}, {"VUV", 0},
+                  {"XAF", 0}, {"XOF", 0}, {"XPF", 0}, {"BHD", 3}, {"IQD", 3}, {"JOD", 3}, {"KWD", 3},
+                  {"LYD", 3}, {"OMR", 3}, {"TND", 3}, {"CLF", 4}, {"UYW", 4}};
+    const QString upper = code.trimmed().toUpper();
+    for (const auto& other : others) {
+        if (upper == QLatin1String(other.code))
+            return other.minorUnit;
+    }
+    return 2;
+}
+
 } // namespace billing

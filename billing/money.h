@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 #include <compare>
@@ -85,5 +86,14 @@ qint64 divideRounded(Wide n, qint64 d);
 Amount lineAmount(qint64 quantity, Price price);
 // The VAT of a net sum at a rate, rounded once to the cent, half away from zero.
 Amount vatAmount(Amount net, Rate rate);
+
+// The decimals of a currency's smallest unit (ISO 4217's minor unit): 2 for EUR, 0 for JPY, 3 for KWD.
+// An unknown code counts as 2.
+int currencyMinorUnit(const QString& code);
+// Amounts are held in hundredths: only a currency whose minor unit is 2 can be invoiced in.
+inline bool isHeldInHundredths(const QString& code)
+{
+    return currencyMinorUnit(code) == 2;
+}
 
 } // namespace billing

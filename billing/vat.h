@@ -40,10 +40,10 @@ QString categoryName(VatCategory category);
 // How a customer is taxed: the category their lines take.
 enum class TaxTreatment
 {
-    Domestic,      // the product's own category and rate
+    Domestic,        // the product's own category and rate
     EuReverseCharge, // a business in another EU country receiving services: AE
-    EuSupply,      // a business in another EU country receiving goods: K
-    Export,        // outside the EU: G
+    EuSupply,        // a business in another EU country receiving goods: K
+    Export,          // outside the EU: G
 };
 
 QString treatmentCode(TaxTreatment treatment);

@@ -1,5 +1,7 @@
 #include "printing/CompanyEditor.h"
 
+#include "billing/money.h"
+
 #include "billing/countries.h"
 #include "dbaccess/command.h"
 #include "dbaccess/error.h"
@@ -277,6 +279,11 @@ void TEditCompanyForm::CheckCodes() const
     if (!currencyText.isEmpty() && !currency.match(currencyText).hasMatch())
         refuse(edtCurrency, tr("'%1' is no currency code: give the three letters of ISO 4217, such as EUR")
                                 .arg(edtCurrency->text()));
+    else if (!currencyText.isEmpty() && !billing::isHeldInHundredths(currencyText))
+        refuse(edtCurrency, tr("Amounts in %1 have %2 decimals; Quillbrook keeps amounts in hundredths and "
+                               "cannot invoice in %1")
+                                .arg(currencyText)
+                                .arg(billing::currencyMinorUnit(currencyText)));
     static const QRegularExpression email(QStringLiteral("^[^@\\s]+@[^@\\s]+\\.[^@\\s]+$"));
     const QString address = edtElectronicAddress->text().trimmed();
     if (!address.isEmpty() && !email.match(address).hasMatch())

@@ -561,6 +561,10 @@ quillbrook --upgrade-database %1</translation>
         <source>Use the VAT rates of %1 (%2)? The rates your goods use are kept.</source>
         <translation>Die Steuersätze von %1 übernehmen (%2)? Die Steuersätze, die Ihre Artikel verwenden, bleiben erhalten.</translation>
     </message>
+    <message>
+        <source>Amounts in %1 have %2 decimals; Quillbrook keeps amounts in hundredths and cannot invoice in %1</source>
+        <translation>Beträge in %1 haben %2 Nachkommastellen; Quillbrook führt Beträge in Hundertsteln und kann nicht in %1 abrechnen</translation>
+    </message>
 </context>
 <context>
     <name>TEditCustomerForm</name>
@@ -1879,6 +1883,10 @@ quillbrook --upgrade-database %1</translation>
     <message>
         <source>Field &apos;%1&apos; not found</source>
         <translation>Feld „%1“ nicht gefunden</translation>
+    </message>
+    <message>
+        <source>The invoice is in %1, whose amounts have other decimals than hundredths: Quillbrook cannot invoice in it.</source>
+        <translation>Die Rechnung lautet auf %1, deren Beträge andere Nachkommastellen als Hundertstel haben: Quillbrook kann darin nicht abrechnen.</translation>
     </message>
 </context>
 <context>

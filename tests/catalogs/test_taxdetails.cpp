@@ -254,19 +254,33 @@ private slots:
     {
         QTest::addColumn<QString>("country");
         QTest::addColumn<QString>("iban");
+        QTest::addColumn<QString>("currency");
         QTest::addColumn<QString>("message"); // empty: saved
         QTest::newRow("valid") << "de"
-                               << "DE89 3704 0044 0532 0130 00" << QString();
+                               << "DE89 3704 0044 0532 0130 00"
+                               << "EUR" << QString();
         QTest::newRow("IBAN with a wrong check")
             << "DE"
             << "DE89 3704 0044 0532 0130 01"
+            << "EUR"
             << "'DE89 3704 0044 0532 0130 01' is no valid IBAN: its check "
                "digits do not match its account.";
         QTest::newRow("no country")
             << "XX"
             << "DE89 3704 0044 0532 0130 00"
+            << "EUR"
             << "'XX' is no country code: give the two letters of ISO 3166, such as DE "
                "or FR.";
+        QTest::newRow("a currency without hundredths") << "DE"
+                                                       << "DE89 3704 0044 0532 0130 00"
+                                                       << "JPY"
+                                                       << "Amounts in JPY have 0 decimals; Quillbrook keeps "
+                                                          "amounts in hundredths and cannot invoice in JPY.";
+        QTest::newRow("a currency of thousandths") << "DE"
+                                                   << "DE89 3704 0044 0532 0130 00"
+                                                   << "kwd"
+                                                   << "Amounts in KWD have 3 decimals; Quillbrook keeps "
+                                                      "amounts in hundredths and cannot invoice in KWD.";
     }
 
     // The new fields are saved and read again; a code that is wrong is refused with the dialog open.
@@ -274,6 +288,7 @@ private slots:
     {
         QFETCH(QString, country);
         QFETCH(QString, iban);
+        QFETCH(QString, currency);
         QFETCH(QString, message);
         bool keptOpen = false;
         whenModal([&](QWidget* w) {
@@ -289,7 +304,7 @@ private slots:
             typeInto(form, "edtContactName", "Anna Berg");
             typeInto(form, "edtIban", iban);
             typeInto(form, "edtBic", "COBADEFFXXX");
-            retypeInto(form, "edtCurrency", "EUR");
+            retypeInto(form, "edtCurrency", currency);
             form->edtPaymentDays->setValue(30);
             typeInto(form, "edtPaymentTerms", "Payable within 30 days without deduction.");
             typeInto(form, "edtElectronicAddress", "invoices@quillbrook.example");

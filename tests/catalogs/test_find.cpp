@@ -146,6 +146,8 @@ private slots:
 
     void findByName_data();
     void findByName();
+    void equalNamesInKeyOrder_data();
+    void equalNamesInKeyOrder();
     void keys();
     void currentRow_data();
     void currentRow();
@@ -220,6 +222,40 @@ void TestFind::findByName()
     QCOMPARE(window->ListQuery()->sql().constLast(), kind == "goods"
                                                          ? QStringLiteral("ORDER BY name, product_id")
                                                          : QStringLiteral("ORDER BY name, customer_id"));
+    QCOMPARE(qbtest::shownMessages(), QStringList());
+}
+
+void TestFind::equalNamesInKeyOrder_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("goods") << "goods";
+    QTest::newRow("customers") << "customers";
+}
+
+// Names that differ only in case begin alike and come in the order of their keys, whatever order
+// they were written in; a name changed by another user is found by its new beginning.
+void TestFind::equalNamesInKeyOrder()
+{
+    QFETCH(QString, kind);
+    const QString insert = kind == "goods" ? QStringLiteral("INSERT INTO product (product_id, name, price) "
+                                                            "VALUES (%1, %2, 1)")
+                                           : QStringLiteral("INSERT INTO customer (customer_id, name) "
+                                                            "VALUES (%1, %2)");
+    const QList<std::pair<int, QString>> rows = {{3, "ANVIL"}, {1, "anvil"}, {4, "Bolt"}, {2, "Anvil"}};
+    for (const auto& [id, name] : rows)
+        database().exec(insert.arg(id).arg(qbtest::sqlLiteral(name)));
+    auto window = openCatalog(kind);
+    find(window->edtFind, "anv");
+    QCOMPARE(allColumnTexts(window->DBGrid, "Name"), (QStringList{"anvil", "Anvil", "ANVIL"}));
+
+    database().exec(kind == "goods"
+                        ? QStringLiteral("UPDATE product SET name = 'aNVIL' WHERE product_id = 4")
+                        : QStringLiteral("UPDATE customer SET name = 'aNVIL' WHERE customer_id = 4"));
+    find(window->edtFind, QString());
+    find(window->edtFind, "ANV");
+    QCOMPARE(allColumnTexts(window->DBGrid, "Name"), (QStringList{"anvil", "Anvil", "ANVIL", "aNVIL"}));
+    find(window->edtFind, "bol");
+    QCOMPARE(allColumnTexts(window->DBGrid, "Name"), QStringList());
     QCOMPARE(qbtest::shownMessages(), QStringList());
 }
 

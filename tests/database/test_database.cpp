@@ -59,6 +59,7 @@ private slots:
     void upgradeForListOrderAndNewInvoice();
     void upgradeForLegalInvoices();
     void upgradeForNumberRanges();
+    void upgradeForSearchOrder();
     void upgradeComposesTexts_data();
     void upgradeComposesTexts();
 
@@ -909,7 +910,8 @@ const QStringList EveryUpgrade = {"database/upgrade-company-details.sql", "datab
                                   "database/upgrade-save-token.sql",      "database/upgrade-list-order.sql",
                                   "database/upgrade-new-invoice.sql",     "database/upgrade-number-ranges.sql",
                                   "database/upgrade-texts.sql",           "database/upgrade-legal-invoices.sql",
-                                  "database/upgrade-company-logo.sql"};
+                                  "database/upgrade-company-logo.sql",
+                                  "database/upgrade-search-order.sql"};
 
 // The previous schema and every upgrade after it, each script named in `again` run once more right
 // after itself (an upgrade must change nothing the second time), then the scripts of `after`.
@@ -1117,6 +1119,50 @@ void TestDatabaseContract::upgradeForCompanyLogoTwice()
     db::Connection upgraded;
     openEmbedded(upgraded, path);
     QCOMPARE(structureOf(&upgraded), structureOf(m_user.get()));
+    upgraded.close();
+}
+
+// A database of an earlier schema with goods and customers in it, brought up with every upgrade, the
+// search order's script run twice: the columns, indexes and rights of today's schema, the upper-case
+// copies of the names made before, and the triggers keeping them on every later write.
+void TestDatabaseContract::upgradeForSearchOrder()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("previous.fdb");
+    QStringList scripts = upgradedFromPrevious({"database/upgrade-search-order.sql"}, {});
+    scripts.insert(scripts.indexOf("database/upgrade-name-search.sql") + 1,
+                   "tests/database/legacy-invoices.sql");
+    const QString failure = createEmbedded(path, scripts);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    db::Connection upgraded;
+    openEmbedded(upgraded, path);
+    const QStringList indexes = indexesOf(&upgraded);
+    QVERIFY(indexes.contains("IDX_PRODUCT_NAME_UPPER_ID PRODUCT PRODUCT_ID 0 "));
+    QVERIFY(indexes.contains("IDX_CUSTOMER_NAME_UPPER_ID CUSTOMER NAME_UPPER 0 "));
+    QCOMPARE(indexes, indexesOf(m_user.get()));
+    QCOMPARE(structureOf(&upgraded), structureOf(m_user.get()));
+    // Every row made before the script: its count, the copies that differ, the copies present.
+    const QString copies =
+        QStringLiteral("SELECT COUNT(*) AS n, COUNT(NULLIF(name_upper, UPPER(name))) AS differ, "
+                       "COUNT(name_upper) AS copied FROM %1");
+    QCOMPARE(rowTexts(&upgraded, copies.arg("product")), QStringList{"2 0 2"});
+    QCOMPARE(rowTexts(&upgraded, copies.arg("customer")), QStringList{"1 0 1"});
+    db::Transaction transaction;
+    transaction.setConnection(&upgraded);
+    transaction.start();
+    for (const char* sql : {"UPDATE product SET name = 'straße ä'",
+                            "INSERT INTO customer (customer_id, name) VALUES (900, 'neuer kunde')"}) {
+        db::Command command;
+        command.setConnection(&upgraded);
+        command.setTransaction(&transaction);
+        command.setSql({QString::fromUtf8(sql)});
+        command.execute();
+    }
+    transaction.commit();
+    QCOMPARE(rowTexts(&upgraded, "SELECT DISTINCT name_upper FROM product"), QStringList{"STRAßE Ä"});
+    QCOMPARE(rowTexts(&upgraded, "SELECT name_upper FROM customer WHERE customer_id = 900"),
+             QStringList{"NEUER KUNDE"});
     upgraded.close();
 }
 

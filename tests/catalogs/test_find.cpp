@@ -41,6 +41,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <algorithm>
 #include <cerrno>
@@ -149,6 +150,7 @@ private slots:
     void equalNamesInKeyOrder_data();
     void equalNamesInKeyOrder();
     void keys();
+    void searchStartsSoonAfterTheLastKey();
     void currentRow_data();
     void currentRow();
     void tooLongText();
@@ -294,6 +296,26 @@ void TestFind::keys()
     QVERIFY(window->DBGrid->actions().contains(window->actExport));
     QCOMPARE(window->DBGrid->contextMenuPolicy(), Qt::ActionsContextMenu);
     QVERIFY(invoices->MasterGrid->actions().contains(invoices->actExport));
+}
+
+// The search waits for the typing to pause, briefly: a tenth of a second at most after the last key.
+void TestFind::searchStartsSoonAfterTheLastKey()
+{
+    seedGoods({"Anvil", "Bolt"}, 10.5);
+    auto window = openCatalog("goods");
+    QList<QTimer*> pauses;
+    for (QTimer* timer : window->edtFind->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly))
+        if (timer->isSingleShot())
+            pauses << timer;
+    QCOMPARE(pauses.size(), 1);
+    QVERIFY(!pauses[0]->isActive());
+    window->edtFind->setFocus();
+    QTest::keyClick(window->edtFind, 'b');
+    QVERIFY(pauses[0]->isActive());
+    QVERIFY2(pauses[0]->interval() > 0 && pauses[0]->interval() <= 100,
+             qPrintable(QString::number(pauses[0]->interval())));
+    QTRY_COMPARE(window->edtFind->appliedText(), QStringLiteral("b"));
+    QCOMPARE(allColumnTexts(window->DBGrid, "Name"), QStringList{"Bolt"});
 }
 
 void TestFind::currentRow_data()

@@ -599,7 +599,8 @@ private slots:
                                      "miRangePdf Save range as PDF\u2026", "miCreditNote Credit note\u2026",
                                      "miEInvoice Save as e-invoice\u2026",
                                      "miRangeEInvoice Save range as e-invoices\u2026"}));
-        QCOMPARE(main.miSettings->actions().size(), 3);
+        QCOMPARE(main.miSettings->actions().size(), 4);
+        QCOMPARE(main.miSettings->actions().at(3)->objectName(), QStringLiteral("miRangeFollows"));
         QCOMPARE(main.miSettings->actions().at(1)->objectName(), QStringLiteral("miCompanyDetails"));
         QCOMPARE(main.miSettings->actions().at(1)->text(), QStringLiteral("Company details\u2026"));
         QCOMPARE(main.miSettings->actions().at(2)->objectName(), QStringLiteral("miVatRates"));

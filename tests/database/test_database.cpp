@@ -1130,7 +1130,8 @@ void TestDatabaseContract::upgradeForSearchOrder()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("previous.fdb");
-    QStringList scripts = upgradedFromPrevious({"database/upgrade-search-order.sql"}, {});
+    QStringList scripts = upgradedFromPrevious({"database/upgrade-search-order.sql"},
+                                               {"tests/database/search-order-writes.sql"});
     scripts.insert(scripts.indexOf("database/upgrade-name-search.sql") + 1,
                    "tests/database/legacy-invoices.sql");
     const QString failure = createEmbedded(path, scripts);
@@ -1142,27 +1143,11 @@ void TestDatabaseContract::upgradeForSearchOrder()
     QVERIFY(indexes.contains("IDX_CUSTOMER_NAME_UPPER_ID CUSTOMER NAME_UPPER 0 "));
     QCOMPARE(indexes, indexesOf(m_user.get()));
     QCOMPARE(structureOf(&upgraded), structureOf(m_user.get()));
-    // Every row made before the script: its count, the copies that differ, the copies present.
-    const QString copies =
-        QStringLiteral("SELECT COUNT(*) AS n, COUNT(NULLIF(name_upper, UPPER(name))) AS differ, "
-                       "COUNT(name_upper) AS copied FROM %1");
-    QCOMPARE(rowTexts(&upgraded, copies.arg("product")), QStringList{"2 0 2"});
-    QCOMPARE(rowTexts(&upgraded, copies.arg("customer")), QStringList{"1 0 1"});
-    db::Transaction transaction;
-    transaction.setConnection(&upgraded);
-    transaction.start();
-    for (const char* sql : {"UPDATE product SET name = 'renamed Product'",
-                            "INSERT INTO customer (customer_id, name) VALUES (900, 'neuer kunde')"}) {
-        db::Command command;
-        command.setConnection(&upgraded);
-        command.setTransaction(&transaction);
-        command.setSql({QString::fromUtf8(sql)});
-        command.execute();
-    }
-    transaction.commit();
-    QCOMPARE(rowTexts(&upgraded, "SELECT DISTINCT name_upper FROM product"), QStringList{"RENAMED PRODUCT"});
-    QCOMPARE(rowTexts(&upgraded, "SELECT name_upper FROM customer WHERE customer_id = 900"),
-             QStringList{"NEUER KUNDE"});
+    // The rows made before the script got their copies, the later writes theirs from the triggers.
+    QCOMPARE(rowTexts(&upgraded, "SELECT name, '/', name_upper FROM product ORDER BY product_id"),
+             (QStringList{"An eighth / AN EIGHTH", "renamed Product / RENAMED PRODUCT"}));
+    QCOMPARE(rowTexts(&upgraded, "SELECT name, '/', name_upper FROM customer ORDER BY customer_id"),
+             (QStringList{"Legacy Customer / LEGACY CUSTOMER", "neuer kunde / NEUER KUNDE"}));
     upgraded.close();
 }
 

@@ -2,6 +2,7 @@
 #include "catalogs/Customers.h"
 #include "catalogs/Goods.h"
 #include "dbaccess/connection.h"
+#include "dbaccess/databaseerror.h"
 #include "dbaccess/query.h"
 #include "forms/application.h"
 #include "forms/dbgrid.h"
@@ -294,6 +295,27 @@ private slots:
         QVERIFY(during.ticks > 0);
         QCOMPARE(qbtest::shownMessages().mid(2), (QStringList{lostText, reconnectText}));
         QVERIFY(!dmMain->FDConnection->isOpen());
+    }
+
+    // A server that takes the connection but never answers the login, at a reconnection: the window
+    // keeps handling its events while the attach waits, and the attach ends at the connection's timeout.
+    void silentServerAtReconnect()
+    {
+        LinkCut link;
+        link.cutAtNextRequest(LinkCut::Cut::HoldAnswers);
+        const QStringList params = dmMain->FDConnection->params();
+        const auto restore = qScopeGuard([&] { dmMain->FDConnection->setParams(params); });
+        dmMain->FDConnection->setParam("Server", "127.0.0.1");
+        dmMain->FDConnection->setParam("Port", QString::number(link.port()));
+        dmMain->FDConnection->setParam("ConnectTimeout", "2");
+        DuringWaits during([] { return ui::isWaiting(); });
+        try {
+            dmMain->Reconnect();
+            QFAIL("a server that never answered let the program in");
+        } catch (const db::DatabaseError&) {
+        }
+        QVERIFY(!dmMain->FDConnection->isOpen());
+        QVERIFY(during.ticks > 0);
     }
 
 private:

@@ -22,6 +22,7 @@
 #include "support/modal.h"
 #include "support/seed.h"
 #include "support/testmain.h"
+#include "support/tool.h"
 #include "support/typing.h"
 
 #include <QAction>
@@ -86,20 +87,20 @@ QString currentName(TCatalogForm* window)
 // The file read back by Python's csv module: its rows as lists of texts.
 QList<QStringList> readCsv(const QString& path)
 {
-    QProcess python;
-    python.start(
+    const qbtest::ToolResult python = qbtest::runTool(
         QStringLiteral("python3"),
         {QStringLiteral("-c"),
          QStringLiteral("import csv, json, sys\n"
                         "with open(sys.argv[1], newline='', encoding='utf-8', errors='strict') as f:\n"
                         "    print(json.dumps(list(csv.reader(f, strict=True))))\n"),
-         path});
-    if (!python.waitForFinished(10000) || python.exitCode() != 0) {
-        QTest::qFail(qPrintable(QString::fromUtf8(python.readAllStandardError())), __FILE__, __LINE__);
+         path},
+        QProcess::SeparateChannels);
+    if (python.exitCode != 0) {
+        QTest::qFail(qPrintable(QString::fromUtf8(python.errors)), __FILE__, __LINE__);
         return {};
     }
     QList<QStringList> rows;
-    for (const QJsonValue& row : QJsonDocument::fromJson(python.readAllStandardOutput()).array()) {
+    for (const QJsonValue& row : QJsonDocument::fromJson(python.output).array()) {
         QStringList cells;
         for (const QJsonValue& cell : row.toArray())
             cells << cell.toString();
@@ -619,9 +620,19 @@ void TestFind::exportCancelled()
         shown = true;
         progress->cancel();
     });
+    // The writer is held after its first block until Cancel is pressed, however fast the machine:
+    // the export must stop there, with no further block written.
+    QList<long long> blocks;
+    ui::setExportBlockWritten([&](long long written) {
+        blocks << written;
+        if (blocks.size() == 1)
+            QTRY_VERIFY_WITH_TIMEOUT(shown, 120000);
+    });
     QVERIFY(!window->ExportToFile(file));
     QVERIFY(qbtest::waitForModalsDone());
     QVERIFY(shown);
+    QCOMPARE(blocks.size(), 1);
+    QVERIFY(blocks.constFirst() < 30000);
     QFile old(file);
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("before\r\n"));

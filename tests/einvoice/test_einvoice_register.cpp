@@ -14,6 +14,7 @@
 #include "support/modal.h"
 #include "support/seed.h"
 #include "support/testmain.h"
+#include "support/tool.h"
 #include "support/window.h"
 
 #include <QComboBox>
@@ -35,32 +36,27 @@ using namespace qbtest;
 
 namespace {
 
-const QString Shared = QStringLiteral(QB_EINVOICE_SHARED "/");
+const QString TestData = QStringLiteral(QB_EINVOICE_DATA "/");
 const QString CiiSchema =
-    Shared + "schemas/cii-d16b/CII/uncefact/data/standard/CrossIndustryInvoice_100pD16B.xsd";
-const QString FacturXSchema = Shared + "schemas/facturx-en16931/Factur-X_EN16931.xsd";
-const QString UblInvoiceSchema = Shared + "schemas/ubl-2.1/maindoc/UBL-Invoice-2.1.xsd";
-const QString UblCreditNoteSchema = Shared + "schemas/ubl-2.1/maindoc/UBL-CreditNote-2.1.xsd";
+    TestData + "schemas/cii-d16b/CII/uncefact/data/standard/CrossIndustryInvoice_100pD16B.xsd";
+const QString FacturXSchema = TestData + "schemas/facturx-en16931/Factur-X_EN16931.xsd";
+const QString UblInvoiceSchema = TestData + "schemas/ubl-2.1/maindoc/UBL-Invoice-2.1.xsd";
+const QString UblCreditNoteSchema = TestData + "schemas/ubl-2.1/maindoc/UBL-CreditNote-2.1.xsd";
 
 const QStringList FileTypes = {"XRechnung, UN/CEFACT CII (*.xml)", "XRechnung, UBL (*.xml)",
                                "Factur-X / ZUGFeRD, EN 16931 profile (*.pdf)"};
 
 QString run(const QString& program, const QStringList& arguments, int* code)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    process.waitForFinished(60000);
-    *code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return QString::fromUtf8(process.readAll());
+    const qbtest::ToolResult result = qbtest::runTool(program, arguments);
+    if (code)
+        *code = result.exitCode;
+    return QString::fromUtf8(result.output);
 }
 
 QByteArray runBytes(const QString& program, const QStringList& arguments)
 {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(60000);
-    return process.readAllStandardOutput();
+    return qbtest::runTool(program, arguments, QProcess::SeparateChannels).output;
 }
 
 void checkSchema(const QString& file, const QString& schema)
@@ -121,11 +117,13 @@ QStringList figuresInFile(const QString& file, bool ubl)
                 take(number);
             else if (name == "Name" && parent == "BuyerTradeParty")
                 take(buyer);
-            else if (parent == "SpecifiedTradeSettlementHeaderMonetarySummation" && name == "TaxBasisTotalAmount")
+            else if (parent == "SpecifiedTradeSettlementHeaderMonetarySummation" &&
+                     name == "TaxBasisTotalAmount")
                 take(net);
             else if (parent == "SpecifiedTradeSettlementHeaderMonetarySummation" && name == "TaxTotalAmount")
                 take(vat);
-            else if (parent == "SpecifiedTradeSettlementHeaderMonetarySummation" && name == "GrandTotalAmount")
+            else if (parent == "SpecifiedTradeSettlementHeaderMonetarySummation" &&
+                     name == "GrandTotalAmount")
                 take(gross);
             else if (parent == "SpecifiedTradeSettlementLineMonetarySummation" && name == "LineTotalAmount")
                 lines << xml.readElementText(), path.removeLast();
@@ -151,14 +149,20 @@ QStringList figuresInFile(const QString& file, bool ubl)
 QStringList figuresInDatabase(int id)
 {
     const auto money = [](const QVariant& v) { return QString::number(v.toDouble(), 'f', 2); };
-    const QVariantList row = database().selectRows(
-        QStringLiteral("SELECT i.invoice_id, p.name, i.total_net, i.total_vat, i.total_gross FROM invoice i "
-                       "JOIN invoice_party p ON p.invoice_id = i.invoice_id AND p.party_role = 'B' "
-                       "WHERE i.invoice_id = %1").arg(id)).value(0);
+    const QVariantList row =
+        database()
+            .selectRows(
+                QStringLiteral(
+                    "SELECT i.invoice_id, p.name, i.total_net, i.total_vat, i.total_gross FROM invoice i "
+                    "JOIN invoice_party p ON p.invoice_id = i.invoice_id AND p.party_role = 'B' "
+                    "WHERE i.invoice_id = %1")
+                    .arg(id))
+            .value(0);
     QStringList figures{row.value(0).toString(), row.value(1).toString(), money(row.value(2)),
                         money(row.value(3)), money(row.value(4))};
     for (const QVariantList& line : database().selectRows(
-             QStringLiteral("SELECT line_amount FROM invoice_line WHERE invoice_id = %1 ORDER BY invoice_line_id")
+             QStringLiteral(
+                 "SELECT line_amount FROM invoice_line WHERE invoice_id = %1 ORDER BY invoice_line_id")
                  .arg(id)))
         figures << money(line.value(0));
     return figures;
@@ -261,7 +265,12 @@ class TestEInvoiceRegister : public QObject
     }
 
 private slots:
-    void initTestCase() { QVERIFY(createDataModule()); }
+    void initTestCase()
+    {
+        for (const QString& schema : {CiiSchema, FacturXSchema, UblInvoiceSchema, UblCreditNoteSchema})
+            QVERIFY2(QFile::exists(schema), qPrintable(schema + " is missing"));
+        QVERIFY(createDataModule());
+    }
 
     void cleanupTestCase()
     {

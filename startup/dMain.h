@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RangePeriod.h"
 #include "dbaccess/datetime.h"
 
 #include <QObject>
@@ -56,6 +57,10 @@ public:
 
 // The data module: the connection, the read transaction, the command pictures and the operating
 // range of dates. One exists while the program runs, reached through dmMain.
+namespace billing {
+struct Country;
+}
+
 class TdmMain : public QObject
 {
     Q_OBJECT
@@ -82,6 +87,16 @@ public:
     void setEndDate(db::DateTime value);
     db::SqlTimestamp BeginDateSt() const;
     db::SqlTimestamp EndDateSt() const;
+
+    // The range follows the calendar (this month, quarter or year around today, widened where Show it
+    // widened it) or stays on the dates the user chose. Each sets the dates; DateChangeNotify keeps
+    // the choice for the next start.
+    RangeFollows DateRangeFollows() const { return m_rangeFollows; }
+    void FollowCalendar(RangeFollows kind);
+    void FixDateRange() { m_rangeFollows = RangeFollows::Fixed; }
+    // A range that follows the calendar moves on when today has left its period (the program ran over
+    // midnight into the next month); true when the dates changed.
+    bool CatchUpWithCalendar();
 
     // After the connection was lost: attaches again with the parameters of the login, starts trRead
     // and tells every open window through ConnectionRestored. Throws while the server is unreachable.
@@ -110,6 +125,8 @@ private:
     // Asks whether to set up the connection again after an Unreachable end; true for the Welcome dialog.
     bool OfferWelcome(const std::exception& e);
     bool RunWelcome();
+    // A new database takes the VAT rates of the country chosen in the Welcome dialog.
+    void SetCountryOfBusiness(const billing::Country& country);
     // The range a notification announced is kept for the next start in the user's settings; a start
     // with none kept begins with the initial values.
     void LoadRememberedDateRange();
@@ -118,6 +135,7 @@ private:
     std::vector<TNotifyEvent>* FDateChangeHandlers = nullptr;
     db::DateTime FBeginDate = 0;
     db::DateTime FEndDate = 0;
+    RangeFollows m_rangeFollows = RangeFollows::Fixed;
     bool m_terminated = false;
     bool m_companyDetailsNeeded = false;
 };

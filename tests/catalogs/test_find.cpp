@@ -76,7 +76,7 @@ void find(ui::FindBox* box, const QString& text)
         QTest::keyClick(box, Qt::Key_Escape);
     else
         qbtest::typeText(box, text);
-    QTRY_COMPARE_WITH_TIMEOUT(box->appliedText(), text, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(box->appliedText(), text, qbtest::PatienceMs);
 }
 
 QString currentName(TCatalogForm* window)
@@ -546,33 +546,36 @@ void TestFind::exportRegister_data()
     QTest::addColumn<bool>("lines");
     QTest::addColumn<QList<QStringList>>("rows");
     const QStringList invoiceTitles = {"Number", "Customer", "Date", "Amount", "Payed"};
-    // The register's later columns come after the described ones: gross (19 % VAT), due date, state.
-    const QStringList laterTitles = {"Gross", "Due", "State"};
-    QTest::newRow("invoices")
-        << QString() << false
-        << QList<QStringList>{
-               invoiceTitles + laterTitles,
-               {"1003", "Harbour Supplies", "2015-07-22T08:15:00", "1.00", "No", "1.19", "", "Draft"},
-               {"1002", "Nordic Timber, Ltd.", "2015-07-21T00:00:00", "0.00", "Yes", "0.00", "", "Paid"},
-               {"1001", "Harbour Supplies", "2015-07-20T10:30:00", "27.50", "No", "32.73", "", "Draft"},
-           };
+    // The register's later columns come after the described ones: net, VAT and gross (19 % VAT), due
+    // date, state.
+    const QStringList laterTitles = {"Net", "VAT", "Gross", "Due", "State"};
+    QTest::newRow("invoices") << QString() << false
+                              << QList<QStringList>{
+                                     invoiceTitles + laterTitles,
+                                     {"1003", "Harbour Supplies", "2015-07-22T08:15:00", "1.00", "No", "1.00",
+                                      "0.19", "1.19", "", "Draft"},
+                                     {"1002", "Nordic Timber, Ltd.", "2015-07-21T00:00:00", "0.00", "Yes",
+                                      "0.00", "0.00", "0.00", "", "Paid"},
+                                     {"1001", "Harbour Supplies", "2015-07-20T10:30:00", "27.50", "No",
+                                      "27.50", "5.23", "32.73", "", "Draft"},
+                                 };
     QTest::newRow("invoices with lines, filtered")
         << "harb" << true
         << QList<QStringList>{
                invoiceTitles + QStringList{"Product", "Quantity", "Price", "Total"} + laterTitles,
                {"1003", "Harbour Supplies", "2015-07-22T08:15:00", "1.00", "No", "Bolt \"M8\"", "4", "0.25",
-                "1.00", "1.19", "", "Draft"},
+                "1.00", "1.00", "0.19", "1.19", "", "Draft"},
                {"1001", "Harbour Supplies", "2015-07-20T10:30:00", "27.50", "No", "Anvil", "2", "12.50",
-                "25.00", "32.73", "", "Draft"},
+                "25.00", "27.50", "5.23", "32.73", "", "Draft"},
                {"1001", "Harbour Supplies", "2015-07-20T10:30:00", "27.50", "No", "Bolt \"M8\"", "10", "0.25",
-                "2.50", "32.73", "", "Draft"},
+                "2.50", "27.50", "5.23", "32.73", "", "Draft"},
            };
     QTest::newRow("invoices with lines, one without")
         << "1002" << true
         << QList<QStringList>{
                invoiceTitles + QStringList{"Product", "Quantity", "Price", "Total"} + laterTitles,
                {"1002", "Nordic Timber, Ltd.", "2015-07-21T00:00:00", "0.00", "Yes", "", "", "", "", "0.00",
-                "", "Paid"},
+                "0.00", "0.00", "", "Paid"},
            };
 }
 
@@ -626,7 +629,7 @@ void TestFind::exportCancelled()
     ui::setExportBlockWritten([&](long long written) {
         blocks << written;
         if (blocks.size() == 1)
-            QTRY_VERIFY_WITH_TIMEOUT(shown, 120000);
+            QTRY_VERIFY_WITH_TIMEOUT(shown, qbtest::PatienceMs);
     });
     QVERIFY(!window->ExportToFile(file));
     QVERIFY(qbtest::waitForModalsDone());

@@ -532,7 +532,7 @@ private slots:
 
     void cleanup()
     {
-        QVERIFY(waitForModalsDone(5000));
+        QVERIFY(waitForModalsDone());
         m_form.reset();
         QLocale::setDefault(QLocale::c());
     }
@@ -599,7 +599,8 @@ private slots:
                                      "miRangePdf Save range as PDF\u2026", "miCreditNote Credit note\u2026",
                                      "miEInvoice Save as e-invoice\u2026",
                                      "miRangeEInvoice Save range as e-invoices\u2026"}));
-        QCOMPARE(main.miSettings->actions().size(), 3);
+        QCOMPARE(main.miSettings->actions().size(), 4);
+        QCOMPARE(main.miSettings->actions().at(3)->objectName(), QStringLiteral("miRangeFollows"));
         QCOMPARE(main.miSettings->actions().at(1)->objectName(), QStringLiteral("miCompanyDetails"));
         QCOMPARE(main.miSettings->actions().at(1)->text(), QStringLiteral("Company details\u2026"));
         QCOMPARE(main.miSettings->actions().at(2)->objectName(), QStringLiteral("miVatRates"));
@@ -1482,7 +1483,7 @@ private slots:
                                                          {"Summe Umsatzsteuer", "239,60"},
                                                          {"Gesamtbetrag (EUR)", "1.546,10"},
                                                          {"USt-IdNr.: DE123456789"},
-                                                         {"IBAN: DE89370400440532013000"}})
+                                                         {"IBAN: DE89 3704 0044 0532 0130 00"}})
             QVERIFY2(hasRow(text, row), qPrintable(row.join(" | ") + "\n" + text));
         QVERIFY(text.contains("Nettobetrag: 1.306,50"));
         // pdftotext may join a narrow "7 %" into "7%".

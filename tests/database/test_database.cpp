@@ -13,6 +13,7 @@
 #include "dbaccess/params.h"
 #include "dbaccess/query.h"
 #include "dbaccess/transaction.h"
+#include "startup/SchemaUpgrade.h"
 
 #include <QMap>
 #include <QProcess>
@@ -681,39 +682,23 @@ void TestDatabaseContract::roleHoldsExactlyTheProgramsRights()
             right += " with grant option";
         rights << right;
     }
-    const QStringList expected{"COMPANY I",
-                               "COMPANY S",
-                               "COMPANY U",
-                               "CUSTOMER D",
-                               "CUSTOMER I",
-                               "CUSTOMER S",
-                               "CUSTOMER U",
-                               "GEN_CUSTOMER_ID G",
-                               "GEN_INVOICE_ID G",
-                               "INVOICE S",
-                               "INVOICE_LINE S",
-                               "INVOICE_PARTY S",
-                               "INVOICE_VAT S",
-                               "PRODUCT D",
-                               "PRODUCT I",
-                               "PRODUCT S",
-                               "PRODUCT U",
-                               "SAVE_TOKEN S",
-                               "SP_ADD_CREDIT_NOTE X",
-                               "SP_ADD_INVOICE X",
-                               "SP_ADD_INVOICE_LINE X",
-                               "SP_DELETE_INVOICE X",
-                               "SP_DELETE_INVOICE_LINE X",
-                               "SP_EDIT_INVOICE X",
-                               "SP_EDIT_INVOICE_LINE X",
-                               "SP_ISSUE_INVOICE X",
-                               "SP_PAY_FOR_INOVICE X",
-                               "SP_RECORD_SAVE X",
-                               "SP_SET_INVOICE_TERMS X",
-                               "VAT_RATE D",
-                               "VAT_RATE I",
-                               "VAT_RATE S",
-                               "VAT_RATE U"};
+    const QStringList expected{"COMPANY I",           "COMPANY S",
+                               "COMPANY U",           "CUSTOMER D",
+                               "CUSTOMER I",          "CUSTOMER S",
+                               "CUSTOMER U",          "GEN_CUSTOMER_ID G",
+                               "GEN_INVOICE_ID G",    "INVOICE S",
+                               "INVOICE_LINE S",      "INVOICE_PARTY S",
+                               "INVOICE_VAT S",       "PRODUCT D",
+                               "PRODUCT I",           "PRODUCT S",
+                               "PRODUCT U",           "SAVE_TOKEN S",
+                               "SCHEMA_VERSION S",    "SP_ADD_CREDIT_NOTE X",
+                               "SP_ADD_INVOICE X",    "SP_ADD_INVOICE_LINE X",
+                               "SP_DELETE_INVOICE X", "SP_DELETE_INVOICE_LINE X",
+                               "SP_EDIT_INVOICE X",   "SP_EDIT_INVOICE_LINE X",
+                               "SP_ISSUE_INVOICE X",  "SP_PAY_FOR_INOVICE X",
+                               "SP_RECORD_SAVE X",    "SP_SET_INVOICE_TERMS X",
+                               "VAT_RATE D",          "VAT_RATE I",
+                               "VAT_RATE S",          "VAT_RATE U"};
     QCOMPARE(rights, expected);
 }
 
@@ -905,20 +890,22 @@ QString runEmbedded(const QString& script)
     return {};
 }
 
-// Every upgrade script in the order an administrator runs them on a database of the previous schema.
-const QStringList EveryUpgrade = {
-    "database/upgrade-company-details.sql", "database/upgrade-name-search.sql",
-    "database/upgrade-save-token.sql",      "database/upgrade-list-order.sql",
-    "database/upgrade-new-invoice.sql",     "database/upgrade-number-ranges.sql",
-    "database/upgrade-texts.sql",           "database/upgrade-legal-invoices.sql",
-    "database/upgrade-company-logo.sql"};
+// Every upgrade script in the order an administrator runs them on a database of the previous schema:
+// the program's steps.
+QStringList everyUpgrade()
+{
+    QStringList scripts;
+    for (const QString& step : UpgradeSteps())
+        scripts << "database/" + step;
+    return scripts;
+}
 
 // The previous schema and every upgrade after it, each script named in `again` run once more right
 // after itself (an upgrade must change nothing the second time), then the scripts of `after`.
 QStringList upgradedFromPrevious(const QStringList& again, const QStringList& after)
 {
     QStringList scripts{"tests/database/previous-schema.sql"};
-    for (const QString& upgrade : EveryUpgrade) {
+    for (const QString& upgrade : everyUpgrade()) {
         scripts << upgrade;
         if (again.contains(upgrade))
             scripts << upgrade;
@@ -1286,7 +1273,7 @@ void TestDatabaseContract::upgradeComposesTexts()
                        "VALUES (1, %2, %2, 'x', %2);\n"
                        "INSERT INTO product (name, price, description) VALUES (%2, 1, %2);\nCOMMIT;\n")
             .arg(path, text) +
-        inputs(QStringList{"database/upgrade-texts.sql"} + EveryUpgrade.mid(2)));
+        inputs(QStringList{"database/upgrade-texts.sql"} + everyUpgrade().mid(2)));
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
     db::Connection upgraded;

@@ -19,8 +19,7 @@ CREATE EXCEPTION e_invoice_not_issued 'Invoice @1 is not issued: only an issued 
 CREATE EXCEPTION e_credit_note_of_credit_note 'Document @1 is a credit note and cannot be corrected with another';
 CREATE EXCEPTION e_invoice_without_lines 'Invoice @1 has no lines and cannot be issued';
 CREATE EXCEPTION e_no_vat_rate 'Product @1 has no VAT rate: choose one in the goods editor';
--- What an e-invoice needs before its invoice can be issued.
-CREATE EXCEPTION e_invoice_without_terms 'Invoice @1 has neither a due date nor payment terms and cannot be issued';
+-- An invoice to a public buyer, who receives XRechnung, needs the buyer reference before it is issued.
 CREATE EXCEPTION e_invoice_without_buyer_ref 'Invoice @1 is for a public buyer: enter the buyer reference (Leitweg-ID) before it is issued';
 
 -- The company's VAT rates. The category is UNTDID 5305's code as EN 16931 uses it: S standard, Z zero
@@ -537,31 +536,23 @@ END^
 -- later copy shows what was sent whatever the catalogs say later. The program writes the texts in the
 -- document's language first, in the same transaction (sp_set_exemption_text, sp_set_payment_text);
 -- a reason it left out is the company's. From then on the procedures refuse every change of it.
--- Issuing an issued invoice changes nothing. An invoice to be paid needs a due date or terms, and one
--- to a public buyer its buyer reference.
+-- Issuing an issued invoice changes nothing. An invoice to a public buyer needs its buyer reference.
 CREATE PROCEDURE sp_issue_invoice (invoice_id INTEGER)
 AS
 DECLARE VARIABLE payed INTEGER;
 DECLARE VARIABLE issued SMALLINT;
-DECLARE VARIABLE doc_type SMALLINT;
-DECLARE VARIABLE due_date DATE;
-DECLARE VARIABLE payment_terms VARCHAR(250);
-DECLARE VARIABLE total_gross NUMERIC(18,2);
 DECLARE VARIABLE buyer_reference VARCHAR(60);
 DECLARE VARIABLE public_buyer SMALLINT;
 BEGIN
     EXECUTE PROCEDURE sp_find_invoice (invoice_id) RETURNING_VALUES :payed;
-    SELECT i.issued, i.doc_type, i.due_date, i.payment_terms, i.total_gross, i.buyer_reference, c.public_buyer
+    SELECT i.issued, i.buyer_reference, c.public_buyer
     FROM invoice i JOIN customer c ON c.customer_id = i.customer_id
     WHERE i.invoice_id = :invoice_id
-    INTO :issued, :doc_type, :due_date, :payment_terms, :total_gross, :buyer_reference, :public_buyer;
+    INTO :issued, :buyer_reference, :public_buyer;
     IF (issued = 1) THEN
         EXIT;
     IF (NOT EXISTS (SELECT 1 FROM invoice_line WHERE invoice_id = :invoice_id)) THEN
         EXCEPTION e_invoice_without_lines USING (invoice_id);
-    IF (doc_type = 380 AND payed = 0 AND total_gross > 0 AND due_date IS NULL
-        AND TRIM(COALESCE(payment_terms, '')) = '') THEN
-        EXCEPTION e_invoice_without_terms USING (invoice_id);
     IF (public_buyer = 1 AND TRIM(COALESCE(buyer_reference, '')) = '') THEN
         EXCEPTION e_invoice_without_buyer_ref USING (invoice_id);
     UPDATE invoice_line l
@@ -790,7 +781,6 @@ GRANT SELECT, INSERT ON invoice TO PROCEDURE sp_add_credit_note;
 GRANT SELECT, INSERT ON invoice_line TO PROCEDURE sp_add_credit_note;
 GRANT SELECT ON company TO PROCEDURE sp_add_credit_note;
 -- E-invoices: what issuing freezes and checks, and a line's category by hand.
-GRANT USAGE ON EXCEPTION e_invoice_without_terms TO PROCEDURE sp_issue_invoice;
 GRANT USAGE ON EXCEPTION e_invoice_without_buyer_ref TO PROCEDURE sp_issue_invoice;
 GRANT SELECT ON vat_rate TO PROCEDURE sp_issue_invoice;
 GRANT SELECT, UPDATE ON invoice_vat TO PROCEDURE sp_issue_invoice;

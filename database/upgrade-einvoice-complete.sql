@@ -7,7 +7,6 @@
 -- It adds only what is missing, so running it again changes nothing. Invoices issued before keep no
 -- reasons or payment of their own: they are read as before.
 
-CREATE OR ALTER EXCEPTION e_invoice_without_terms 'Invoice @1 has neither a due date nor payment terms and cannot be issued';
 CREATE OR ALTER EXCEPTION e_invoice_without_buyer_ref 'Invoice @1 is for a public buyer: enter the buyer reference (Leitweg-ID) before it is issued';
 COMMIT;
 
@@ -84,31 +83,23 @@ END^
 -- later copy shows what was sent whatever the catalogs say later. The program writes the texts in the
 -- document's language first, in the same transaction (sp_set_exemption_text, sp_set_payment_text);
 -- a reason it left out is the company's. From then on the procedures refuse every change of it.
--- Issuing an issued invoice changes nothing. An invoice to be paid needs a due date or terms, and one
--- to a public buyer its buyer reference.
+-- Issuing an issued invoice changes nothing. An invoice to a public buyer needs its buyer reference.
 CREATE OR ALTER PROCEDURE sp_issue_invoice (invoice_id INTEGER)
 AS
 DECLARE VARIABLE payed INTEGER;
 DECLARE VARIABLE issued SMALLINT;
-DECLARE VARIABLE doc_type SMALLINT;
-DECLARE VARIABLE due_date DATE;
-DECLARE VARIABLE payment_terms VARCHAR(250);
-DECLARE VARIABLE total_gross NUMERIC(18,2);
 DECLARE VARIABLE buyer_reference VARCHAR(60);
 DECLARE VARIABLE public_buyer SMALLINT;
 BEGIN
     EXECUTE PROCEDURE sp_find_invoice (invoice_id) RETURNING_VALUES :payed;
-    SELECT i.issued, i.doc_type, i.due_date, i.payment_terms, i.total_gross, i.buyer_reference, c.public_buyer
+    SELECT i.issued, i.buyer_reference, c.public_buyer
     FROM invoice i JOIN customer c ON c.customer_id = i.customer_id
     WHERE i.invoice_id = :invoice_id
-    INTO :issued, :doc_type, :due_date, :payment_terms, :total_gross, :buyer_reference, :public_buyer;
+    INTO :issued, :buyer_reference, :public_buyer;
     IF (issued = 1) THEN
         EXIT;
     IF (NOT EXISTS (SELECT 1 FROM invoice_line WHERE invoice_id = :invoice_id)) THEN
         EXCEPTION e_invoice_without_lines USING (invoice_id);
-    IF (doc_type = 380 AND payed = 0 AND total_gross > 0 AND due_date IS NULL
-        AND TRIM(COALESCE(payment_terms, '')) = '') THEN
-        EXCEPTION e_invoice_without_terms USING (invoice_id);
     IF (public_buyer = 1 AND TRIM(COALESCE(buyer_reference, '')) = '') THEN
         EXCEPTION e_invoice_without_buyer_ref USING (invoice_id);
     UPDATE invoice_line l
@@ -197,7 +188,6 @@ END^
 SET TERM ; ^
 COMMIT;
 
-GRANT USAGE ON EXCEPTION e_invoice_without_terms TO PROCEDURE sp_issue_invoice;
 GRANT USAGE ON EXCEPTION e_invoice_without_buyer_ref TO PROCEDURE sp_issue_invoice;
 GRANT SELECT ON vat_rate TO PROCEDURE sp_issue_invoice;
 GRANT SELECT, UPDATE ON invoice_vat TO PROCEDURE sp_issue_invoice;

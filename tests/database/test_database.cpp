@@ -909,11 +909,12 @@ QString runEmbedded(const QString& script)
 }
 
 // Every upgrade script in the order an administrator runs them on a database of the previous schema.
-const QStringList EveryUpgrade = {"database/upgrade-company-details.sql", "database/upgrade-name-search.sql",
-                                  "database/upgrade-save-token.sql",      "database/upgrade-list-order.sql",
-                                  "database/upgrade-new-invoice.sql",     "database/upgrade-number-ranges.sql",
-                                  "database/upgrade-texts.sql",           "database/upgrade-legal-invoices.sql",
-                                  "database/upgrade-company-logo.sql",    "database/upgrade-einvoice-complete.sql"};
+const QStringList EveryUpgrade = {
+    "database/upgrade-company-details.sql", "database/upgrade-name-search.sql",
+    "database/upgrade-save-token.sql",      "database/upgrade-list-order.sql",
+    "database/upgrade-new-invoice.sql",     "database/upgrade-number-ranges.sql",
+    "database/upgrade-texts.sql",           "database/upgrade-legal-invoices.sql",
+    "database/upgrade-company-logo.sql",    "database/upgrade-einvoice-complete.sql"};
 
 // The previous schema and every upgrade after it, each script named in `again` run once more right
 // after itself (an upgrade must change nothing the second time), then the scripts of `after`.
@@ -1097,7 +1098,8 @@ void TestDatabaseContract::upgradeForSaveToken()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("previous.fdb");
-    const QString failure = createEmbedded(path, upgradedFromPrevious({"database/upgrade-save-token.sql"}, {}));
+    const QString failure =
+        createEmbedded(path, upgradedFromPrevious({"database/upgrade-save-token.sql"}, {}));
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     db::Connection upgraded;
     openEmbedded(upgraded, path);
@@ -1119,7 +1121,8 @@ void TestDatabaseContract::upgradeForCompleteEInvoicesTwice()
     const QString path = dir.filePath("previous.fdb");
     QStringList scripts = upgradedFromPrevious({}, {"database/demo.sql"});
     scripts.removeAll("database/upgrade-einvoice-complete.sql");
-    scripts << "database/upgrade-einvoice-complete.sql" << "database/upgrade-einvoice-complete.sql";
+    scripts << "database/upgrade-einvoice-complete.sql"
+            << "database/upgrade-einvoice-complete.sql";
     const QString failure = createEmbedded(path, scripts);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     db::Connection upgraded;
@@ -1145,10 +1148,9 @@ void TestDatabaseContract::upgradeForCompleteEInvoicesTwice()
                  .toString()
                  .trimmed(),
              QStringLiteral("AE"));
-    QCOMPARE(one(QStringLiteral("EXECUTE PROCEDURE sp_line_vat(%1, 'EXPORT')").arg(product))
-                 .toString()
-                 .trimmed(),
-             QStringLiteral("O"));
+    QCOMPARE(
+        one(QStringLiteral("EXECUTE PROCEDURE sp_line_vat(%1, 'EXPORT')").arg(product)).toString().trimmed(),
+        QStringLiteral("O"));
     transaction.rollback();
     upgraded.close();
 }
@@ -1231,7 +1233,8 @@ void TestDatabaseContract::upgradeForLegalInvoices()
     const QString path = dir.filePath("previous.fdb");
     // The invoices are made by the procedures of the schema they were made with.
     QStringList scripts = upgradedFromPrevious({"database/upgrade-legal-invoices.sql"}, {});
-    scripts.insert(scripts.indexOf("database/upgrade-name-search.sql") + 1, "tests/database/legacy-invoices.sql");
+    scripts.insert(scripts.indexOf("database/upgrade-name-search.sql") + 1,
+                   "tests/database/legacy-invoices.sql");
     const QString failure = createEmbedded(path, scripts);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     db::Connection upgraded;
@@ -1239,17 +1242,21 @@ void TestDatabaseContract::upgradeForLegalInvoices()
     QCOMPARE(structureOf(&upgraded), structureOf(m_user.get()));
     QCOMPARE(indexesOf(&upgraded), indexesOf(m_user.get()));
     QCOMPARE(rowTexts(&upgraded, "SELECT COUNT(*), SUM(is_standard) FROM vat_rate"), QStringList{"4 1"});
-    QCOMPARE(rowTexts(&upgraded, "SELECT COUNT(*) FROM product p JOIN vat_rate r ON r.vat_rate_id = p.vat_rate_id "
-                                 "WHERE r.is_standard = 1"),
+    QCOMPARE(rowTexts(&upgraded,
+                      "SELECT COUNT(*) FROM product p JOIN vat_rate r ON r.vat_rate_id = p.vat_rate_id "
+                      "WHERE r.is_standard = 1"),
              QStringList{"2"});
     QCOMPARE(rowTexts(&upgraded, "SELECT vat_category, vat_rate, line_amount FROM invoice_line "
                                  "ORDER BY invoice_line_id"),
              (QStringList{"S 19 0.13", "S 19 0.13", "S 19 0.34"}));
-    QCOMPARE(rowTexts(&upgraded, "SELECT invoice_id, total_sale, total_net, total_vat, total_gross, "
-                                 "CAST(due_date AS VARCHAR(10)) AS due, CAST(delivery_date AS VARCHAR(10)) AS delivery, payed, "
-                                 "issued FROM invoice ORDER BY invoice_id"),
-             (QStringList{"1 0.6 0.6 0.11 0.71 2015-08-15 2015-08-01 0 0",
-                          "2 0 0 0 0 2015-08-16 2015-08-02 1 0"}));
+    QCOMPARE(
+        rowTexts(
+            &upgraded,
+            "SELECT invoice_id, total_sale, total_net, total_vat, total_gross, "
+            "CAST(due_date AS VARCHAR(10)) AS due, CAST(delivery_date AS VARCHAR(10)) AS delivery, payed, "
+            "issued FROM invoice ORDER BY invoice_id"),
+        (QStringList{"1 0.6 0.6 0.11 0.71 2015-08-15 2015-08-01 0 0",
+                     "2 0 0 0 0 2015-08-16 2015-08-02 1 0"}));
     upgraded.close();
 }
 
@@ -1261,7 +1268,8 @@ void TestDatabaseContract::upgradeForNumberRanges()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("previous.fdb");
-    const QString failure = createEmbedded(path, upgradedFromPrevious({"database/upgrade-number-ranges.sql"}, {}));
+    const QString failure =
+        createEmbedded(path, upgradedFromPrevious({"database/upgrade-number-ranges.sql"}, {}));
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     db::Connection upgraded;
     openEmbedded(upgraded, path);

@@ -41,10 +41,11 @@ bool writeAll(QSaveFile& file, const QByteArray& data)
 
 // A text cell as csv::text() writes it, straight from the UTF-8 it was stored in: the characters that
 // decide quoting and the formula's quote are all ASCII, so the bytes serve as well as the characters.
-void appendText(QByteArray& out, std::string_view text)
+void appendText(QByteArray& out, std::string_view text, char separator)
 {
     const bool formula = !text.empty() && std::string_view("=+-@\t\r").find(text.front()) != text.npos;
-    if (!formula && text.find_first_of(",\"\r\n") == text.npos) {
+    const char special[] = {separator, '"', '\r', '\n', '\0'};
+    if (!formula && text.find_first_of(special) == text.npos) {
         out.append(text.data(), qsizetype(text.size()));
         return;
     }
@@ -69,7 +70,7 @@ bool isAscii(std::string_view text)
 }
 
 // Money as csv::value() writes it ("0.00" in the C locale): two decimals, '-' before a negative one.
-void appendMoney(QByteArray& out, qint64 units)
+void appendMoney(QByteArray& out, qint64 units, char decimalPoint)
 {
     const bool negative = units < 0;
     const quint64 magnitude = negative ? quint64(0) - quint64(units) : quint64(units);
@@ -78,7 +79,7 @@ void appendMoney(QByteArray& out, qint64 units)
     if (negative)
         out += '-';
     out.append(digits, end - digits);
-    out += '.';
+    out += decimalPoint;
     out += char('0' + magnitude % 100 / 10);
     out += char('0' + magnitude % 10);
 }
@@ -89,12 +90,13 @@ void appendMoney(QByteArray& out, qint64 units)
 class CellWriter
 {
 public:
-    CellWriter(const db::Statement& statement, int source, const CsvColumn& column)
-        : m_source(source), m_column(&column), m_sql(statement.column(source))
+    CellWriter(const db::Statement& statement, int source, const CsvColumn& column, const CsvFormat& format)
+        : m_source(source), m_column(&column), m_format(&format), m_sql(statement.column(source))
     {
         const unsigned t = m_sql.type;
         const bool text = column.type == db::FieldType::String || column.type == db::FieldType::Memo;
-        if (t == SQL_VARYING && m_sql.charSet != db::charsetOctets && text)
+        const bool shown = format.shownValues && !column.valueTexts.isEmpty();
+        if (t == SQL_VARYING && m_sql.charSet != db::charsetOctets && text && !shown)
             m_kind = Kind::Varying;
         else if ((t == SQL_LONG || t == SQL_INT64) && m_sql.scale == 0 &&
                  column.type == db::FieldType::Integer)
@@ -113,9 +115,11 @@ public:
         case Kind::Varying: {
             const std::string_view text(reinterpret_cast<const char*>(data) + 2, db::readAs<uint16_t>(data));
             if (isAscii(text))
-                appendText(out, text);
+                appendText(out, text, char(m_format->separator.unicode()));
             else
-                out += csv::value(*m_column, QString::fromUtf8(text.data(), qsizetype(text.size()))).toUtf8();
+                out +=
+                    csv::value(*m_column, QString::fromUtf8(text.data(), qsizetype(text.size())), *m_format)
+                        .toUtf8();
             return;
         }
         case Kind::Integer: {
@@ -127,14 +131,14 @@ public:
         }
         case Kind::Money:
             if (const std::optional<qint64> units = db::decimalUnits(db::readAs<double>(data), 2)) {
-                appendMoney(out, *units);
+                appendMoney(out, *units, char(m_format->decimalPoint.unicode()));
                 return;
             }
             break;
         case Kind::Other:
             break;
         }
-        out += csv::value(*m_column, cursor.messageValue(message, m_source)).toUtf8();
+        out += csv::value(*m_column, cursor.messageValue(message, m_source), *m_format).toUtf8();
     }
 
 private:
@@ -147,6 +151,7 @@ private:
     };
     int m_source;
     const CsvColumn* m_column;
+    const CsvFormat* m_format;
     db::Statement::Column m_sql;
     Kind m_kind = Kind::Other;
 };
@@ -161,11 +166,11 @@ private:
 
 namespace csv {
 
-QString field(const QString& text)
+QString field(const QString& text, QChar separator)
 {
     bool quote = false;
     for (const QChar ch : text) {
-        if (ch == u',' || ch == u'"' || ch == u'\r' || ch == u'\n') {
+        if (ch == separator || ch == u'"' || ch == u'\r' || ch == u'\n') {
             quote = true;
             break;
         }
@@ -177,7 +182,7 @@ QString field(const QString& text)
     return u'"' + quoted + u'"';
 }
 
-QString text(const QString& value)
+QString text(const QString& value, QChar separator)
 {
     // A spreadsheet takes a cell that begins like this for a formula and runs it. The quote in front
     // makes it plain text there, as OWASP's advice on CSV injection says; the cell is quoted so that
@@ -187,58 +192,86 @@ QString text(const QString& value)
         quoted.replace(QStringLiteral("\""), QStringLiteral("\"\""));
         return u'"' + quoted + u'"';
     }
-    return field(value);
+    return field(value, separator);
 }
 
-QString value(const CsvColumn& column, const QVariant& value)
+QString value(const CsvColumn& column, const QVariant& value, const CsvFormat& format)
 {
     if (value.isNull())
         return {};
+    const auto withDecimalPoint = [&](QString number) {
+        if (format.decimalPoint != u'.')
+            number.replace(u'.', format.decimalPoint);
+        return number;
+    };
     switch (column.type) {
     case db::FieldType::Integer:
         return QString::number(value.toLongLong());
     case db::FieldType::Float:
         if (column.displayFormat == QLatin1String("0.00"))
-            return db::formatDecimal(value.toDouble(), 2, 2, QLocale::c());
-        return QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest);
+            return withDecimalPoint(db::formatDecimal(value.toDouble(), 2, 2, QLocale::c()));
+        return withDecimalPoint(QString::number(value.toDouble(), 'g', QLocale::FloatingPointShortest));
     case db::FieldType::Timestamp: {
         const QDateTime stamp = value.toDateTime();
         const QTime time = stamp.time();
-        QString text = stamp.date().toString(Qt::ISODate) + u'T' + time.toString(QStringLiteral("HH:mm:ss"));
+        QString text = format.dateFormat.isEmpty()
+                           ? stamp.date().toString(Qt::ISODate) + u'T'
+                           : QLocale::c().toString(stamp.date(), format.dateFormat) + u' ';
+        text += time.toString(QStringLiteral("HH:mm:ss"));
         if (time.msec() != 0)
-            text += time.toString(QStringLiteral(".zzz"));
+            text += withDecimalPoint(time.toString(QStringLiteral(".zzz")));
         return text;
     }
     case db::FieldType::FixedChar:
-        return csv::text(db::withoutTrailingBlanks(value.toString()));
     case db::FieldType::String:
     case db::FieldType::Memo:
         break;
     }
-    return csv::text(value.toString());
+    QString text = value.toString();
+    if (column.type == db::FieldType::FixedChar)
+        text = db::withoutTrailingBlanks(text);
+    if (format.shownValues) {
+        for (const auto& [stored, shown] : column.valueTexts) {
+            if (stored == text) {
+                text = shown;
+                break;
+            }
+        }
+    }
+    return csv::text(text, format.separator);
 }
 
-QString line(const QStringList& fields)
+QString line(const QStringList& fields, QChar separator)
 {
-    return fields.join(u',') + QStringLiteral("\r\n");
+    return fields.join(separator) + QStringLiteral("\r\n");
 }
 
 } // namespace csv
 
+CsvFormat CsvFormat::forLocale(const QLocale& locale)
+{
+    if (locale.decimalPoint() != QLatin1String(","))
+        return {};
+    QString date = locale.dateFormat(QLocale::ShortFormat);
+    // Only the year's digits are added: a spreadsheet reads the order of day and month as the locale has it.
+    if (!date.contains(QLatin1String("yyyy")))
+        date.replace(QLatin1String("yy"), QLatin1String("yyyy"));
+    return {u';', u',', date, true};
+}
 std::vector<CsvColumn> csvColumnsOf(const db::Query* query)
 {
     std::vector<CsvColumn> columns;
     for (int i = 0; i < query->fieldCount(); ++i) {
         const db::FieldDef& def = query->fieldDef(i);
         if (def.visible)
-            columns.push_back({def.displayLabel, def.name, def.type, def.displayFormat});
+            columns.push_back({def.displayLabel, def.name, def.type, def.displayFormat, def.valueTexts});
     }
     return columns;
 }
 
 bool writeCsv(const QString& fileName, db::Connection* connection, const QString& sql,
               const db::Params& params, const std::vector<CsvColumn>& columns,
-              const CsvBlockWritten& blockWritten)
+              const CsvBlockWritten& blockWritten, const CsvFormat& format)
 {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
@@ -260,15 +293,15 @@ bool writeCsv(const QString& fileName, db::Connection* connection, const QString
             if (index < 0)
                 throw db::Error(
                     QCoreApplication::translate("billing", "Field '%1' not found").arg(column.column));
-            cells.emplace_back(cursor.statement(), index, column);
-            titles << csv::field(column.title);
+            cells.emplace_back(cursor.statement(), index, column, format);
+            titles << csv::field(column.title, format.separator);
         }
-        QByteArray out = csv::line(titles).toUtf8();
+        QByteArray out = csv::line(titles, format.separator).toUtf8();
         cursor.open();
         const auto writeRow = [&](const unsigned char* message) {
             for (size_t c = 0; c < cells.size(); ++c) {
                 if (c > 0)
-                    out += ',';
+                    out += char(format.separator.unicode());
                 cells[c].append(out, cursor, message);
             }
             out += "\r\n";

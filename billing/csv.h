@@ -2,6 +2,9 @@
 
 #include "dbaccess/field.h"
 
+#include <QList>
+#include <QLocale>
+#include <QPair>
 #include <QString>
 #include <QVariant>
 #include <functional>
@@ -23,19 +26,37 @@ struct CsvColumn
     QString column;
     db::FieldType type = db::FieldType::String;
     QString displayFormat;
+    // The stored values and the texts a user reads for them ("Yes" and "Ja"), for a local file.
+    QList<QPair<QString, QString>> valueTexts = {};
+};
+
+// How a file's cells are written. The plain format is the one described below; a local one is what a
+// spreadsheet of a locale with a decimal comma opens into columns: ";" between cells, the decimal
+// comma, dates as the locale writes them with four-digit years, and stored values such as "Yes" in the
+// words the user reads in the program.
+struct CsvFormat
+{
+    QChar separator = u',';
+    QChar decimalPoint = u'.';
+    QString dateFormat; // empty: ISO 8601
+    bool shownValues = false;
+
+    // Local when the locale writes numbers with a decimal comma; the plain format otherwise.
+    static CsvFormat forLocale(const QLocale& locale);
+    bool isPlain() const { return separator == u','; }
 };
 
 // A CSV file as spreadsheets and scripts read it unchanged: UTF-8, comma separated, fields quoted
 // as RFC 4180 says when they hold a comma, a quote or a line break, lines ended by CR LF; numbers
 // with a decimal point and no thousands separators, money with two decimals; date-times in ISO 8601.
 namespace csv {
-QString field(const QString& text);
+QString field(const QString& text, QChar separator = u',');
 // A text cell: as field(), and one that a spreadsheet would read as a formula (it begins with "=", "+",
 // "-", "@", a tab or a carriage return) gets a single quote in front, inside the quoted cell. Numbers
 // are written by value() and never changed so.
-QString text(const QString& value);
-QString value(const CsvColumn& column, const QVariant& value);
-QString line(const QStringList& fields);
+QString text(const QString& value, QChar separator = u',');
+QString value(const CsvColumn& column, const QVariant& value, const CsvFormat& format = {});
+QString line(const QStringList& fields, QChar separator = u',');
 } // namespace csv
 
 // The visible fields of a list query, titled with their display labels, in field order.
@@ -51,6 +72,6 @@ using CsvBlockWritten = std::function<bool(long long)>;
 // (and an existing one as it was). Errors are thrown; false when stopped.
 bool writeCsv(const QString& fileName, db::Connection* connection, const QString& sql,
               const db::Params& params, const std::vector<CsvColumn>& columns,
-              const CsvBlockWritten& blockWritten = {});
+              const CsvBlockWritten& blockWritten = {}, const CsvFormat& format = {});
 
 } // namespace billing

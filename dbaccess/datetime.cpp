@@ -1,6 +1,7 @@
 #include "datetime.h"
 
 #include <cmath>
+#include <utility>
 
 namespace db {
 
@@ -109,9 +110,24 @@ DateTime encodeTime(int hour, int minute, int second, int msec)
     return double(((qint64(hour) * 60 + minute) * 60 + second) * 1000 + msec) / double(msecPerDay);
 }
 
+namespace {
+
+std::function<QDateTime()>& clock()
+{
+    static std::function<QDateTime()> source;
+    return source;
+}
+
+} // namespace
+
+void setClock(std::function<QDateTime()> source)
+{
+    clock() = std::move(source);
+}
+
 DateTime now()
 {
-    QDateTime local = QDateTime::currentDateTime();
+    const QDateTime local = clock() ? clock()() : QDateTime::currentDateTime();
     return toDateTime(QDateTime(local.date(), local.time(), Qt::UTC));
 }
 

@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QTime>
 #include <cstdint>
+#include <functional>
 
 namespace db {
 
@@ -38,6 +39,9 @@ DateTime timeOf(DateTime value); // the fraction of the day
 DateTime encodeDate(int year, int month, int day);
 DateTime encodeTime(int hour, int minute, int second, int msec);
 DateTime now(); // the local date and time
+// Where now() reads the local date and time; an empty function restores the system's clock. For tests,
+// which must not depend on the day they run.
+void setClock(std::function<QDateTime()> clock);
 
 } // namespace db
 

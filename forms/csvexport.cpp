@@ -7,6 +7,7 @@
 #include <QFileDialog>
 #include <QProgressDialog>
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace ui {
@@ -61,14 +62,15 @@ bool runExport(QWidget* parent, const std::function<bool(const ExportBlockWritte
     progress.reset();
     progress.hide();
 
+    // The dialog's events (its Cancel among them) are handled at the first block after the delay and
+    // then every 50 ms, which costs a long export nothing; whether it was cancelled is looked at after
+    // every block, so a cancel stops the export at the next one, however fast the rows come.
     QElapsedTimer running;
     running.start();
-    qint64 lastEvents = 0;
+    std::optional<qint64> lastEvents;
     const ExportBlockWritten written = [&](long long rows) {
-        if (blockWritten)
-            blockWritten(rows);
         const qint64 now = running.elapsed();
-        if (now >= progressDelayMs && now - lastEvents >= 50) {
+        if (now >= progressDelayMs && (!lastEvents || now - *lastEvents >= 50)) {
             lastEvents = now;
             if (!progress.isVisible()) {
                 progress.show();
@@ -77,9 +79,10 @@ bool runExport(QWidget* parent, const std::function<bool(const ExportBlockWritte
             progress.setLabelText(
                 QCoreApplication::translate("ui::exportCsv", "Exporting… rows written: %1").arg(rows));
             QCoreApplication::processEvents();
-            return !progress.wasCanceled();
         }
-        return true;
+        if (blockWritten)
+            blockWritten(rows);
+        return !progress.wasCanceled();
     };
     bool complete = false;
     try {

@@ -23,8 +23,9 @@ bool runExport(QWidget* parent, const std::function<bool(const ExportBlockWritte
 
 // How long the export runs before its progress dialog shows; tests make it 0.
 void setExportProgressDelay(int ms);
-// Called after each block of rows is written, with the number of rows written so far; tests change
-// the database there, in the middle of an export. None by default.
+// Called after each block of rows is written, with the number of rows written so far, before the
+// export looks whether it was cancelled; tests change the database there, in the middle of an
+// export, or hold it there until they have pressed Cancel. None by default.
 void setExportBlockWritten(std::function<void(long long)> hook);
 
 } // namespace ui

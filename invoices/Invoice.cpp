@@ -217,7 +217,12 @@ bool insideRange(db::DateTime date)
 
 void TInvoiceForm::OfferNewInvoiceOutsideRange(int AInvoiceId, db::DateTime AInvoiceDate)
 {
-    if (AInvoiceId == 0 || insideRange(AInvoiceDate))
+    if (AInvoiceId == 0)
+        return;
+    // A range that follows the calendar is on today's period before it is compared.
+    if (dmMain->CatchUpWithCalendar())
+        dmMain->DateChangeNotify();
+    if (insideRange(AInvoiceDate))
         return;
     QMessageBox box(QMessageBox::Information, windowTitle(),
                     tr("Invoice %1 is saved. It is dated %2, outside the operating range of dates, so the "

@@ -17,19 +17,23 @@
 #include <QAction>
 #include <QDateTime>
 #include <QLocale>
+#include <algorithm>
 
 // What the register reads and writes: its two lists, its commands, its search and its export.
 
 namespace {
 
 // What the register computes of an invoice's row, the same in its list and in its export with lines:
-// the paid text, the gross (a credit note's counts negatively), the due date and the state.
+// the paid text, the gross with its net and VAT (a credit note's count negatively), the due date and
+// the state.
 QStringList InvoiceStateColumns()
 {
     return {
         QStringLiteral("  IIF(invoice.payed=1, 'Yes', 'No') AS payed,"),
         QStringLiteral(
             "  IIF(invoice.doc_type = 381, -invoice.total_gross, invoice.total_gross) AS total_gross,"),
+        QStringLiteral("  IIF(invoice.doc_type = 381, -invoice.total_net, invoice.total_net) AS total_net,"),
+        QStringLiteral("  IIF(invoice.doc_type = 381, -invoice.total_vat, invoice.total_vat) AS total_vat,"),
         QStringLiteral("  invoice.due_date AS due_date,"),
         QStringLiteral("  TRIM(CASE"),
         QStringLiteral(
@@ -138,6 +142,19 @@ std::vector<db::FieldDef> TInvoiceForm::InvoiceFields() const
          .displayFormat = "0.00",
          .readOnly = true,
          .displayText = groupedAmountText},
+        // Not in the list: its export has them before the gross.
+        {.name = "TOTAL_NET",
+         .type = FieldType::Float,
+         .displayLabel = tr("Net"),
+         .visible = false,
+         .displayFormat = "0.00",
+         .readOnly = true},
+        {.name = "TOTAL_VAT",
+         .type = FieldType::Float,
+         .displayLabel = tr("VAT"),
+         .visible = false,
+         .displayFormat = "0.00",
+         .readOnly = true},
         {.name = "DUE_DATE",
          .type = FieldType::Timestamp,
          .displayLabel = tr("Due"),
@@ -315,6 +332,16 @@ void TInvoiceForm::actExportExecute(QObject*)
 bool TInvoiceForm::ExportToFile(const QString& AFileName, bool ALines)
 {
     std::vector<billing::CsvColumn> columns = billing::csvColumnsOf(qryInvoice);
+    // A spreadsheet's sums need the net and the VAT beside the gross.
+    const auto gross = std::find_if(columns.begin(), columns.end(), [](const billing::CsvColumn& column) {
+        return column.column == QLatin1String("TOTAL_GROSS");
+    });
+    std::vector<billing::CsvColumn> amounts;
+    for (const QString& name : {QStringLiteral("TOTAL_NET"), QStringLiteral("TOTAL_VAT")}) {
+        const db::FieldDef& def = qryInvoice->fieldDef(qryInvoice->fieldIndex(name));
+        amounts.push_back({def.displayLabel, def.name, def.type, def.displayFormat});
+    }
+    columns.insert(gross, amounts.begin(), amounts.end());
     if (!ALines)
         return ExportCsvFile(this, AFileName, qryInvoice->sql().join(u'\n'), qryInvoice->params(), columns);
     // The lines' columns follow the invoice's described ones; the invoice's later columns come last.

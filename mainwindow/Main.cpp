@@ -17,6 +17,7 @@
 #include "startup/RangeDateEditor.h"
 #include "startup/dMain.h"
 
+#include <QActionGroup>
 #include <QDateEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -85,6 +86,7 @@ void TMainForm::CreateMenus()
     // After the first menus and items, which stay as they are.
     miCompanyDetails = addItem(miSettings, QStringLiteral("miCompanyDetails"), tr("Company details\u2026"));
     miVatRates = addItem(miSettings, QStringLiteral("miVatRates"), tr("VAT rates\u2026"));
+    CreateRangeFollowsMenu();
     addMenu(miPrint, QStringLiteral("miPrint"), tr("Print"));
     miInvoicePrint = addItem(miPrint, QStringLiteral("miInvoicePrint"), tr("Print\u2026"));
     miInvoicePdf = addItem(miPrint, QStringLiteral("miInvoicePdf"), tr("Save as PDF\u2026"));
@@ -317,10 +319,52 @@ void TMainForm::miDateRangeClick(QObject*)
         const auto pickerValue = [](const QDateEdit* picker) {
             return db::toDateTime(QDateTime(picker->date(), picker->time(), Qt::UTC));
         };
+        const db::DateTime begin = db::dateOf(pickerValue(form->edtDateBegin));
+        const db::DateTime end = db::dateOf(pickerValue(form->edtDateEnd));
+        // Dates typed by hand are the user's choice; OK on the dates as they were keeps what they follow.
+        if (begin != db::dateOf(dmMain->BeginDate()) || end != db::dateOf(dmMain->EndDate()))
+            dmMain->FixDateRange();
         dmMain->setBeginDate(pickerValue(form->edtDateBegin));
         dmMain->setEndDate(pickerValue(form->edtDateEnd));
         dmMain->DateChangeNotify();
     }
+}
+
+void TMainForm::CreateRangeFollowsMenu()
+{
+    miRangeFollows = miSettings->addMenu(tr("Range of dates follows"));
+    miRangeFollows->setObjectName(QStringLiteral("miRangeFollows"));
+    miRangeFollows->menuAction()->setObjectName(QStringLiteral("miRangeFollows"));
+    auto* group = new QActionGroup(miRangeFollows);
+    const std::pair<const char*, std::pair<RangeFollows, QString>> items[] = {
+        {"miRangeMonth", {RangeFollows::Month, tr("This month")}},
+        {"miRangeQuarter", {RangeFollows::Quarter, tr("This quarter")}},
+        {"miRangeYear", {RangeFollows::Year, tr("This year")}},
+        {"miRangeFixed", {RangeFollows::Fixed, tr("Fixed dates")}},
+    };
+    for (const auto& [name, item] : items) {
+        QAction* action = miRangeFollows->addAction(item.second);
+        action->setObjectName(QLatin1String(name));
+        action->setCheckable(true);
+        action->setData(int(item.first));
+        group->addAction(action);
+        const RangeFollows kind = item.first;
+        connect(action, &QAction::triggered, this, [kind] {
+            ui::guarded([kind] {
+                if (kind == RangeFollows::Fixed)
+                    dmMain->FixDateRange();
+                else
+                    dmMain->FollowCalendar(kind);
+                dmMain->DateChangeNotify();
+            });
+        });
+    }
+    connect(miRangeFollows, &QMenu::aboutToShow, this, [this] {
+        if (!dmMain)
+            return;
+        for (QAction* action : miRangeFollows->actions())
+            action->setChecked(action->data().toInt() == int(dmMain->DateRangeFollows()));
+    });
 }
 
 void TMainForm::miCompanyDetailsClick(QObject*)

@@ -79,6 +79,7 @@ public:
     QAction* miDateRange;
     QAction* miCompanyDetails;
     QAction* miVatRates;
+    QMenu* miRangeFollows;
     QMenu* miPrint;
     QAction* miInvoicePrint;
     QAction* miInvoicePdf;
@@ -119,6 +120,7 @@ private:
     void miDateRangeClick(QObject* Sender);
     void miCompanyDetailsClick(QObject* Sender);
     void miVatRatesClick(QObject* Sender);
+    void CreateRangeFollowsMenu();
     // The register's command of that name, in the register, which is opened or brought to the front.
     void runInvoiceAction(QAction* TInvoiceForm::*action);
     void mdiChildrenTabsChange(QObject* Sender, int NewTab, bool& AllowChange);

@@ -15,6 +15,7 @@
 #include "session/reconnection.h"
 #include "session/waitcursor.h"
 
+#include <QCheckBox>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -222,6 +223,12 @@ bool TdmMain::RunWelcome()
     if (!dialog.Password().isEmpty())
         FDConnection->setParam(QStringLiteral("Password"), dialog.Password());
     m_companyDetailsNeeded = dialog.CreatedPersonalDatabase();
+    // A first start begins on today's month, where the first invoice will be; the demo's invoices are
+    // in the range the program has always started with.
+    if (!(dialog.CreatedPersonalDatabase() && dialog.cbDemoData->isChecked())) {
+        FollowCalendar(RangeFollows::Month);
+        RememberDateRange();
+    }
     return Login() == LoginEnd::Unreachable;
 }
 
@@ -265,27 +272,108 @@ QString rememberedSettingsFile()
 
 const QString BeginKey = QStringLiteral("DateRange/Begin");
 const QString EndKey = QStringLiteral("DateRange/End");
+const QString FollowsKey = QStringLiteral("DateRange/Follows");
+// A range that follows the calendar keeps only how far Show it widened it beyond the period.
+const QString FromKey = QStringLiteral("DateRange/From");
+const QString UntilKey = QStringLiteral("DateRange/Until");
+const QString WidenedInKey = QStringLiteral("DateRange/WidenedIn"); // the first day of the widened period
+
+QDate today()
+{
+    return db::toQDateTime(db::now()).date();
+}
+
+db::DateTime dayStart(QDate day)
+{
+    return db::encodeDate(day.year(), day.month(), day.day());
+}
+
+db::DateTime dayEnd(QDate day)
+{
+    return dayStart(day) + db::encodeTime(23, 59, 59, 999);
+}
+
+QDate dateFrom(const QSettings& settings, const QString& key)
+{
+    return QDate::fromString(settings.value(key).toString(), Qt::ISODate);
+}
 
 } // namespace
 
 void TdmMain::LoadRememberedDateRange()
 {
     const QSettings settings(rememberedSettingsFile(), QSettings::IniFormat);
-    const QDate begin = QDate::fromString(settings.value(BeginKey).toString(), Qt::ISODate);
-    const QDate end = QDate::fromString(settings.value(EndKey).toString(), Qt::ISODate);
+    const RangeFollows kind = RangeFollowsFromName(settings.value(FollowsKey).toString());
+    if (kind != RangeFollows::Fixed) {
+        m_rangeFollows = kind;
+        DayRange range = CalendarPeriod(kind, today());
+        const bool samePeriod = dateFrom(settings, WidenedInKey) == range.begin;
+        const QDate from = samePeriod ? dateFrom(settings, FromKey) : QDate();
+        const QDate until = samePeriod ? dateFrom(settings, UntilKey) : QDate();
+        if (from.isValid() && from < range.begin)
+            range.begin = from;
+        if (until.isValid() && until > range.end)
+            range.end = until;
+        FBeginDate = dayStart(range.begin);
+        FEndDate = dayEnd(range.end);
+        return;
+    }
+    // A range kept before the calendar could be followed was chosen by hand: it stays fixed.
+    const QDate begin = dateFrom(settings, BeginKey);
+    const QDate end = dateFrom(settings, EndKey);
     if (!begin.isValid() || !end.isValid())
         return;
-    FBeginDate = db::encodeDate(begin.year(), begin.month(), begin.day());
-    FEndDate = db::encodeDate(end.year(), end.month(), end.day()) + db::encodeTime(23, 59, 59, 999);
+    FBeginDate = dayStart(begin);
+    FEndDate = dayEnd(end);
 }
 
 bool TdmMain::RememberDateRange() const
 {
     QSettings settings(rememberedSettingsFile(), QSettings::IniFormat);
-    settings.setValue(BeginKey, db::toQDateTime(FBeginDate).date().toString(Qt::ISODate));
-    settings.setValue(EndKey, db::toQDateTime(FEndDate).date().toString(Qt::ISODate));
+    const QDate begin = db::toQDateTime(FBeginDate).date();
+    const QDate end = db::toQDateTime(FEndDate).date();
+    settings.setValue(FollowsKey, RangeFollowsName(m_rangeFollows));
+    settings.remove(FromKey);
+    settings.remove(UntilKey);
+    settings.remove(WidenedInKey);
+    if (m_rangeFollows == RangeFollows::Fixed) {
+        settings.setValue(BeginKey, begin.toString(Qt::ISODate));
+        settings.setValue(EndKey, end.toString(Qt::ISODate));
+    } else {
+        settings.remove(BeginKey);
+        settings.remove(EndKey);
+        const DayRange period = CalendarPeriod(m_rangeFollows, today());
+        if (begin < period.begin)
+            settings.setValue(FromKey, begin.toString(Qt::ISODate));
+        if (end > period.end)
+            settings.setValue(UntilKey, end.toString(Qt::ISODate));
+        if (begin < period.begin || end > period.end)
+            settings.setValue(WidenedInKey, period.begin.toString(Qt::ISODate));
+    }
     settings.sync();
     return settings.status() == QSettings::NoError;
+}
+
+void TdmMain::FollowCalendar(RangeFollows kind)
+{
+    m_rangeFollows = kind;
+    const DayRange period = CalendarPeriod(kind, today());
+    setBeginDate(dayStart(period.begin));
+    setEndDate(dayEnd(period.end));
+}
+
+bool TdmMain::CatchUpWithCalendar()
+{
+    if (m_rangeFollows == RangeFollows::Fixed)
+        return false;
+    const QDate day = today();
+    const QDate begin = db::toQDateTime(FBeginDate).date();
+    const QDate end = db::toQDateTime(FEndDate).date();
+    if (day >= begin && day <= end)
+        return false;
+    // Whatever Show it widened belonged to the period that has ended.
+    FollowCalendar(m_rangeFollows);
+    return true;
 }
 
 db::SqlTimestamp TdmMain::BeginDateSt() const

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "RangePeriod.h"
 #include "dbaccess/datetime.h"
 
 #include <QObject>
@@ -83,6 +84,16 @@ public:
     db::SqlTimestamp BeginDateSt() const;
     db::SqlTimestamp EndDateSt() const;
 
+    // The range follows the calendar (this month, quarter or year around today, widened where Show it
+    // widened it) or stays on the dates the user chose. Each sets the dates; DateChangeNotify keeps
+    // the choice for the next start.
+    RangeFollows DateRangeFollows() const { return m_rangeFollows; }
+    void FollowCalendar(RangeFollows kind);
+    void FixDateRange() { m_rangeFollows = RangeFollows::Fixed; }
+    // A range that follows the calendar moves on when today has left its period (the program ran over
+    // midnight into the next month); true when the dates changed.
+    bool CatchUpWithCalendar();
+
     // After the connection was lost: attaches again with the parameters of the login, starts trRead
     // and tells every open window through ConnectionRestored. Throws while the server is unreachable.
     void Reconnect();
@@ -118,6 +129,7 @@ private:
     std::vector<TNotifyEvent>* FDateChangeHandlers = nullptr;
     db::DateTime FBeginDate = 0;
     db::DateTime FEndDate = 0;
+    RangeFollows m_rangeFollows = RangeFollows::Fixed;
     bool m_terminated = false;
     bool m_companyDetailsNeeded = false;
 };

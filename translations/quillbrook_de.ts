@@ -1054,6 +1054,14 @@ chmod 600 %1</translation>
         <source>Invoice lines</source>
         <translation>Rechnungspositionen</translation>
     </message>
+    <message>
+        <source>Net</source>
+        <translation>Nettobetrag</translation>
+    </message>
+    <message>
+        <source>VAT</source>
+        <translation>USt.</translation>
+    </message>
 </context>
 <context>
     <name>TInvoicePainter</name>
@@ -1372,6 +1380,26 @@ chmod 600 %1</translation>
     <message>
         <source>About Quillbrook</source>
         <translation>Über Quillbrook</translation>
+    </message>
+    <message>
+        <source>Range of dates follows</source>
+        <translation>Zeitraum folgt</translation>
+    </message>
+    <message>
+        <source>This month</source>
+        <translation>Diesem Monat</translation>
+    </message>
+    <message>
+        <source>This quarter</source>
+        <translation>Diesem Quartal</translation>
+    </message>
+    <message>
+        <source>This year</source>
+        <translation>Diesem Jahr</translation>
+    </message>
+    <message>
+        <source>Fixed dates</source>
+        <translation>Festen Daten</translation>
     </message>
 </context>
 <context>

@@ -87,6 +87,50 @@ private slots:
         QCOMPARE(billing::csv::value(column, value), cell);
     }
 
+    // A locale with a decimal comma: ";" between cells, the comma in numbers, the locale's dates with
+    // four-digit years, and stored words in the words the program shows.
+    void localCells_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("format");
+        QTest::addColumn<QVariant>("value");
+        QTest::addColumn<QString>("cell");
+        const int text = int(FieldType::String), fixed = int(FieldType::FixedChar);
+        const int number = int(FieldType::Float), integer = int(FieldType::Integer);
+        const int timestamp = int(FieldType::Timestamp);
+        const QVariant stamp(QDateTime(QDate(2015, 7, 8), QTime(9, 5, 0, 250), Qt::UTC));
+        QTest::newRow("money") << "de_DE" << number << "0.00" << QVariant(-1234.5) << "-1234,50";
+        QTest::newRow("number") << "de_DE" << number << "" << QVariant(0.125) << "0,125";
+        QTest::newRow("integer") << "de_DE" << integer << "" << QVariant(1234567) << "1234567";
+        QTest::newRow("date") << "de_DE" << timestamp << "" << stamp << "08.07.2015 09:05:00,250";
+        QTest::newRow("date, French order")
+            << "fr_FR" << timestamp << "" << stamp << "08/07/2015 09:05:00,250";
+        QTest::newRow("separator quoted")
+            << "de_DE" << text << "" << QVariant("Bauer; Söhne") << "\"Bauer; Söhne\"";
+        QTest::newRow("comma plain") << "de_DE" << text << "" << QVariant("Bauer, Söhne") << "Bauer, Söhne";
+        QTest::newRow("formula") << "de_DE" << text << "" << QVariant("=1;2") << "\"'=1;2\"";
+        QTest::newRow("stored word shown") << "de_DE" << fixed << "" << QVariant("Yes") << "Ja";
+        QTest::newRow("stored word with separator")
+            << "de_DE" << text << "" << QVariant("Later") << "\"bald; später\"";
+        QTest::newRow("plain locale keeps the stored word")
+            << "en_US" << fixed << "" << QVariant("Yes") << "Yes";
+        QTest::newRow("plain locale money") << "en_GB" << number << "0.00" << QVariant(-1234.5) << "-1234.50";
+    }
+
+    void localCells()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, type);
+        QFETCH(QString, format);
+        QFETCH(QVariant, value);
+        QFETCH(QString, cell);
+        CsvColumn column{QStringLiteral("Column"), QStringLiteral("C"), FieldType(type), format};
+        column.valueTexts = {{QStringLiteral("Yes"), QStringLiteral("Ja")},
+                             {QStringLiteral("Later"), QStringLiteral("bald; später")}};
+        QCOMPARE(billing::csv::value(column, value, billing::CsvFormat::forLocale(QLocale(locale))), cell);
+    }
+
     // The whole file as the server hands the rows over: the header of titles, CR LF line ends, and the
     // dates with four-digit years also where the year is small.
     void fileFromTheDatabase()

@@ -22,6 +22,7 @@
 #include "support/modal.h"
 #include "support/seed.h"
 #include "support/testmain.h"
+#include "support/tool.h"
 #include "support/typing.h"
 
 #include <QAction>
@@ -86,20 +87,20 @@ QString currentName(TCatalogForm* window)
 // The file read back by Python's csv module: its rows as lists of texts.
 QList<QStringList> readCsv(const QString& path)
 {
-    QProcess python;
-    python.start(
+    const qbtest::ToolResult python = qbtest::runTool(
         QStringLiteral("python3"),
         {QStringLiteral("-c"),
          QStringLiteral("import csv, json, sys\n"
                         "with open(sys.argv[1], newline='', encoding='utf-8', errors='strict') as f:\n"
                         "    print(json.dumps(list(csv.reader(f, strict=True))))\n"),
-         path});
-    if (!python.waitForFinished(10000) || python.exitCode() != 0) {
-        QTest::qFail(qPrintable(QString::fromUtf8(python.readAllStandardError())), __FILE__, __LINE__);
+         path},
+        QProcess::SeparateChannels);
+    if (python.exitCode != 0) {
+        QTest::qFail(qPrintable(QString::fromUtf8(python.errors)), __FILE__, __LINE__);
         return {};
     }
     QList<QStringList> rows;
-    for (const QJsonValue& row : QJsonDocument::fromJson(python.readAllStandardOutput()).array()) {
+    for (const QJsonValue& row : QJsonDocument::fromJson(python.output).array()) {
         QStringList cells;
         for (const QJsonValue& cell : row.toArray())
             cells << cell.toString();
@@ -545,33 +546,36 @@ void TestFind::exportRegister_data()
     QTest::addColumn<bool>("lines");
     QTest::addColumn<QList<QStringList>>("rows");
     const QStringList invoiceTitles = {"Number", "Customer", "Date", "Amount", "Payed"};
-    // The register's later columns come after the described ones: gross (19 % VAT), due date, state.
-    const QStringList laterTitles = {"Gross", "Due", "State"};
-    QTest::newRow("invoices")
-        << QString() << false
-        << QList<QStringList>{
-               invoiceTitles + laterTitles,
-               {"1003", "Harbour Supplies", "2015-07-22T08:15:00", "1.00", "No", "1.19", "", "Draft"},
-               {"1002", "Nordic Timber, Ltd.", "2015-07-21T00:00:00", "0.00", "Yes", "0.00", "", "Paid"},
-               {"1001", "Harbour Supplies", "2015-07-20T10:30:00", "27.50", "No", "32.73", "", "Draft"},
-           };
+    // The register's later columns come after the described ones: net, VAT and gross (19 % VAT), due
+    // date, state.
+    const QStringList laterTitles = {"Net", "VAT", "Gross", "Due", "State"};
+    QTest::newRow("invoices") << QString() << false
+                              << QList<QStringList>{
+                                     invoiceTitles + laterTitles,
+                                     {"1003", "Harbour Supplies", "2015-07-22T08:15:00", "1.00", "No", "1.00",
+                                      "0.19", "1.19", "", "Draft"},
+                                     {"1002", "Nordic Timber, Ltd.", "2015-07-21T00:00:00", "0.00", "Yes",
+                                      "0.00", "0.00", "0.00", "", "Paid"},
+                                     {"1001", "Harbour Supplies", "2015-07-20T10:30:00", "27.50", "No",
+                                      "27.50", "5.23", "32.73", "", "Draft"},
+                                 };
     QTest::newRow("invoices with lines, filtered")
         << "harb" << true
         << QList<QStringList>{
                invoiceTitles + QStringList{"Product", "Quantity", "Price", "Total"} + laterTitles,
                {"1003", "Harbour Supplies", "2015-07-22T08:15:00", "1.00", "No", "Bolt \"M8\"", "4", "0.25",
-                "1.00", "1.19", "", "Draft"},
+                "1.00", "1.00", "0.19", "1.19", "", "Draft"},
                {"1001", "Harbour Supplies", "2015-07-20T10:30:00", "27.50", "No", "Anvil", "2", "12.50",
-                "25.00", "32.73", "", "Draft"},
+                "25.00", "27.50", "5.23", "32.73", "", "Draft"},
                {"1001", "Harbour Supplies", "2015-07-20T10:30:00", "27.50", "No", "Bolt \"M8\"", "10", "0.25",
-                "2.50", "32.73", "", "Draft"},
+                "2.50", "27.50", "5.23", "32.73", "", "Draft"},
            };
     QTest::newRow("invoices with lines, one without")
         << "1002" << true
         << QList<QStringList>{
                invoiceTitles + QStringList{"Product", "Quantity", "Price", "Total"} + laterTitles,
                {"1002", "Nordic Timber, Ltd.", "2015-07-21T00:00:00", "0.00", "Yes", "", "", "", "", "0.00",
-                "", "Paid"},
+                "0.00", "0.00", "", "Paid"},
            };
 }
 
@@ -619,9 +623,19 @@ void TestFind::exportCancelled()
         shown = true;
         progress->cancel();
     });
+    // The writer is held after its first block until Cancel is pressed, however fast the machine:
+    // the export must stop there, with no further block written.
+    QList<long long> blocks;
+    ui::setExportBlockWritten([&](long long written) {
+        blocks << written;
+        if (blocks.size() == 1)
+            QTRY_VERIFY_WITH_TIMEOUT(shown, 120000);
+    });
     QVERIFY(!window->ExportToFile(file));
     QVERIFY(qbtest::waitForModalsDone());
     QVERIFY(shown);
+    QCOMPARE(blocks.size(), 1);
+    QVERIFY(blocks.constFirst() < 30000);
     QFile old(file);
     QVERIFY(old.open(QIODevice::ReadOnly));
     QCOMPARE(old.readAll(), QByteArray("before\r\n"));

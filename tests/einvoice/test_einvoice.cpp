@@ -3,6 +3,7 @@
 // EN 16931 and XRechnung rules our data can break; the Factur-X PDF checked with qpdf and poppler.
 #include "readback.h"
 #include "support/files.h"
+#include "support/tool.h"
 
 #include "billing/calculation.h"
 #include "billing/einvoice.h"
@@ -37,31 +38,24 @@ Q_DECLARE_METATYPE(billing::DocumentType)
 
 namespace {
 
-const QString Shared = QStringLiteral(QB_EINVOICE_SHARED "/");
+const QString TestData = QStringLiteral(QB_EINVOICE_DATA "/");
 const QString CiiSchema =
-    Shared + "schemas/cii-d16b/CII/uncefact/data/standard/CrossIndustryInvoice_100pD16B.xsd";
-const QString FacturXSchema = Shared + "schemas/facturx-en16931/Factur-X_EN16931.xsd";
-const QString UblInvoiceSchema = Shared + "schemas/ubl-2.1/maindoc/UBL-Invoice-2.1.xsd";
-const QString UblCreditNoteSchema = Shared + "schemas/ubl-2.1/maindoc/UBL-CreditNote-2.1.xsd";
+    TestData + "schemas/cii-d16b/CII/uncefact/data/standard/CrossIndustryInvoice_100pD16B.xsd";
+const QString FacturXSchema = TestData + "schemas/facturx-en16931/Factur-X_EN16931.xsd";
+const QString UblInvoiceSchema = TestData + "schemas/ubl-2.1/maindoc/UBL-Invoice-2.1.xsd";
+const QString UblCreditNoteSchema = TestData + "schemas/ubl-2.1/maindoc/UBL-CreditNote-2.1.xsd";
 
 QString run(const QString& program, const QStringList& arguments, int* code = nullptr)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    if (!process.waitForFinished(120000))
-        qFatal("%s did not finish", qPrintable(program));
+    const qbtest::ToolResult result = qbtest::runTool(program, arguments);
     if (code)
-        *code = process.exitCode();
-    return QString::fromUtf8(process.readAll());
+        *code = result.exitCode;
+    return QString::fromUtf8(result.output);
 }
 
 QByteArray runBytes(const QString& program, const QStringList& arguments)
 {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(120000);
-    return process.readAllStandardOutput();
+    return qbtest::runTool(program, arguments, QProcess::SeparateChannels).output;
 }
 
 Price price(const char* text)
@@ -380,7 +374,15 @@ class TestEInvoice : public QObject
     Q_OBJECT
 
 private slots:
-    void initTestCase() { QVERIFY2(QFile::exists(CiiSchema), qPrintable(CiiSchema)); }
+    void initTestCase()
+    {
+        // the repository's own copies: without them every schema and example check would be void
+        for (const QString& schema : {CiiSchema, FacturXSchema, UblInvoiceSchema, UblCreditNoteSchema})
+            QVERIFY2(QFile::exists(schema), qPrintable(schema + " is missing"));
+        for (const QString folder : {"cen-cii", "cen-ubl", "xrechnung"})
+            QVERIFY2(!QDir(TestData + "examples/" + folder).entryList({"*.xml"}, QDir::Files).isEmpty(),
+                     qPrintable(TestData + "examples/" + folder + " holds no example"));
+    }
 
     void writtenFormsAreValid_data() { documentCases(); }
 
@@ -741,8 +743,8 @@ private slots:
         // the examples with allowances or charges, which the program never writes, are left out
         for (const QString folder : {"cen-cii", "cen-ubl", "xrechnung"}) {
             for (const QString& name :
-                 QDir(Shared + "examples/" + folder).entryList({"*.xml"}, QDir::Files)) {
-                const QString file = Shared + "examples/" + folder + '/' + name;
+                 QDir(TestData + "examples/" + folder).entryList({"*.xml"}, QDir::Files)) {
+                const QString file = TestData + "examples/" + folder + '/' + name;
                 QFile in(file);
                 if (in.open(QIODevice::ReadOnly) && !in.readAll().contains("AllowanceCharge>"))
                     QTest::newRow(qPrintable(folder + '/' + name))

@@ -15,6 +15,7 @@
 #include "support/modal.h"
 #include "support/seed.h"
 #include "support/testmain.h"
+#include "support/tool.h"
 #include "support/window.h"
 
 #include <QComboBox>
@@ -36,32 +37,27 @@ using namespace qbtest;
 
 namespace {
 
-const QString Shared = QStringLiteral(QB_EINVOICE_SHARED "/");
+const QString TestData = QStringLiteral(QB_EINVOICE_DATA "/");
 const QString CiiSchema =
-    Shared + "schemas/cii-d16b/CII/uncefact/data/standard/CrossIndustryInvoice_100pD16B.xsd";
-const QString FacturXSchema = Shared + "schemas/facturx-en16931/Factur-X_EN16931.xsd";
-const QString UblInvoiceSchema = Shared + "schemas/ubl-2.1/maindoc/UBL-Invoice-2.1.xsd";
-const QString UblCreditNoteSchema = Shared + "schemas/ubl-2.1/maindoc/UBL-CreditNote-2.1.xsd";
+    TestData + "schemas/cii-d16b/CII/uncefact/data/standard/CrossIndustryInvoice_100pD16B.xsd";
+const QString FacturXSchema = TestData + "schemas/facturx-en16931/Factur-X_EN16931.xsd";
+const QString UblInvoiceSchema = TestData + "schemas/ubl-2.1/maindoc/UBL-Invoice-2.1.xsd";
+const QString UblCreditNoteSchema = TestData + "schemas/ubl-2.1/maindoc/UBL-CreditNote-2.1.xsd";
 
 const QStringList FileTypes = {"XRechnung, UN/CEFACT CII (*.xml)", "XRechnung, UBL (*.xml)",
                                "Factur-X / ZUGFeRD, EN 16931 profile (*.pdf)"};
 
 QString run(const QString& program, const QStringList& arguments, int* code)
 {
-    QProcess process;
-    process.setProcessChannelMode(QProcess::MergedChannels);
-    process.start(program, arguments);
-    process.waitForFinished(60000);
-    *code = process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
-    return QString::fromUtf8(process.readAll());
+    const qbtest::ToolResult result = qbtest::runTool(program, arguments);
+    if (code)
+        *code = result.exitCode;
+    return QString::fromUtf8(result.output);
 }
 
 QByteArray runBytes(const QString& program, const QStringList& arguments)
 {
-    QProcess process;
-    process.start(program, arguments);
-    process.waitForFinished(60000);
-    return process.readAllStandardOutput();
+    return qbtest::runTool(program, arguments, QProcess::SeparateChannels).output;
 }
 
 void checkSchema(const QString& file, const QString& schema)
@@ -364,7 +360,12 @@ class TestEInvoiceRegister : public QObject
     }
 
 private slots:
-    void initTestCase() { QVERIFY(createDataModule()); }
+    void initTestCase()
+    {
+        for (const QString& schema : {CiiSchema, FacturXSchema, UblInvoiceSchema, UblCreditNoteSchema})
+            QVERIFY2(QFile::exists(schema), qPrintable(schema + " is missing"));
+        QVERIFY(createDataModule());
+    }
 
     void cleanupTestCase()
     {

@@ -1,5 +1,6 @@
 #include "catalogs/CustomerEditor.h"
 #include "catalogs/Customers.h"
+#include "catalogs/Goods.h"
 #include "catalogs/GoodsEditor.h"
 #include "dbaccess/query.h"
 #include "forms/application.h"
@@ -200,6 +201,7 @@ private slots:
     void labelsFitTheirTexts();
     void numbersFollowTheLocale();
     void paidColumn();
+    void exportInTheUsersLanguage();
     void everyTextHasAGermanTranslation();
     void germanFollowsTheGlossary();
     void shownTextsAreTranslatable();
@@ -254,7 +256,11 @@ void TestLanguage::mainMenu()
     QCOMPARE(menuTexts(form.miRegisters), QStringList{shown("Invoices", "Rechnungen")});
     QCOMPARE(menuTexts(form.miSettings), (QStringList{shown("Operating range of dates", "Zeitraum"),
                                                       shown("Company details\u2026", "Firmendaten\u2026"),
-                                                      shown("VAT rates\u2026", "Steuers\u00e4tze\u2026")}));
+                                                      shown("VAT rates\u2026", "Steuers\u00e4tze\u2026"),
+                                                      shown("Range of dates follows", "Zeitraum folgt")}));
+    QCOMPARE(menuTexts(form.miRangeFollows),
+             (QStringList{shown("This month", "Diesem Monat"), shown("This quarter", "Diesem Quartal"),
+                          shown("This year", "Diesem Jahr"), shown("Fixed dates", "Festen Daten")}));
     QCOMPARE(menuTexts(form.miPrint),
              (QStringList{
                  shown("Print\u2026", "Drucken\u2026"), shown("Save as PDF\u2026", "Als PDF speichern\u2026"),
@@ -639,6 +645,56 @@ void TestLanguage::paidColumn()
         }
     }
     QCOMPARE(paid, (QStringList{shown("No", "Nein"), shown("Yes", "Ja")}));
+}
+
+// A German spreadsheet opens the export into its columns and reads its numbers and words; an
+// English one gets the plain file, byte for byte as before.
+void TestLanguage::exportInTheUsersLanguage()
+{
+    shownMessages().clear();
+    addCustomer(1, QStringLiteral("Anna; Bauer, GmbH"));
+    addProduct(1, QStringLiteral("Tischplatte"), 1234.5);
+    addProduct(2, QStringLiteral("=Leim"), 0.25);
+    addInvoice(1, 1, QStringLiteral("2015-10-01 10:00:00"));
+    addLine(1, 1, 2);
+    addLine(1, 2, 3);
+    addInvoice(2, 1, QStringLiteral("2015-10-02 08:05:00"));
+    payInvoice(2);
+    TMainForm form;
+    form.show();
+    QTemporaryDir dir;
+    const auto bytes = [&](const QString& name) {
+        QFile file(dir.filePath(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no file)");
+    };
+    form.miInvoice->trigger();
+    auto* invoices = form.findChild<TInvoiceForm*>();
+    QVERIFY(invoices);
+    QVERIFY(invoices->ExportToFile(dir.filePath(QStringLiteral("invoices.csv")), false));
+    form.miGoods->trigger();
+    auto* goods = form.findChild<TGoodsForm*>();
+    QVERIFY(goods);
+    QVERIFY(goods->ExportToFile(dir.filePath(QStringLiteral("goods.csv"))));
+    if (german()) {
+        QCOMPARE(
+            QString::fromUtf8(bytes(QStringLiteral("invoices.csv"))),
+            QStringLiteral("Rechnungsnr.;Kunde;Rechnungsdatum;Netto;Bezahlt;Nettobetrag;USt.;Brutto;"
+                           "Fällig am;Status\r\n"
+                           "2;\"Anna; Bauer, GmbH\";02.10.2015 08:05:00;0,00;Ja;0,00;0,00;0,00;;Bezahlt\r\n"
+                           "1;\"Anna; Bauer, GmbH\";01.10.2015 10:00:00;2469,75;Nein;2469,75;469,25;"
+                           "2939,00;;Entwurf\r\n"));
+        QCOMPARE(QString::fromUtf8(bytes(QStringLiteral("goods.csv"))),
+                 QStringLiteral("Bezeichnung;Preis\r\n\"'=Leim\";0,25\r\nTischplatte;1234,50\r\n"));
+    } else {
+        QCOMPARE(bytes(QStringLiteral("invoices.csv")),
+                 QByteArray("Number,Customer,Date,Amount,Payed,Net,VAT,Gross,Due,State\r\n"
+                            "2,\"Anna; Bauer, GmbH\",2015-10-02T08:05:00,0.00,Yes,0.00,0.00,0.00,,Paid\r\n"
+                            "1,\"Anna; Bauer, GmbH\",2015-10-01T10:00:00,2469.75,No,2469.75,469.25,2939.00,,"
+                            "Draft\r\n"));
+        QCOMPARE(bytes(QStringLiteral("goods.csv")),
+                 QByteArray("Name,Price\r\n\"'=Leim\",0.25\r\nTischplatte,1234.50\r\n"));
+    }
+    QCOMPARE(shownMessages(), QStringList());
 }
 
 void TestLanguage::everyTextHasAGermanTranslation()

@@ -24,6 +24,7 @@
 #include "support/otheruser.h"
 #include "support/seed.h"
 #include "support/testmain.h"
+#include "support/tool.h"
 #include "support/window.h"
 
 #include <QApplication>
@@ -106,17 +107,13 @@ void runAll(const QStringList& statements)
 // Runs a tool and returns what it printed; fails the test when it does not end well.
 QString run(const QString& program, const QStringList& arguments, int* exitCode = nullptr)
 {
-    QProcess process;
-    process.start(program, arguments);
-    if (!process.waitForFinished(60000))
-        QTest::qFail(qPrintable(program + " did not finish"), __FILE__, __LINE__);
-    const QString output = QString::fromUtf8(process.readAllStandardOutput());
+    const qbtest::ToolResult result = qbtest::runTool(program, arguments, QProcess::SeparateChannels);
     if (exitCode)
-        *exitCode = process.exitCode();
-    else if (process.exitStatus() != QProcess::NormalExit || process.exitCode() != 0)
-        QTest::qFail(qPrintable(program + " failed: " + QString::fromUtf8(process.readAllStandardError())),
-                     __FILE__, __LINE__);
-    return output;
+        *exitCode = result.exitCode;
+    else if (result.ran && result.exitCode != 0)
+        QTest::qFail(qPrintable(program + " failed: " + QString::fromUtf8(result.errors)), __FILE__,
+                     __LINE__);
+    return QString::fromUtf8(result.output);
 }
 
 QString pdfText(const QString& file, int page = 0)
@@ -602,7 +599,8 @@ private slots:
                                      "miRangePdf Save range as PDF\u2026", "miCreditNote Credit note\u2026",
                                      "miEInvoice Save as e-invoice\u2026",
                                      "miRangeEInvoice Save range as e-invoices\u2026"}));
-        QCOMPARE(main.miSettings->actions().size(), 3);
+        QCOMPARE(main.miSettings->actions().size(), 4);
+        QCOMPARE(main.miSettings->actions().at(3)->objectName(), QStringLiteral("miRangeFollows"));
         QCOMPARE(main.miSettings->actions().at(1)->objectName(), QStringLiteral("miCompanyDetails"));
         QCOMPARE(main.miSettings->actions().at(1)->text(), QStringLiteral("Company details\u2026"));
         QCOMPARE(main.miSettings->actions().at(2)->objectName(), QStringLiteral("miVatRates"));

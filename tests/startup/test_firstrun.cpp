@@ -1,5 +1,6 @@
 #include "dbaccess/command.h"
 #include "dbaccess/connection.h"
+#include "dbaccess/datetime.h"
 #include "dbaccess/transaction.h"
 #include "startup/ConnectionSettings.h"
 #include "startup/LoginPrompt.h"
@@ -99,6 +100,7 @@ void TestFirstRun::init()
 
 void TestFirstRun::cleanup()
 {
+    db::setClock({});
     QVERIFY(waitForModalsDone());
     destroyDataModule();
     removeConfigIni();
@@ -121,6 +123,7 @@ void TestFirstRun::personalDatabase_data()
 void TestFirstRun::personalDatabase()
 {
     QFETCH(bool, demo);
+    db::setClock([] { return QDateTime(QDate(2027, 2, 14), QTime(9, 0), Qt::UTC); });
     whenModal([demo](QWidget* window) {
         auto* dialog = qobject_cast<TWelcomeForm*>(window);
         QVERIFY2(dialog, "the Welcome dialog was expected");
@@ -154,13 +157,26 @@ void TestFirstRun::personalDatabase()
         QStringLiteral(
             "SELECT COUNT(*) FROM rdb$procedures WHERE rdb$procedure_name = 'SP_ADD_INVOICE_LINE'"));
     QCOMPARE(procedures.front().toInt(), 1);
+    // An empty database begins on today's month, where its first invoice will be; the demo's invoices
+    // are in the range the program has always begun with.
+    const auto range = [&dm] {
+        return QStringList{db::toQDateTime(dm->BeginDate()).toString(Qt::ISODateWithMs),
+                           db::toQDateTime(dm->EndDate()).toString(Qt::ISODateWithMs)};
+    };
+    const QStringList expected = demo ? QStringList{"2015-07-18T00:00:00.000Z", "2015-10-16T23:59:59.999Z"}
+                                      : QStringList{"2027-02-01T00:00:00.000Z", "2027-02-28T23:59:59.999Z"};
+    QCOMPARE(range(), expected);
     dm.reset();
 
-    // The next start opens it at once.
+    // The next start opens it at once, on the month it then is.
+    db::setClock([] { return QDateTime(QDate(2027, 3, 1), QTime(9, 0), Qt::UTC); });
     dm = start();
+    db::setClock({});
     QCOMPARE(m_prompts, 0);
     QVERIFY(dm->FDConnection->isOpen());
     QVERIFY(!dm->CompanyDetailsNeeded());
+    QCOMPARE(range(),
+             (demo ? expected : QStringList{"2027-03-01T00:00:00.000Z", "2027-03-31T23:59:59.999Z"}));
 }
 
 void TestFirstRun::serverConnection_data()
@@ -173,6 +189,7 @@ void TestFirstRun::serverConnection_data()
 void TestFirstRun::serverConnection()
 {
     QFETCH(bool, remember);
+    db::setClock([] { return QDateTime(QDate(2028, 12, 31), QTime(23, 59), Qt::UTC); });
     QString tested;
     whenModal([remember](QWidget* window) {
         auto* dialog = qobject_cast<TWelcomeForm*>(window);
@@ -193,6 +210,9 @@ void TestFirstRun::serverConnection()
     QCOMPARE(m_prompts, 1);
     QVERIFY(dm->FDConnection->isOpen());
     QVERIFY(!dm->CompanyDetailsNeeded());
+    // Set up on the first day, the range is today's month.
+    QCOMPARE(db::toQDateTime(dm->BeginDate()).date(), QDate(2028, 12, 1));
+    QCOMPARE(db::toQDateTime(dm->EndDate()).date(), QDate(2028, 12, 31));
 
     const QString fileName = m_home->filePath(QStringLiteral("config/quillbrook/config.ini"));
     const QString settings = fileText(fileName);

@@ -1811,7 +1811,7 @@ chmod 600 %1</translation>
     </message>
     <message>
         <source>It was issued without the buyer reference that XRechnung requires: send it as Factur-X, or correct it with a credit note and issue a new invoice with the reference.</source>
-        <translation>Sie wurde ohne die Käuferreferenz ausgestellt, die XRechnung verlangt: Senden Sie sie als Factur-X, oder korrigieren Sie sie mit einer Gutschrift und stellen Sie eine neue Rechnung mit der Referenz aus.</translation>
+        <translation>Sie wurde ohne die Käuferreferenz ausgestellt, die XRechnung verlangt: Senden Sie sie als Factur-X, oder korrigieren Sie sie mit einer Rechnungskorrektur und stellen Sie eine neue Rechnung mit der Referenz aus.</translation>
     </message>
 </context>
 <context>

@@ -831,6 +831,21 @@ GRANT SELECT, INSERT, UPDATE ON company TO ROLE quillbrook;
 GRANT EXECUTE ON PROCEDURE sp_record_save TO ROLE quillbrook;
 GRANT SELECT ON save_token TO ROLE quillbrook;
 
+-- The version of the schema: how many of the program's upgrade steps (startup/SchemaUpgrade.cpp)
+-- this database has had. The program reads it at every start and records each upgrade step in the
+-- step's own transaction. A table rather than a generator: a generator's value is set outside any
+-- transaction, so a step cut off before its commit would leave the new number on the old schema.
+CREATE TABLE schema_version (
+    one_row SMALLINT DEFAULT 1 NOT NULL,
+    version INTEGER NOT NULL,
+    CONSTRAINT pk_schema_version PRIMARY KEY (one_row),
+    CONSTRAINT chk_schema_version_one_row CHECK (one_row = 1)
+);
+-- Every user's program reads the version; only the database's owner upgrades it.
+GRANT SELECT ON schema_version TO ROLE quillbrook;
+-- The number of steps in the list of SchemaUpgrade.cpp: raise it with every step appended there.
+INSERT INTO schema_version (one_row, version) VALUES (1, 11);
+
 -- The rates of a new database: the German ones, which the company changes in Settings.
 INSERT INTO vat_rate (category, rate, name, is_standard) VALUES ('S', 19, 'Standard 19 %', 1);
 INSERT INTO vat_rate (category, rate, name, is_standard) VALUES ('S', 7, 'Reduced 7 %', 0);

@@ -34,6 +34,61 @@ chmod 600 %1</translation>
     </message>
 </context>
 <context>
+    <name>SchemaUpgrade</name>
+    <message>
+        <source>Cannot read the upgrade script %1</source>
+        <translation>Das Aktualisierungsskript %1 kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>The upgrade step %1 (%2) failed: %3</source>
+        <translation>Der Aktualisierungsschritt %1 (%2) ist fehlgeschlagen: %3</translation>
+    </message>
+    <message>
+        <source>The database %1 is to be upgraded to version %2, but another program has it open. Close that program and start Quillbrook again.</source>
+        <translation>Die Datenbank %1 muss auf Version %2 aktualisiert werden, ist aber in einem anderen Programm geöffnet. Schließen Sie dieses Programm und starten Sie Quillbrook erneut.</translation>
+    </message>
+    <message>
+        <source>The database %1 could not be upgraded from version %2 to version %3: %4 The database is left as it was.</source>
+        <translation>Die Datenbank %1 konnte nicht von Version %2 auf Version %3 aktualisiert werden: %4 Die Datenbank ist unverändert geblieben.</translation>
+    </message>
+    <message>
+        <source>the folder %1 cannot be made.</source>
+        <translation>Der Ordner %1 kann nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>the copy %1 cannot be written.</source>
+        <translation>Die Kopie %1 kann nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>the upgraded copy cannot replace it.</source>
+        <translation>Die aktualisierte Kopie kann sie nicht ersetzen.</translation>
+    </message>
+    <message>
+        <source>The database %1 has version %2 of the database&apos;s structure, made by a newer Quillbrook; this program knows versions up to %3. Install the newer Quillbrook to open it; nothing was changed.</source>
+        <translation>Die Datenbank %1 hat die Strukturversion %2 einer neueren Quillbrook-Version; dieses Programm kennt Versionen bis %3. Installieren Sie das neuere Quillbrook, um sie zu öffnen; es wurde nichts geändert.</translation>
+    </message>
+    <message>
+        <source>The database %1 on the server has version %2 of the database&apos;s structure; this program needs version %3. Ask the administrator of the database to upgrade it, as the database&apos;s owner, with:
+
+quillbrook --upgrade-database %1</source>
+        <translation>Die Datenbank %1 auf dem Server hat die Strukturversion %2; dieses Programm braucht Version %3. Bitten Sie den Administrator der Datenbank, sie als Eigentümer der Datenbank zu aktualisieren mit:
+
+quillbrook --upgrade-database %1</translation>
+    </message>
+    <message>
+        <source>Password of %1: </source>
+        <translation>Passwort von %1: </translation>
+    </message>
+    <message>
+        <source>The database %1 is up to date: version %2.</source>
+        <translation>Die Datenbank %1 ist aktuell: Version %2.</translation>
+    </message>
+    <message>
+        <source>The database %1 is upgraded from version %2 to version %3.</source>
+        <translation>Die Datenbank %1 ist von Version %2 auf Version %3 aktualisiert.</translation>
+    </message>
+</context>
+<context>
     <name>ServerMessages</name>
     <message>
         <source>The quantity must be greater than zero</source>
@@ -465,6 +520,10 @@ chmod 600 %1</translation>
     <message>
         <source>All files (*)</source>
         <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Use the VAT rates of %1 (%2)? The rates your goods use are kept.</source>
+        <translation>Die Steuersätze von %1 übernehmen (%2)? Die Steuersätze, die Ihre Artikel verwenden, bleiben erhalten.</translation>
     </message>
 </context>
 <context>
@@ -1551,6 +1610,14 @@ chmod 600 %1</translation>
         <source>The connection to the database works.</source>
         <translation>Die Verbindung zur Datenbank funktioniert.</translation>
     </message>
+    <message>
+        <source>Another country</source>
+        <translation>Anderes Land</translation>
+    </message>
+    <message>
+        <source>Country of your business</source>
+        <translation>Land Ihres Unternehmens</translation>
+    </message>
 </context>
 <context>
     <name>TdmMain</name>
@@ -1815,6 +1882,65 @@ chmod 600 %1</translation>
     </message>
 </context>
 <context>
+    <name>billing::countries</name>
+    <message>
+        <source>Germany</source>
+        <translation>Deutschland</translation>
+    </message>
+    <message>
+        <source>Austria</source>
+        <translation>Österreich</translation>
+    </message>
+    <message>
+        <source>Switzerland</source>
+        <translation>Schweiz</translation>
+    </message>
+    <message>
+        <source>France</source>
+        <translation>Frankreich</translation>
+    </message>
+    <message>
+        <source>Belgium</source>
+        <translation>Belgien</translation>
+    </message>
+    <message>
+        <source>Netherlands</source>
+        <translation>Niederlande</translation>
+    </message>
+    <message>
+        <source>Luxembourg</source>
+        <translation>Luxemburg</translation>
+    </message>
+    <message>
+        <source>Ireland</source>
+        <translation>Irland</translation>
+    </message>
+    <message>
+        <source>United Kingdom</source>
+        <translation>Vereinigtes Königreich</translation>
+    </message>
+    <message>
+        <source>Spain</source>
+        <translation>Spanien</translation>
+    </message>
+    <message>
+        <source>Italy</source>
+        <translation>Italien</translation>
+    </message>
+    <message>
+        <source>Poland</source>
+        <translation>Polen</translation>
+    </message>
+    <message>
+        <source>Denmark</source>
+        <translation>Dänemark</translation>
+    </message>
+    <message>
+        <source>Sweden</source>
+        <translation>Schweden</translation>
+    </message>
+</context>
+<context>
     <name>db</name>
     <message>
         <source>Cannot load the Firebird client library &quot;%1&quot;: %2</source>
@@ -2022,6 +2148,22 @@ chmod 600 %1</translation>
     <message>
         <source>Cannot read the settings file %1</source>
         <translation>Die Einstellungsdatei %1 lässt sich nicht lesen</translation>
+    </message>
+    <message>
+        <source>Upgrade the database &lt;path&gt; (a file, server:/file or an alias) to this program&apos;s version, as its owner or SYSDBA, and end.</source>
+        <translation>Die Datenbank &lt;Pfad&gt; (Datei, Server:/Datei oder Alias) als Eigentümer oder SYSDBA auf die Version dieses Programms aktualisieren und beenden.</translation>
+    </message>
+    <message>
+        <source>path</source>
+        <translation>Pfad</translation>
+    </message>
+    <message>
+        <source>The account for --upgrade-database (else ISC_USER); its password is ISC_PASSWORD&apos;s or asked for.</source>
+        <translation>Das Konto für --upgrade-database (sonst ISC_USER); das Passwort aus ISC_PASSWORD oder abgefragt.</translation>
+    </message>
+    <message>
+        <source>name</source>
+        <translation>Name</translation>
     </message>
 </context>
 <context>

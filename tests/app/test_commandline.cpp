@@ -40,7 +40,7 @@ TestCommandLine::Run TestCommandLine::run(const QStringList& arguments, const QS
     process.setProcessEnvironment(env);
     process.start(QStringLiteral(QB_PROGRAM), arguments);
     Run result;
-    if (!process.waitForFinished(20000)) {
+    if (!process.waitForFinished(qbtest::PatienceMs)) {
         process.kill();
         process.waitForFinished();
         return result;

@@ -822,7 +822,7 @@ void TestCatalogs::priceNotNumber()
             QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
         else
             QTest::keyClick(dialog->DBEdit2, Qt::Key_Return); // OK from the box
-        QTest::qWait(50);                                     // a box the refusal might have queued shows now
+        qbtest::handleQueuedEvents();                         // a box the refusal queued has shown
         QVERIFY(dialog->isVisible());
         QCOMPARE(dialog->DBEdit1->text(), QStringLiteral("Widget"));
         QCOMPARE(dialog->DBEdit2->text(), QStringLiteral("12-5"));
@@ -906,7 +906,7 @@ void TestCatalogs::pastedPrice()
         QApplication::clipboard()->setText(pasted);
         dialog->DBEdit2->paste();
         QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
-        QTest::qWait(50); // a box the refusal might have queued shows now
+        qbtest::handleQueuedEvents(); // a box the refusal queued has shown
         keptOpen = dialog->isVisible();
         if (keptOpen) {
             QCOMPARE(dialog->DBEdit2->text(), pasted);

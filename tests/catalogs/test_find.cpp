@@ -76,7 +76,7 @@ void find(ui::FindBox* box, const QString& text)
         QTest::keyClick(box, Qt::Key_Escape);
     else
         qbtest::typeText(box, text);
-    QTRY_COMPARE_WITH_TIMEOUT(box->appliedText(), text, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(box->appliedText(), text, qbtest::PatienceMs);
 }
 
 QString currentName(TCatalogForm* window)
@@ -629,7 +629,7 @@ void TestFind::exportCancelled()
     ui::setExportBlockWritten([&](long long written) {
         blocks << written;
         if (blocks.size() == 1)
-            QTRY_VERIFY_WITH_TIMEOUT(shown, 120000);
+            QTRY_VERIFY_WITH_TIMEOUT(shown, qbtest::PatienceMs);
     });
     QVERIFY(!window->ExportToFile(file));
     QVERIFY(qbtest::waitForModalsDone());

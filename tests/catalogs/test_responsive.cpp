@@ -144,7 +144,7 @@ private slots:
         DuringWaits during([&] { return searching; }, box, QStringLiteral("ttle"));
         watchSearches(box, searching, [&] { during.searchStarted(); });
         QTest::keyClicks(box, "ke");
-        QTRY_COMPARE_WITH_TIMEOUT(box->appliedText(), QStringLiteral("kettle"), 60000);
+        QTRY_COMPARE_WITH_TIMEOUT(box->appliedText(), QStringLiteral("kettle"), qbtest::PatienceMs);
         QCOMPARE(box->text(), QStringLiteral("kettle"));
         QCOMPARE(during.keysTyped, 4);
         QVERIFY(during.ticks > 0);
@@ -172,7 +172,7 @@ private slots:
             escaped = true;
         };
         QTest::keyClicks(box, "kettle");
-        QTRY_VERIFY_WITH_TIMEOUT(escaped && !searching, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(escaped && !searching, qbtest::PatienceMs);
         QTest::qWait(FindBoxPause() * 2);
         QCOMPARE(box->appliedText(), QString());
         QCOMPARE(box->text(), QStringLiteral("kettle"));
@@ -198,7 +198,7 @@ private slots:
             closed = true;
         };
         QTest::keyClicks(box, "kettle");
-        QTRY_VERIFY_WITH_TIMEOUT(closed && !searching, 30000);
+        QTRY_VERIFY_WITH_TIMEOUT(closed && !searching, qbtest::PatienceMs);
         QTRY_VERIFY(!window->isVisible());
         QCOMPARE(box->appliedText(), QString());
         QCOMPARE(qbtest::shownMessages(), QStringList());
@@ -217,7 +217,7 @@ private slots:
         DuringWaits during([] { return ui::isWaiting(); });
         list->refresh();
         QVERIFY(during.ticks * 20 > FindBoxPause()); // the box's pause ended during the re-read
-        QTRY_COMPARE_WITH_TIMEOUT(box->appliedText(), QStringLiteral("kettle d"), 30000);
+        QTRY_COMPARE_WITH_TIMEOUT(box->appliedText(), QStringLiteral("kettle d"), qbtest::PatienceMs);
         QCOMPARE(listedNames(list), QStringList{"Kettle descaler"});
         QCOMPARE(qbtest::shownMessages(), QStringList());
     }
@@ -286,7 +286,7 @@ private slots:
         link.cutAtNextRequest(LinkCut::Cut::HoldAnswers);
         paints = 0;
         qbtest::triggerAction(window.get(), "actRefresh");
-        QVERIFY(qbtest::waitForModalsDone(30000));
+        QVERIFY(qbtest::waitForModalsDone());
         const QString offer = QStringLiteral("WaitOffer/The database has not answered for 1 seconds.");
         QCOMPARE(offers, (QStringList{offer, offer}));
         QVERIFY(indicatorShown);

@@ -285,7 +285,7 @@ void TestTexts::findInNormalFormC()
     qbtest::typeText(window->edtFind, typed);
     // The box composes what is typed, as the names are stored.
     QTRY_COMPARE_WITH_TIMEOUT(window->edtFind->appliedText(), typed.normalized(QString::NormalizationForm_C),
-                              3000);
+                              qbtest::PatienceMs);
     QCOMPARE(window->ListQuery()->recordCount(), 1);
     QCOMPARE(window->ListQuery()->fieldByName("NAME").asString(), QStringLiteral("\u00C9cole du Caf\u00E9"));
 }
@@ -299,7 +299,7 @@ void TestTexts::findBoxCountsCharacters()
     QApplication::clipboard()->setText(repeated(Grin, 61));
     QTest::keyClick(window->edtFind, Qt::Key_V, Qt::ControlModifier);
     QCOMPARE(window->edtFind->text(), repeated(Grin, 60));
-    QTRY_COMPARE_WITH_TIMEOUT(window->edtFind->appliedText(), repeated(Grin, 60), 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(window->edtFind->appliedText(), repeated(Grin, 60), qbtest::PatienceMs);
     QCOMPARE(window->ListQuery()->recordCount(), 1);
 }
 

@@ -13,6 +13,7 @@
 #include "dbaccess/params.h"
 #include "dbaccess/query.h"
 #include "dbaccess/transaction.h"
+#include "startup/SchemaUpgrade.h"
 
 #include <QMap>
 #include <QProcess>
@@ -700,6 +701,7 @@ void TestDatabaseContract::roleHoldsExactlyTheProgramsRights()
                                "PRODUCT S",
                                "PRODUCT U",
                                "SAVE_TOKEN S",
+                               "SCHEMA_VERSION S",
                                "SP_ADD_CREDIT_NOTE X",
                                "SP_ADD_INVOICE X",
                                "SP_ADD_INVOICE_LINE X",
@@ -824,8 +826,9 @@ void TestDatabaseContract::waitingChangeSeesTheOthersCommit()
     const QString waiting = "SELECT COUNT(*) FROM mon$statements WHERE mon$state = 1 "
                             "AND mon$attachment_id <> CURRENT_CONNECTION AND mon$sql_text CONTAINING '" +
                             theirs.section('(', 0, 0).section(' ', 2) + "'";
-    QTRY_VERIFY_WITH_TIMEOUT(
-        database().selectValue(waiting).toInt() == 1 || isql.state() == QProcess::NotRunning, 60000);
+    QTRY_VERIFY_WITH_TIMEOUT(database().selectValue(waiting).toInt() == 1 ||
+                                 isql.state() == QProcess::NotRunning,
+                             qbtest::PatienceMs);
     write.commit();
     QVERIFY(isql.waitForFinished(-1));
     const QString output = QString::fromUtf8(isql.readAll());
@@ -908,20 +911,22 @@ QString runEmbedded(const QString& script)
     return {};
 }
 
-// Every upgrade script in the order an administrator runs them on a database of the previous schema.
-const QStringList EveryUpgrade = {
-    "database/upgrade-company-details.sql", "database/upgrade-name-search.sql",
-    "database/upgrade-save-token.sql",      "database/upgrade-list-order.sql",
-    "database/upgrade-new-invoice.sql",     "database/upgrade-number-ranges.sql",
-    "database/upgrade-texts.sql",           "database/upgrade-legal-invoices.sql",
-    "database/upgrade-company-logo.sql",    "database/upgrade-einvoice-complete.sql"};
+// Every upgrade script in the order an administrator runs them on a database of the previous schema:
+// the program's steps.
+QStringList everyUpgrade()
+{
+    QStringList scripts;
+    for (const QString& step : UpgradeSteps())
+        scripts << "database/" + step;
+    return scripts;
+}
 
 // The previous schema and every upgrade after it, each script named in `again` run once more right
 // after itself (an upgrade must change nothing the second time), then the scripts of `after`.
 QStringList upgradedFromPrevious(const QStringList& again, const QStringList& after)
 {
     QStringList scripts{"tests/database/previous-schema.sql"};
-    for (const QString& upgrade : EveryUpgrade) {
+    for (const QString& upgrade : everyUpgrade()) {
         scripts << upgrade;
         if (again.contains(upgrade))
             scripts << upgrade;
@@ -1333,7 +1338,7 @@ void TestDatabaseContract::upgradeComposesTexts()
                        "VALUES (1, %2, %2, 'x', %2);\n"
                        "INSERT INTO product (name, price, description) VALUES (%2, 1, %2);\nCOMMIT;\n")
             .arg(path, text) +
-        inputs(QStringList{"database/upgrade-texts.sql"} + EveryUpgrade.mid(2)));
+        inputs(QStringList{"database/upgrade-texts.sql"} + everyUpgrade().mid(2)));
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
     db::Connection upgraded;

@@ -419,12 +419,18 @@ private slots:
     {
         QTest::addColumn<QString>("type");
         QTest::addColumn<QString>("text");
-        QTest::newRow("0.35, 64-bit") << "NUMERIC(18,2)" << "0.35";
-        QTest::newRow("0.07, 16-bit") << "NUMERIC(4,2)" << "-0.07";
-        QTest::newRow("1.15, 32-bit") << "NUMERIC(9,2)" << "1.15";
-        QTest::newRow("four decimals") << "NUMERIC(18,4)" << "12.3456";
-        QTest::newRow("largest price") << "NUMERIC(18,4)" << "99999999999.9999";
-        QTest::newRow("cents of a large sum") << "NUMERIC(18,2)" << "99999999999999.99";
+        QTest::newRow("0.35, 64-bit") << "NUMERIC(18,2)"
+                                      << "0.35";
+        QTest::newRow("0.07, 16-bit") << "NUMERIC(4,2)"
+                                      << "-0.07";
+        QTest::newRow("1.15, 32-bit") << "NUMERIC(9,2)"
+                                      << "1.15";
+        QTest::newRow("four decimals") << "NUMERIC(18,4)"
+                                       << "12.3456";
+        QTest::newRow("largest price") << "NUMERIC(18,4)"
+                                       << "99999999999.9999";
+        QTest::newRow("cents of a large sum") << "NUMERIC(18,2)"
+                                              << "99999999999999.99";
     }
 
     void numericReadExactly()
@@ -728,7 +734,10 @@ private slots:
         QTest::addColumn<int>("expectedRow");
         QTest::addColumn<QString>("expectedName");
         QTest::newRow("key kept when rows come before")
-            << 1 << "INSERT INTO customer (customer_id, name, address, zipcode, phone) VALUES (9, 'Aaron', NULL, NULL, NULL)" << 2 << "Beta";
+            << 1
+            << "INSERT INTO customer (customer_id, name, address, zipcode, phone) VALUES (9, 'Aaron', NULL, "
+               "NULL, NULL)"
+            << 2 << "Beta";
         QTest::newRow("deleted row: same row number")
             << 1 << "DELETE FROM customer WHERE name = 'Beta'" << 1 << "Gamma";
         QTest::newRow("deleted last row: last row")
@@ -1033,7 +1042,7 @@ private slots:
         child.start(QCoreApplication::applicationFilePath(), {"busyHandlerAroundExecuteAndFetch"});
         QVERIFY(child.waitForStarted());
         const qint64 pid = child.processId();
-        QVERIFY(child.waitForFinished(120000));
+        QVERIFY(child.waitForFinished(qbtest::PatienceMs));
         const QByteArray output = child.readAll();
         QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
         const QString file =

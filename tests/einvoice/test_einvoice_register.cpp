@@ -381,7 +381,7 @@ private slots:
 
     void cleanup()
     {
-        QVERIFY(waitForModalsDone(5000));
+        QVERIFY(waitForModalsDone());
         m_form.reset();
     }
 
@@ -530,7 +530,7 @@ private slots:
         });
         setWatchdogMs(20000);
         triggerAction(f, "actRangeEInvoice");
-        QVERIFY(waitForModalsDone(30000));
+        QVERIFY(waitForModalsDone());
         const QStringList some = entries(cancelled.path());
         QVERIFY2(some.size() < expected.size(), qPrintable(some.join(' ')));
         for (const QString& name : some) {

@@ -105,7 +105,7 @@ private slots:
 
     void cleanup()
     {
-        QVERIFY(waitForModalsDone(5000));
+        QVERIFY(waitForModalsDone());
         if (m_form)
             QVERIFY(!m_form->trWrite->isActive());
         m_form.reset();
@@ -266,7 +266,7 @@ private slots:
             qbtest::clickButton(dialog, "Cancel");
         });
         triggerAction(f, action);
-        QVERIFY(waitForModalsDone(5000));
+        QVERIFY(waitForModalsDone());
     }
 
     void display()
@@ -321,7 +321,7 @@ private slots:
         QString question;
         whenMessage(&question, answer);
         triggerAction(f, "actInvoicePay");
-        QVERIFY(waitForModalsDone(5000));
+        QVERIFY(waitForModalsDone());
         QCOMPARE(question, QStringLiteral("Do you really want to pay by invoice?"));
         QCOMPARE(cell(f->MasterGrid, 0, "Payed"), payed);
         QCOMPARE(database().selectValue("SELECT payed FROM invoice WHERE invoice_id = 1001").toInt(),
@@ -369,7 +369,7 @@ private slots:
         whenMessage(&asked, "Yes");
         whenMessage(&shown, "OK");
         triggerAction(f, action);
-        QVERIFY(waitForModalsDone(5000));
+        QVERIFY(waitForModalsDone());
         QCOMPARE(asked, question);
         QVERIFY2(shown.contains(message), qPrintable(shown));
         QVERIFY(!f->trWrite->isActive());
@@ -425,7 +425,7 @@ private slots:
             qbtest::clickButton(window, "OK");
         });
         triggerAction(f, "actInvoicePay");
-        QVERIFY(waitForModalsDone(5000));
+        QVERIFY(waitForModalsDone());
         if (otherTransaction.isActive())
             otherTransaction.rollback();
         QCOMPARE(asked, QStringLiteral("Do you really want to pay by invoice?"));
@@ -454,7 +454,7 @@ private slots:
                 throw std::runtime_error("not an engine error");
             },
             {f->qryInvoice});
-        QVERIFY(waitForModalsDone(5000));
+        QVERIFY(waitForModalsDone());
         QVERIFY(!saved);
         QCOMPARE(shown, QStringLiteral("not an engine error."));
         QVERIFY(!f->trWrite->isActive());
@@ -472,7 +472,7 @@ private slots:
         whenMessage(&asked, "Yes");
         whenMessage(&shown, "OK");
         triggerAction(f, "actInvoicePay");
-        QVERIFY(waitForModalsDone(5000));
+        QVERIFY(waitForModalsDone());
         dmMain->trRead->start();
         QCOMPARE(asked, QStringLiteral("Do you really want to pay by invoice?"));
         QVERIFY2(shown.startsWith("trRead: Transaction is not active"), qPrintable(shown));
@@ -517,7 +517,7 @@ private slots:
             QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
         });
         triggerAction(f, "actAddInvoiceLine");
-        QVERIFY(waitForModalsDone(5000));
+        QVERIFY(waitForModalsDone());
         amountIs("42.50", 42.5);
         QCOMPARE(columnTexts(f->DetailGrid, "Product"), QStringList({"Tea", "Coffee"}));
         QCOMPARE(columnTexts(f->DetailGrid, "Total"), QStringList({"5.00", "37.50"}));
@@ -536,7 +536,7 @@ private slots:
             QTest::keyClick(dialog->edtQuantity, Qt::Key_Return);
         });
         triggerAction(f, "actEditInvoiceLine");
-        QVERIFY(waitForModalsDone(5000));
+        QVERIFY(waitForModalsDone());
         amountIs("17.50", 17.5);
         QCOMPARE(columnTexts(f->DetailGrid, "Quantity"), QStringList({"2", "1"}));
 
@@ -545,7 +545,7 @@ private slots:
         QString question;
         whenMessage(&question, "Yes");
         triggerAction(f, "actDeleteInvoiceLine");
-        QVERIFY(waitForModalsDone(5000));
+        QVERIFY(waitForModalsDone());
         QCOMPARE(question, QStringLiteral("Are you sure you want to delete an invoice line?"));
         amountIs("5.00", 5.0);
         QCOMPARE(columnTexts(f->DetailGrid, "Product"), QStringList({"Tea"}));
@@ -574,7 +574,7 @@ private slots:
         QString asked;
         whenMessage(&asked, "Yes");
         triggerAction(f, action);
-        QVERIFY(waitForModalsDone(5000));
+        QVERIFY(waitForModalsDone());
         QCOMPARE(asked, question);
         if (action == "actDeleteInvoice") {
             QCOMPARE(columnTexts(f->MasterGrid, "Number"), QStringList({"1002"}));
@@ -605,12 +605,12 @@ private slots:
         QString asked;
         whenMessage(&asked, "No");
         QTest::keyClick(f->DetailGrid, Qt::Key_Delete, Qt::ControlModifier);
-        QVERIFY(waitForModalsDone(5000));
+        QVERIFY(waitForModalsDone());
         QCOMPARE(asked, QStringLiteral("Are you sure you want to delete an invoice line?"));
         QCOMPARE(database().selectValue("SELECT COUNT(*) FROM invoice_line").toInt(), 1);
         whenMessage(&asked, "Yes");
         QTest::keyClick(f->DetailGrid, Qt::Key_Delete, Qt::ControlModifier);
-        QVERIFY(waitForModalsDone(5000));
+        QVERIFY(waitForModalsDone());
         QCOMPARE(database().selectValue("SELECT COUNT(*) FROM invoice_line").toInt(), 0);
         QCOMPARE(f->DetailGrid->model()->rowCount(), 0);
     }
@@ -690,7 +690,7 @@ private slots:
             QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
         });
         triggerAction(f, "actEditInvoice");
-        QVERIFY(waitForModalsDone(5000));
+        QVERIFY(waitForModalsDone());
         QCOMPARE(stored(1001), wallClock(saved));
         QCOMPARE(database().selectValue("SELECT customer_id FROM invoice WHERE invoice_id = 1001").toInt(),
                  1);
@@ -729,7 +729,7 @@ private slots:
             QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
         });
         triggerAction(f, "actAddInvoice");
-        QVERIFY(waitForModalsDone(5000));
+        QVERIFY(waitForModalsDone());
         QCOMPARE(columnTexts(f->MasterGrid, "Customer"), QStringList({"Nordlicht"}));
         QCOMPARE(columnTexts(f->MasterGrid, "Payed"), QStringList({"No"}));
         const QList<QVariantList> rows =
@@ -770,7 +770,7 @@ private slots:
             QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
         });
         triggerAction(f, "actAddInvoice");
-        QVERIFY(waitForModalsDone(5000));
+        QVERIFY(waitForModalsDone());
         const int added =
             database()
                 .selectValue("SELECT invoice_id FROM invoice WHERE invoice_id NOT IN (1001, 1002)")
@@ -795,7 +795,7 @@ private slots:
                 QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
             });
             triggerAction(f, "actAddInvoiceLine");
-            QVERIFY(waitForModalsDone(5000));
+            QVERIFY(waitForModalsDone());
         }
         QCOMPARE(cell(f->MasterGrid, 1, "Amount"), QStringLiteral("27.50"));
         QCOMPARE(columnTexts(f->DetailGrid, "Product"), QStringList({"Coffee", "Tea", "Coffee"}));
@@ -958,7 +958,7 @@ private slots:
             QTest::keyClick(dialog->edtQuantity, Qt::Key_Escape);
         });
         triggerAction(f, kind == "edit" ? "actEditInvoiceLine" : "actAddInvoiceLine");
-        QVERIFY(waitForModalsDone(5000));
+        QVERIFY(waitForModalsDone());
         QVERIFY(keptOpen);
         QVERIFY2(shown.contains(message), qPrintable(shown));
         QCOMPARE(database().selectRows("SELECT quantity, sale_price FROM invoice_line"),
@@ -1025,7 +1025,7 @@ private slots:
             QTest::mouseClick(dialog->BitBtn2, Qt::LeftButton);
         });
         triggerAction(f, kind == "add" ? "actAddInvoice" : "actEditInvoice");
-        QVERIFY(waitForModalsDone(5000));
+        QVERIFY(waitForModalsDone());
         QVERIFY(keptOpen);
         QVERIFY2(shown.contains(message), qPrintable(shown));
         if (other)
@@ -1081,7 +1081,7 @@ private slots:
             QTest::keyClick(dialog->edtQuantity, Qt::Key_Escape);
         });
         triggerAction(f, kind == "edit" ? "actEditInvoiceLine" : "actAddInvoiceLine");
-        QVERIFY(waitForModalsDone(5000));
+        QVERIFY(waitForModalsDone());
         QVERIFY(keptOpen);
         if (kind == "add")
             QCOMPARE(shown, message);
@@ -1144,7 +1144,7 @@ private slots:
             qbtest::clickButton(window, "BitBtn2");
         });
         triggerAction(f, action);
-        QVERIFY(waitForModalsDone(5000));
+        QVERIFY(waitForModalsDone());
         QVERIFY(keptOpen);
         QCOMPARE(shown,
                  QStringLiteral(
@@ -1168,7 +1168,7 @@ private slots:
         });
         whenMessage(&shown, "OK");
         triggerAction(f, "actInvoicePay");
-        QVERIFY(waitForModalsDone(5000));
+        QVERIFY(waitForModalsDone());
         QCOMPARE(shown,
                  QStringLiteral(
                      "The row was changed or deleted by another user. Refresh the list and try again."));
@@ -1181,7 +1181,7 @@ private slots:
         QCOMPARE(cell(f->MasterGrid, 0, "Amount"), QStringLiteral("15.00"));
         whenMessage(&shown, "Yes");
         triggerAction(f, "actInvoicePay");
-        QVERIFY(waitForModalsDone(5000));
+        QVERIFY(waitForModalsDone());
         QCOMPARE(database().selectRows("SELECT payed, total_sale FROM invoice"),
                  QList<QVariantList>({{1, 15.0}}));
     }
@@ -1210,7 +1210,7 @@ private slots:
             qbtest::clickButton(window, "Cancel");
         });
         triggerAction(f, action);
-        QVERIFY(waitForModalsDone(5000));
+        QVERIFY(waitForModalsDone());
         other.rollback();
         QVERIFY(!f->trWrite->isActive());
         QVERIFY(qbtest::shownMessages().isEmpty());
@@ -1253,7 +1253,7 @@ private slots:
             QTest::mouseClick(form->findChild<QAbstractButton*>("BitBtn1"), Qt::LeftButton);
         });
         triggerAction(f, action);
-        QVERIFY(waitForModalsDone(5000));
+        QVERIFY(waitForModalsDone());
         dmMain->trRead->start();
         QVERIFY2(shown != "<none>", "the failed re-read was not shown");
         QVERIFY(!f->trWrite->isActive());

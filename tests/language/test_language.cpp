@@ -716,7 +716,7 @@ void TestLanguage::everyTextHasAGermanTranslation()
                    QStringLiteral("catalogs"), QStringLiteral("invoices"), QStringLiteral("printing"),
                    QStringLiteral("forms"), QStringLiteral("session"), QStringLiteral("dbaccess"),
                    QStringLiteral("billing"), QStringLiteral("-ts"), copy});
-    QVERIFY(lupdate.waitForFinished(60000));
+    QVERIFY(lupdate.waitForFinished(qbtest::PatienceMs));
     QCOMPARE(lupdate.exitCode(), 0);
 
     QFile file(copy);

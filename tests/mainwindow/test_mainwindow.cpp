@@ -21,6 +21,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QStatusBar>
 #include <QTest>
@@ -344,6 +345,11 @@ void TestMainWindow::ctrlTabGoesThroughTheTabs()
     m_main->activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(m_main));
     state();
+    // The area's own switching acts on a timer of the keyboard's input interval: at 0 it fires in the
+    // first round of events, so whether it acted is known once the queued events are handled.
+    const int interval = QApplication::keyboardInputInterval();
+    QApplication::setKeyboardInputInterval(0);
+    auto restoreInterval = qScopeGuard([interval] { QApplication::setKeyboardInputInterval(interval); });
     const auto press = [](bool back) {
         QWidget* focused = QApplication::focusWidget();
         QVERIFY(focused);
@@ -351,7 +357,7 @@ void TestMainWindow::ctrlTabGoesThroughTheTabs()
             QTest::keyClick(focused, Qt::Key_Backtab, Qt::ControlModifier | Qt::ShiftModifier);
         else
             QTest::keyClick(focused, Qt::Key_Tab, Qt::ControlModifier);
-        QTest::qWait(50); // the area's own switching would act on a timer
+        qbtest::handleQueuedEvents();
     };
     press(false);
     QCOMPARE(state(), QStringLiteral("Customers,Goods,Invoices|0|Customers|"));
@@ -361,7 +367,7 @@ void TestMainWindow::ctrlTabGoesThroughTheTabs()
     QCOMPARE(state(), QStringLiteral("Customers,Goods,Invoices|0|Customers|"));
     press(true);
     QCOMPARE(state(), QStringLiteral("Customers,Goods,Invoices|2|Invoices|"));
-    QTest::qWait(500);
+    qbtest::handleQueuedEvents();
     QCOMPARE(state(), QStringLiteral("Customers,Goods,Invoices|2|Invoices|"));
     // Every tab still answers its click.
     TMdiTabStrip* tabs = m_main->mdiChildrenTabs;

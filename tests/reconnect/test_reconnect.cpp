@@ -434,14 +434,14 @@ void TestReconnect::closingWhileDisconnected()
     program.start(QCoreApplication::applicationFilePath(), {});
     QVERIFY(program.waitForStarted());
     QByteArray output;
-    while (!output.contains('\n') && program.waitForReadyRead(30000))
+    while (!output.contains('\n') && program.waitForReadyRead(qbtest::PatienceMs))
         output += program.readAllStandardOutput();
     QVERIFY2(output.startsWith("ATTACHMENT "), output.constData());
     const int id = output.mid(11, output.indexOf('\n') - 11).toInt();
     QVERIFY(id > 0);
     dropAttachment(id);
     program.write("go\n");
-    QVERIFY(program.waitForFinished(60000));
+    QVERIFY(program.waitForFinished(qbtest::PatienceMs));
     output += program.readAllStandardOutput();
     const QByteArray errors = program.readAllStandardError();
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);

@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 #include <unistd.h>
@@ -129,6 +130,42 @@ void TestSettings::firstPlaceFoundIsUsedWhole_data()
         << QStringLiteral("locked") << QStringLiteral("locked") << QStringLiteral("locked") << QString();
 }
 
+namespace {
+
+// Runs one test of this program as the user nobody, from a copy of the program that user can run
+// wherever the build lies; fails the test when that run fails.
+void runAsUnprivilegedUser(const QString& test)
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString copy = dir.filePath(QStringLiteral("test_settings"));
+    QVERIFY(QFile::copy(QCoreApplication::applicationFilePath(), copy));
+    const auto readAndRun = QFileDevice::ReadOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                            QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    QVERIFY(QFile::setPermissions(dir.path(), readAndRun | QFileDevice::WriteOwner));
+    QVERIFY(QFile::setPermissions(copy, readAndRun));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("HOME"), QDir::tempPath());
+    env.remove(QStringLiteral("XDG_CONFIG_HOME"));
+    env.remove(QStringLiteral("LSAN_OPTIONS")); // its suppressions may lie where that user cannot read
+    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    child.setProcessEnvironment(env);
+    child.setWorkingDirectory(QDir::tempPath());
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QStringLiteral("setpriv"),
+                {QStringLiteral("--reuid=nobody"), QStringLiteral("--regid=nogroup"),
+                 QStringLiteral("--clear-groups"), copy, test});
+    QVERIFY2(child.waitForStarted(-1), qPrintable(QStringLiteral("setpriv: ") + child.errorString()));
+    child.waitForFinished(-1);
+    const QByteArray output = child.readAll();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+    QVERIFY2(output.contains("PASS   : TestSettings::" + test.section(u':', 0, 0).toUtf8()),
+             output.constData());
+}
+
+} // namespace
+
 void TestSettings::firstPlaceFoundIsUsedWhole()
 {
     QFETCH(QString, program);
@@ -136,8 +173,12 @@ void TestSettings::firstPlaceFoundIsUsedWhole()
     QFETCH(QString, system);
     QFETCH(QString, expected);
 
-    if (QStringList{program, user, system}.contains(QStringLiteral("locked")) && geteuid() == 0)
-        QSKIP("the superuser reads every file");
+    if (QStringList{program, user, system}.contains(QStringLiteral("locked")) && geteuid() == 0) {
+        // The superuser reads every file: the case runs again as an unprivileged user.
+        runAsUnprivilegedUser(QStringLiteral("%1:%2").arg(QLatin1String(QTest::currentTestFunction()),
+                                                          QLatin1String(QTest::currentDataTag())));
+        return;
+    }
 
     QTemporaryDir root;
     const auto prepare = [&](const QString& place, const QString& kind) {

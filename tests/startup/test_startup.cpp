@@ -15,6 +15,7 @@
 #include "support/fixture.h"
 #include "support/modal.h"
 #include "support/testmain.h"
+#include "support/tool.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -60,6 +61,8 @@ struct Attempt
 };
 
 int g_prompts = 0;
+// Whether a test before the current one may have had the program load the client library.
+bool g_programLoadedTheLibrary = false;
 QStringList g_usersShown; // the user name the dialog showed at each prompt
 QStringList g_usersSet;   // the connection's User_Name at each prompt
 
@@ -274,6 +277,7 @@ void TestStartup::init()
 
 void TestStartup::cleanup()
 {
+    g_programLoadedTheLibrary = true;
     QVERIFY(waitForModalsDone());
     destroyDataModule();
 }
@@ -303,12 +307,21 @@ std::unique_ptr<TdmMain> TestStartup::login(const QList<Attempt>& attempts, int 
 
 void TestStartup::missingClientLibraryCountsAnAttempt()
 {
-    // First of all: the client library has not been loaded in this process yet.
+    // The library must not have been loaded by the program in this process yet (once loaded, it
+    // stays loaded), so after any other test this one runs again alone in a process of its own.
+    if (g_programLoadedTheLibrary) {
+        const qbtest::ToolResult child = qbtest::runTool(
+            QCoreApplication::applicationFilePath(), {QStringLiteral("missingClientLibraryCountsAnAttempt")});
+        QVERIFY2(child.exitCode == 0, child.output.constData());
+        return;
+    }
     writeConnection(database().connectionParams());
     const QString link = clientLibraryPath();
     const QString aside = link + QStringLiteral(".aside");
     QVERIFY(QFile::rename(link, aside));
+    auto putBack = qScopeGuard([&] { QFile::rename(aside, link); });
     auto dm = login({{}, {QString(), QString(), false}}, 1);
+    putBack.dismiss();
     QVERIFY(QFile::rename(aside, link));
     QCOMPARE(g_prompts, 2);
     QCOMPARE(shownMessages().size(), 1);
@@ -590,7 +603,7 @@ void TestStartup::processExitCode()
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
     program.setProcessEnvironment(env);
     program.start(QStringLiteral(QB_DRIVEN_PROGRAM), QStringList());
-    QVERIFY2(program.waitForFinished(60000), "the program did not end");
+    QVERIFY2(program.waitForFinished(qbtest::PatienceMs), "the program did not end");
     const QString output = QString::fromUtf8(program.readAllStandardOutput());
     QCOMPARE(program.exitStatus(), QProcess::NormalExit);
     QCOMPARE(output.split(QLatin1Char('\n'), Qt::SkipEmptyParts), steps);

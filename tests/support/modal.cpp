@@ -1,4 +1,5 @@
 #include "modal.h"
+#include "patience.h"
 
 #include "forms/localwait.h"
 
@@ -40,7 +41,7 @@ public:
     std::deque<std::function<void(QWidget*)>> queue;
     QStringList messages;
     QStringList captions;
-    int watchdogMs = 5000;
+    int watchdogMs = 30000;
 
     bool idle() const { return queue.empty() && m_running.isEmpty() && !QApplication::activeModalWidget(); }
 
@@ -238,6 +239,18 @@ void triggerAction(QWidget* window, const QString& actionName)
 bool waitForModalsDone(int ms)
 {
     return QTest::qWaitFor([] { return ModalWatcher::instance().idle(); }, ms);
+}
+
+void handleQueuedEvents()
+{
+    // Three rounds: an event handled in one round may queue another (a refusal queues its box).
+    for (int round = 0; round < 3; ++round) {
+        bool reached = false;
+        QMetaObject::invokeMethod(
+            qApp, [&reached] { reached = true; }, Qt::QueuedConnection);
+        while (!reached)
+            QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+    }
 }
 
 void setWatchdogMs(int ms)

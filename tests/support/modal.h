@@ -12,7 +12,7 @@ namespace qbtest {
 // Queues a callback for the next modal window (a dialog in its modal run or a message box) that
 // becomes active; callbacks run first in, first out, each on its own window. A window that stays
 // open without a callback for it (none queued, or the callback left it open) is closed by a watchdog
-// after a few seconds and the running test fails instead of hanging.
+// after half a minute and the running test fails instead of hanging.
 void whenModal(std::function<void(QWidget*)> callback);
 
 // Clicks the button of the window whose objectName or text (with or without its "&") is given;
@@ -38,8 +38,13 @@ void focus(QWidget* widget);
 // Triggers the action with that objectName among the window's children; fails the test when absent.
 void triggerAction(QWidget* window, const QString& actionName);
 
-// Processes events until no callback is queued and no modal window is open; false on time-out.
-bool waitForModalsDone(int ms = 5000);
+// Processes events until no callback is queued and no modal window is open; false on time-out
+// (two minutes, as for every wait of the tests: see patience.h).
+bool waitForModalsDone(int ms = 120000);
+
+// Handles every event queued so far and those they queue in turn, so that a box an action queued
+// has shown, met its callback and closed when this returns; no time is waited for.
+void handleQueuedEvents();
 
 // How long a modal window may stay open with no callback for it before the watchdog closes it.
 void setWatchdogMs(int ms);

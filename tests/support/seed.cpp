@@ -19,6 +19,11 @@ void seedCustomers(const QStringList& names, const QString& phone)
         database().exec(QStringLiteral("INSERT INTO customer (customer_id, name, phone) VALUES (%1, %2, %3)")
                             .arg(i + 1)
                             .arg(sqlLiteral(names[i]), textOrNull(phone)));
+    // The next customer the program adds gets a key past these, as on a database filled by the
+    // program itself, whichever tests ran before.
+    database().selectValue(QStringLiteral(
+        "SELECT GEN_ID(gen_customer_id, MAXVALUE(0, (SELECT COALESCE(MAX(customer_id), 0) FROM customer) - "
+        "GEN_ID(gen_customer_id, 0))) FROM rdb$database"));
 }
 
 void seedGoods(const QStringList& names, double firstPrice)

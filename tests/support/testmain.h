@@ -2,6 +2,8 @@
 
 #include <QTest>
 
+#include "support/patience.h"
+
 // The main of every test program: QBTEST_MAIN(TestClass). A program that links the window part of
 // the test support runs under the program's own application object, titled as the program is, so
 // that the error box and the general handler are the program's; the others run as Qt's command-line

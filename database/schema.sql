@@ -248,6 +248,13 @@ CREATE INDEX idx_product_name_id ON product (name, product_id);
 -- The search box finds the names that begin with a text, without regard to case, through these.
 CREATE INDEX idx_customer_name_upper ON customer COMPUTED BY (UPPER(name));
 CREATE INDEX idx_product_name_upper ON product COMPUTED BY (UPPER(name));
+-- The search lists those beginnings in the order of the upper-case name and then the key. An index on an
+-- expression holds one expression only, so a copy of the upper-case name, kept by a trigger, carries
+-- the index that delivers that whole order and the search's first rows are read without a sort.
+ALTER TABLE customer ADD name_upper VARCHAR(60) COLLATE UNICODE;
+ALTER TABLE product ADD name_upper VARCHAR(40) COLLATE UNICODE;
+CREATE INDEX idx_customer_name_upper_id ON customer (name_upper, customer_id);
+CREATE INDEX idx_product_name_upper_id ON product (name_upper, product_id);
 CREATE ASCENDING INDEX idx_invoice_date ON invoice (invoice_date);
 -- At most one standard VAT rate: every other row keeps its own key in this index.
 CREATE UNIQUE INDEX idx_vat_rate_one_standard ON vat_rate COMPUTED BY (IIF(is_standard = 1, 0, vat_rate_id));
@@ -265,6 +272,21 @@ AS
 BEGIN
     IF (NEW.vat_rate_id IS NULL) THEN
         NEW.vat_rate_id = (SELECT FIRST 1 vat_rate_id FROM vat_rate WHERE is_standard = 1);
+END^
+
+-- The upper-case copies of the names that the search reads along its index.
+CREATE TRIGGER customer_name_upper FOR customer
+ACTIVE BEFORE INSERT OR UPDATE POSITION 0
+AS
+BEGIN
+    NEW.name_upper = UPPER(NEW.name);
+END^
+
+CREATE TRIGGER product_name_upper FOR product
+ACTIVE BEFORE INSERT OR UPDATE POSITION 0
+AS
+BEGIN
+    NEW.name_upper = UPPER(NEW.name);
 END^
 
 -- The paid flag of an invoice; refuses an invoice that is not chosen or does not exist.
@@ -844,7 +866,7 @@ CREATE TABLE schema_version (
 -- Every user's program reads the version; only the database's owner upgrades it.
 GRANT SELECT ON schema_version TO ROLE quillbrook;
 -- The number of steps in the list of SchemaUpgrade.cpp: raise it with every step appended there.
-INSERT INTO schema_version (one_row, version) VALUES (1, 11);
+INSERT INTO schema_version (one_row, version) VALUES (1, 12);
 
 -- The rates of a new database: the German ones, which the company changes in Settings.
 INSERT INTO vat_rate (category, rate, name, is_standard) VALUES ('S', 19, 'Standard 19 %', 1);

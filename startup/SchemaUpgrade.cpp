@@ -40,7 +40,8 @@ const char* const Steps[] = {
     "upgrade-legal-invoices.sql",    // 8
     "upgrade-company-logo.sql",      // 9
     "upgrade-schema-version.sql",    // 10: from here on each step records the version
-    "upgrade-einvoice-complete.sql", // 11
+    "upgrade-search-order.sql",      // 11
+    "upgrade-einvoice-complete.sql", // 12
 };
 
 // The step that makes the table schema_version: the steps before it leave no record.

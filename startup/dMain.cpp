@@ -15,6 +15,7 @@
 #include "forms/application.h"
 #include "forms/imagelist.h"
 #include "forms/localwait.h"
+#include "forms/termination.h"
 #include "session/reconnection.h"
 #include "session/waitcursor.h"
 #include "session/writetransaction.h"
@@ -152,6 +153,7 @@ void TdmMain::Reconnect()
     FDConnection->drop();
     // The connection still holds the password of the login, as it has since the login.
     FDConnection->open();
+    ui::takeTerminateSignal();
     trRead->start();
     emit ConnectionRestored();
 }

@@ -61,6 +61,7 @@ private slots:
     void upgradeForListOrderAndNewInvoice();
     void upgradeForLegalInvoices();
     void upgradeForNumberRanges();
+    void upgradeForSearchOrder();
     void upgradeComposesTexts_data();
     void upgradeComposesTexts();
 
@@ -1172,6 +1173,35 @@ void TestDatabaseContract::upgradeForCompanyLogoTwice()
     db::Connection upgraded;
     openEmbedded(upgraded, path);
     QCOMPARE(structureOf(&upgraded), structureOf(m_user.get()));
+    upgraded.close();
+}
+
+// A database of an earlier schema with goods and customers in it, brought up with every upgrade, the
+// search order's script run twice: the columns, indexes and rights of today's schema, the upper-case
+// copies of the names made before, and the triggers keeping them on every later write.
+void TestDatabaseContract::upgradeForSearchOrder()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("previous.fdb");
+    QStringList scripts = upgradedFromPrevious({"database/upgrade-search-order.sql"},
+                                               {"tests/database/search-order-writes.sql"});
+    scripts.insert(scripts.indexOf("database/upgrade-name-search.sql") + 1,
+                   "tests/database/legacy-invoices.sql");
+    const QString failure = createEmbedded(path, scripts);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    db::Connection upgraded;
+    openEmbedded(upgraded, path);
+    const QStringList indexes = indexesOf(&upgraded);
+    QVERIFY(indexes.contains("IDX_PRODUCT_NAME_UPPER_ID PRODUCT PRODUCT_ID 0 "));
+    QVERIFY(indexes.contains("IDX_CUSTOMER_NAME_UPPER_ID CUSTOMER NAME_UPPER 0 "));
+    QCOMPARE(indexes, indexesOf(m_user.get()));
+    QCOMPARE(structureOf(&upgraded), structureOf(m_user.get()));
+    // The rows made before the script got their copies, the later writes theirs from the triggers.
+    QCOMPARE(rowTexts(&upgraded, "SELECT name, '/', name_upper FROM product ORDER BY product_id"),
+             (QStringList{"An eighth / AN EIGHTH", "renamed Product / RENAMED PRODUCT"}));
+    QCOMPARE(rowTexts(&upgraded, "SELECT name, '/', name_upper FROM customer ORDER BY customer_id"),
+             (QStringList{"Legacy Customer / LEGACY CUSTOMER", "neuer kunde / NEUER KUNDE"}));
     upgraded.close();
 }
 

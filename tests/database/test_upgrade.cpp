@@ -174,6 +174,19 @@ QStringList earlierSchemas()
     return files;
 }
 
+// The newest of them made before the database recorded its version: its upgrade runs every step again.
+QString newestUnversionedSchema()
+{
+    QStringList files = earlierSchemas();
+    while (!files.isEmpty()) {
+        QFile file(SourceDir + "/tests/database/schemas/" + files.last());
+        if (file.open(QIODevice::ReadOnly) && !file.readAll().contains("schema_version"))
+            return files.last();
+        files.removeLast();
+    }
+    return {};
+}
+
 } // namespace
 
 class TestUpgrade : public QObject
@@ -329,7 +342,7 @@ void TestUpgrade::failingStepLeavesTheDatabaseAsItWas()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("quillbrook.fdb");
-    QVERIFY(create(path, SourceDir + "/tests/database/schemas/" + earlierSchemas().last(),
+    QVERIFY(create(path, SourceDir + "/tests/database/schemas/" + newestUnversionedSchema(),
                    "DROP ROLE quillbrook;\n")
                 .isEmpty());
     const int before = versionOf(path);
@@ -338,8 +351,7 @@ void TestUpgrade::failingStepLeavesTheDatabaseAsItWas()
         UpgradePersonalDatabase(qbtest::clientLibraryPath(), path);
         QFAIL("the upgrade did not fail");
     } catch (const db::Error& e) {
-        // the first step the database lacks grants to the dropped role
-        QVERIFY2(e.message().contains(UpgradeSteps().at(before)), qPrintable(e.message()));
+        QVERIFY2(e.message().contains("upgrade-save-token.sql"), qPrintable(e.message()));
         QVERIFY2(e.message().contains("left as it was"), qPrintable(e.message()));
     }
     QCOMPARE(versionOf(path), before);

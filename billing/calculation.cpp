@@ -1,5 +1,6 @@
 #include "billing/calculation.h"
 
+#include "billing/documenttext.h"
 #include "billing/money.h"
 
 #include <QCoreApplication>
@@ -11,13 +12,17 @@ namespace billing {
 
 namespace {
 
-QString reasonFor(const Document& document, VatCategory category)
+// The reason and its code. Only the categories whose meaning fixes the code (AE, K, G, O) take the
+// category's own when the reason names none; an exemption's code depends on why it is exempt.
+ExemptionText exemptionFor(const Document& document, VatCategory category)
 {
-    for (const auto& [c, text] : document.exemptionReasons) {
-        if (c == category && !text.trimmed().isEmpty())
-            return text.trimmed();
+    for (const ExemptionText& text : document.exemptionReasons) {
+        if (text.category == category && !text.reason.trimmed().isEmpty())
+            return {category, text.reason.trimmed(),
+                    text.code.trimmed().isEmpty() ? exemptionCode(category) : text.code.trimmed()};
     }
-    return defaultExemptionReason(category);
+    const char* reason = exemptionReasonSource(category);
+    return {category, *reason ? documentText(document, reason) : QString(), exemptionCode(category)};
 }
 
 void checkLine(const Line& line)
@@ -73,15 +78,16 @@ void calculate(Document& document)
     for (auto& [order, group] : groups) {
         group.tax = vatAmount(group.taxable, group.rate);
         if (categoryNeedsExemptionReason(group.category)) {
-            group.exemptionReason = reasonFor(document, group.category);
-            group.exemptionCode = exemptionCode(group.category);
+            const ExemptionText text = exemptionFor(document, group.category);
+            group.exemptionReason = text.reason;
+            group.exemptionCode = text.code;
         }
         totals.vat += group.tax;
         document.breakdown.push_back(group);
     }
     totals.net = totals.lines;
     totals.gross = totals.net + totals.vat;
-    totals.paid = document.paid ? totals.gross : Amount();
+    totals.paid = document.prepaid ? *document.prepaid : document.paid ? totals.gross : Amount();
     totals.due = totals.gross - totals.paid;
     document.totals = totals;
 }

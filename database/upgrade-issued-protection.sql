@@ -282,7 +282,8 @@ BEGIN
             OR NEW.issued_at IS DISTINCT FROM OLD.issued_at
             OR NEW.total_net IS DISTINCT FROM OLD.total_net
             OR NEW.total_vat IS DISTINCT FROM OLD.total_vat
-            OR NEW.total_gross IS DISTINCT FROM OLD.total_gross) THEN
+            OR NEW.total_gross IS DISTINCT FROM OLD.total_gross
+            OR NEW.prepaid_amount IS DISTINCT FROM OLD.prepaid_amount) THEN
             EXCEPTION e_document_issued USING (OLD.invoice_id);
     END
 END^

@@ -41,7 +41,8 @@ const char* const Steps[] = {
     "upgrade-company-logo.sql",      // 9
     "upgrade-schema-version.sql",    // 10: from here on each step records the version
     "upgrade-search-order.sql",      // 11
-    "upgrade-issued-protection.sql", // 12
+    "upgrade-einvoice-complete.sql", // 12
+    "upgrade-issued-protection.sql", // 13
 };
 
 // The step that makes the table schema_version: the steps before it leave no record.

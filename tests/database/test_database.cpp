@@ -1142,10 +1142,9 @@ void TestDatabaseContract::upgradeForCompleteEInvoicesTwice()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("previous.fdb");
-    QStringList scripts = upgradedFromPrevious({}, {"database/demo.sql"});
-    scripts.removeAll("database/upgrade-einvoice-complete.sql");
-    scripts << "database/upgrade-einvoice-complete.sql"
-            << "database/upgrade-einvoice-complete.sql";
+    // The script twice in its place: later steps build on its columns.
+    const QStringList scripts =
+        upgradedFromPrevious({"database/upgrade-einvoice-complete.sql"}, {"database/demo.sql"});
     const QString failure = createEmbedded(path, scripts);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     db::Connection upgraded;
@@ -1737,9 +1736,10 @@ void TestDatabaseContract::upgradeForIssuedProtection()
     QCOMPARE(structureOf(&upgraded), structureOf(m_user.get()));
     QCOMPARE(rulesOf(&upgraded), rulesOf(m_user.get()));
     QCOMPARE(triggersOf(&upgraded), triggersOf(m_user.get()));
-    QCOMPARE(rowTexts(&upgraded, "SELECT c.quantity AS credited, l.invoice_id, l.quantity FROM invoice_line c "
-                                 "JOIN invoice_line l ON l.invoice_line_id = c.corrected_line_id "
-                                 "ORDER BY l.invoice_line_id"),
+    QCOMPARE(rowTexts(&upgraded,
+                      "SELECT c.quantity AS credited, l.invoice_id, l.quantity FROM invoice_line c "
+                      "JOIN invoice_line l ON l.invoice_line_id = c.corrected_line_id "
+                      "ORDER BY l.invoice_line_id"),
              (QStringList{"1 1 2", "1 1 1"}));
     QCOMPARE(
         rowTexts(&upgraded, "SELECT COUNT(*), MIN(invoice_id), MAX(invoice_id) FROM invoice_number_taken"),

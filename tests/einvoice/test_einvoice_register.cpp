@@ -847,8 +847,10 @@ private slots:
                                     .selectValue("SELECT MIN(invoice_id) FROM invoice WHERE issued = 1 AND "
                                                  "doc_type = 380")
                                     .toInt();
-        database().exec(QStringLiteral("UPDATE invoice SET buyer_reference = NULL WHERE invoice_id = %1")
-                            .arg(noReference));
+        // issued without a reference before the reference was asked for
+        database().execOverIssued(
+            QStringLiteral("UPDATE invoice SET buyer_reference = NULL WHERE invoice_id = %1")
+                .arg(noReference));
         QList<int> drafts;
         for (const QVariantList& row : database().selectRows(
                  "SELECT invoice_id FROM invoice i WHERE issued = 0 AND EXISTS (SELECT 1 FROM invoice_line l "

@@ -253,3 +253,11 @@ bool SaveBackupSettings(const QString& settingsFile, const BackupSettings& backu
     settings.sync();
     return settings.status() == QSettings::NoError;
 }
+
+QString NotPersonalDatabaseText()
+{
+    return QCoreApplication::translate("Backup",
+                                       "Back up and Restore work on a database on this computer. A "
+                                       "database on a server is backed up by its administrator, with "
+                                       "gbak on the server.");
+}

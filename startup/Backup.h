@@ -44,3 +44,6 @@ struct BackupSettings
 };
 BackupSettings LoadBackupSettings(const QString& settingsFile);
 bool SaveBackupSettings(const QString& settingsFile, const BackupSettings& settings);
+
+// Why Back up and Restore refuse a database on a server.
+QString NotPersonalDatabaseText();

@@ -31,16 +31,18 @@ namespace {
 // and raise the version that database/schema.sql inserts into schema_version to the new count. Never
 // reorder or remove a step: databases out there have had them.
 const char* const Steps[] = {
-    "upgrade-company-details.sql", // 1
-    "upgrade-name-search.sql",     // 2
-    "upgrade-save-token.sql",      // 3
-    "upgrade-list-order.sql",      // 4
-    "upgrade-new-invoice.sql",     // 5
-    "upgrade-number-ranges.sql",   // 6
-    "upgrade-texts.sql",           // 7
-    "upgrade-legal-invoices.sql",  // 8
-    "upgrade-company-logo.sql",    // 9
-    "upgrade-schema-version.sql",  // 10: from here on each step records the version
+    "upgrade-company-details.sql",   // 1
+    "upgrade-name-search.sql",       // 2
+    "upgrade-save-token.sql",        // 3
+    "upgrade-list-order.sql",        // 4
+    "upgrade-new-invoice.sql",       // 5
+    "upgrade-number-ranges.sql",     // 6
+    "upgrade-texts.sql",             // 7
+    "upgrade-legal-invoices.sql",    // 8
+    "upgrade-company-logo.sql",      // 9
+    "upgrade-schema-version.sql",    // 10: from here on each step records the version
+    "upgrade-search-order.sql",      // 11
+    "upgrade-einvoice-complete.sql", // 12
 };
 
 // The step that makes the table schema_version: the steps before it leave no record.

@@ -18,6 +18,7 @@
 #include "forms/application.h"
 #include "forms/imagelist.h"
 #include "forms/localwait.h"
+#include "forms/termination.h"
 #include "session/reconnection.h"
 #include "session/waitcursor.h"
 #include "session/writetransaction.h"
@@ -236,6 +237,7 @@ void TdmMain::Reconnect()
     FDConnection->drop();
     // The connection still holds the password of the login, as it has since the login.
     FDConnection->open();
+    ui::takeTerminateSignal();
     trRead->start();
     emit ConnectionRestored();
 }

@@ -1167,6 +1167,30 @@ quillbrook --upgrade-database %1</translation>
         <source>VAT</source>
         <translation>USt.</translation>
     </message>
+    <message>
+        <source>These drafts are sent only once they are issued:</source>
+        <translation>Diese Entwürfe werden erst versandt, wenn sie ausgestellt sind:</translation>
+    </message>
+    <message>
+        <source>Issue them now? Once issued they can no longer be changed. No leaves them out.</source>
+        <translation>Jetzt ausstellen? Ausgestellt können sie nicht mehr geändert werden. Nein lässt sie aus.</translation>
+    </message>
+    <message>
+        <source>It is a draft for a public buyer without the buyer reference: save it as an e-invoice on its own, which asks for the reference.</source>
+        <translation>Es ist ein Entwurf für einen öffentlichen Auftraggeber ohne Käuferreferenz: Speichern Sie ihn einzeln als E-Rechnung, dabei wird nach der Referenz gefragt.</translation>
+    </message>
+    <message>
+        <source>It is a draft and was not issued: issue it to send it.</source>
+        <translation>Es ist ein Entwurf und wurde nicht ausgestellt: Stellen Sie ihn aus, um ihn zu versenden.</translation>
+    </message>
+    <message>
+        <source>These invoices were not written: they lack what the rules require.</source>
+        <translation>Diese Rechnungen wurden nicht geschrieben: Ihnen fehlt, was die Regeln verlangen.</translation>
+    </message>
+    <message>
+        <source>%1 goes to a public buyer, whose e-invoices need the buyer reference (Leitweg-ID). Buyer reference:</source>
+        <translation>%1 geht an einen öffentlichen Auftraggeber, dessen E-Rechnungen die Käuferreferenz (Leitweg-ID) brauchen. Käuferreferenz:</translation>
+    </message>
 </context>
 <context>
     <name>TInvoicePainter</name>
@@ -1941,6 +1965,26 @@ quillbrook --upgrade-database %1</translation>
     <message>
         <source>Field &apos;%1&apos; not found</source>
         <translation>Feld „%1“ nicht gefunden</translation>
+    </message>
+    <message>
+        <source>The amount of %1 will be refunded to your account %2.</source>
+        <translation>Der Betrag von %1 wird auf Ihr Konto %2 erstattet.</translation>
+    </message>
+    <message>
+        <source>The amount of %1 will be offset against your open or next invoices.</source>
+        <translation>Der Betrag von %1 wird mit Ihren offenen oder nächsten Rechnungen verrechnet.</translation>
+    </message>
+    <message>
+        <source>Payable without deduction by %1.</source>
+        <translation>Zahlbar ohne Abzug bis %1.</translation>
+    </message>
+    <message>
+        <source>The invoice has neither a due date nor payment terms: enter the due date in the invoice editor.</source>
+        <translation>Die Rechnung hat weder ein Fälligkeitsdatum noch Zahlungsbedingungen: Geben Sie das Fälligkeitsdatum in der Rechnung ein.</translation>
+    </message>
+    <message>
+        <source>It was issued without the buyer reference that XRechnung requires: send it as Factur-X, or correct it with a credit note and issue a new invoice with the reference.</source>
+        <translation>Sie wurde ohne die Käuferreferenz ausgestellt, die XRechnung verlangt: Senden Sie sie als Factur-X, oder korrigieren Sie sie mit einer Rechnungskorrektur und stellen Sie eine neue Rechnung mit der Referenz aus.</translation>
     </message>
 </context>
 <context>

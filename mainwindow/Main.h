@@ -95,6 +95,7 @@ public:
     QAction* miBackup;
     QAction* miRestore;
     QAction* miBackupSettings;
+    QAction* miImport = nullptr;
     QMenu* miHelp;
     QAction* miKeyboardShortcuts;
     QAction* miAbout;

@@ -227,7 +227,12 @@ void TestDatabaseMenu::backUpAndRestore()
     QVERIFY(QFileInfo(file).size() > 0);
     QCOMPARE(m_main->lblWritten->text(), "Backup written and checked: " + QDir::toNativeSeparators(file));
 
-    execute(dmMain->FDConnection, "DELETE FROM invoice_line");
+    // The lines of the drafts: those of issued documents stay as they were sent.
+    const int lines = count(dmMain, "SELECT COUNT(*) FROM invoice_line");
+    execute(dmMain->FDConnection,
+            "DELETE FROM invoice_line WHERE invoice_id IN (SELECT invoice_id FROM invoice WHERE issued = 0)");
+    const int linesLeft = count(dmMain, "SELECT COUNT(*) FROM invoice_line");
+    QVERIFY(linesLeft < lines);
     triggerAction(m_main, "miCustomers");
     QCOMPARE(m_main->MDIClient->subWindowList().size(), 1);
 
@@ -243,7 +248,7 @@ void TestDatabaseMenu::backUpAndRestore()
     QVERIFY(dmMain->FDConnection->isOpen());
     QVERIFY(dmMain->trRead->isActive());
     QCOMPARE(count(dmMain, "SELECT COUNT(*) FROM customer"), customers);
-    QVERIFY(count(dmMain, "SELECT COUNT(*) FROM invoice_line") > 0);
+    QCOMPARE(count(dmMain, "SELECT COUNT(*) FROM invoice_line"), lines);
 
     const QStringList kept =
         QDir(BackupFolder(path())).entryList({"quillbrook-*-before-restore.fdb"}, QDir::Files);
@@ -258,7 +263,7 @@ void TestDatabaseMenu::backUpAndRestore()
     db::Transaction read;
     read.setConnection(&aside);
     read.start();
-    QCOMPARE(db::selectRow(&aside, &read, "SELECT COUNT(*) FROM invoice_line").front().toInt(), 0);
+    QCOMPARE(db::selectRow(&aside, &read, "SELECT COUNT(*) FROM invoice_line").front().toInt(), linesLeft);
     read.commit();
 }
 

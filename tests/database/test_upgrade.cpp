@@ -174,6 +174,19 @@ QStringList earlierSchemas()
     return files;
 }
 
+// The newest of them made before the database recorded its version: its upgrade runs every step again.
+QString newestUnversionedSchema()
+{
+    QStringList files = earlierSchemas();
+    while (!files.isEmpty()) {
+        QFile file(SourceDir + "/tests/database/schemas/" + files.last());
+        if (file.open(QIODevice::ReadOnly) && !file.readAll().contains("schema_version"))
+            return files.last();
+        files.removeLast();
+    }
+    return {};
+}
+
 } // namespace
 
 class TestUpgrade : public QObject
@@ -329,7 +342,7 @@ void TestUpgrade::failingStepLeavesTheDatabaseAsItWas()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath("quillbrook.fdb");
-    QVERIFY(create(path, SourceDir + "/tests/database/schemas/" + earlierSchemas().last(),
+    QVERIFY(create(path, SourceDir + "/tests/database/schemas/" + newestUnversionedSchema(),
                    "DROP ROLE quillbrook;\n")
                 .isEmpty());
     const int before = versionOf(path);

@@ -1,5 +1,6 @@
 #include "printing/CompanyEditor.h"
 
+#include "billing/countries.h"
 #include "dbaccess/command.h"
 #include "dbaccess/error.h"
 #include "dbaccess/text.h"
@@ -294,7 +295,22 @@ void TEditCompanyForm::FormClose(QObject*, ui::CloseAction& Action)
         return;
     }
     QScopedValueRollback busy(m_saving, true);
-    const bool saved = session::writeInTransaction(trWrite, this, [this] {
+    // A seller who moves to another country bills with that country's rates from now on; a company
+    // without rates gets them without a question.
+    const QString readCountry =
+        FCompanyAsRead.size() > 10 ? FCompanyAsRead[10].toString().trimmed() : QString();
+    const billing::Country* country = billing::countryOf(edtCountryCode->text().trimmed().toUpper());
+    if (country && country->code != readCountry) {
+        const billing::RatesOf rates = billing::compareRates(dmMain->trRead, *country);
+        if (rates == billing::RatesOf::Same ||
+            (rates == billing::RatesOf::Different &&
+             !ui::confirm(tr("Use the VAT rates of %1 (%2)? The rates your goods use are kept.")
+                              .arg(billing::countryName(country->code), billing::rateList(*country)))))
+            country = nullptr;
+    } else {
+        country = nullptr;
+    }
+    const bool saved = session::writeInTransaction(trWrite, this, [this, country] {
         CheckOneLineBoxes();
         CheckCodes();
         // Every column is written, so any change another user committed since the row was read would
@@ -326,6 +342,8 @@ void TEditCompanyForm::FormClose(QObject*, ui::CloseAction& Action)
                                  FLogo.isEmpty() ? QVariant()
                                                  : QVariant(QString::fromLatin1(FLogo.toBase64())));
         qrySaveCompany->execute();
+        if (country)
+            billing::setCountryOfBusiness(trWrite, *country);
     });
     Action = saved ? ui::CloseAction::Free : ui::CloseAction::None;
 }

@@ -318,6 +318,24 @@ void TInvoicePainter::addPaidStamp(QTextDocument& document) const
         .add(tr("Paid"), charFormat(16, true, QColor(0x1d, 0x7a, 0x2e)), Qt::AlignHCenter);
 }
 
+namespace {
+
+// As banks print it, for a reader who copies it: groups of four, the last one shorter.
+QString ibanInGroups(const QString& iban)
+{
+    QString plain = iban;
+    plain.remove(u' ');
+    QString grouped;
+    for (qsizetype i = 0; i < plain.size(); i += 4) {
+        if (i > 0)
+            grouped += u' ';
+        grouped += plain.mid(i, 4);
+    }
+    return grouped;
+}
+
+} // namespace
+
 void TInvoicePainter::addBankDetails(QTextDocument& document, const billing::Document& invoice) const
 {
     const QTextCharFormat small = charFormat(9, false, QColor(0x33, 0x33, 0x33));
@@ -325,7 +343,7 @@ void TInvoicePainter::addBankDetails(QTextDocument& document, const billing::Doc
     bank.add(tr("Bank details"), charFormat(9, true, QColor(0x55, 0x55, 0x55)), Qt::AlignLeading, points(18));
     bank.addLines(invoice.bankDetails, small);
     if (hasText(invoice.iban))
-        bank.add(tr("IBAN: %1").arg(invoice.iban), small);
+        bank.add(tr("IBAN: %1").arg(ibanInGroups(invoice.iban)), small);
     if (hasText(invoice.bic))
         bank.add(tr("BIC: %1").arg(invoice.bic), small);
 }

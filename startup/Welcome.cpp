@@ -2,6 +2,7 @@
 
 #include "ConnectionSettings.h"
 #include "PersonalDatabase.h"
+#include "billing/countries.h"
 #include "dbaccess/connection.h"
 #include "dbaccess/error.h"
 #include "forms/application.h"
@@ -9,11 +10,13 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFileInfo>
 #include <QFrame>
 #include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QRadioButton>
@@ -47,7 +50,7 @@ TWelcomeForm::TWelcomeForm(const QString& clientLibrary, QWidget* owner)
 {
     setObjectName(QStringLiteral("WelcomeForm"));
     setWindowTitle(tr("Welcome"));
-    ui::makeFixedDialog(this, 460, 398);
+    ui::makeFixedDialog(this, 460, 428);
 
     lblIntro = new QLabel(tr("Quillbrook keeps its customers, goods and invoices in a database. Choose "
                              "where it is:"),
@@ -67,6 +70,19 @@ TWelcomeForm::TWelcomeForm(const QString& clientLibrary, QWidget* owner)
     cbDemoData->setGeometry(Indent, 90, 416, 20);
 
     CreateServerControls();
+
+    // After the described controls: a new database gets the VAT rates of the seller's country.
+    cbxCountry = new QComboBox(this);
+    cbxCountry->setObjectName(QStringLiteral("cbxCountry"));
+    cbxCountry->setGeometry(EditLeft, 360, EditWidth, 21);
+    for (const billing::Country& country : billing::knownCountries())
+        cbxCountry->addItem(billing::countryName(country.code), country.code);
+    cbxCountry->addItem(tr("Another country"), QString());
+    const int local = cbxCountry->findData(QLocale::territoryToCode(QLocale().territory()));
+    cbxCountry->setCurrentIndex(local >= 0 ? local : cbxCountry->count() - 1);
+    lblCountry = ui::addLabel(this, QStringLiteral("lblCountry"), tr("Country of your business"),
+                              QRect(Indent, 363, 150, 16));
+    lblCountry->setBuddy(cbxCountry);
 
     const ui::ButtonPanel buttons = ui::addButtonPanel(this, 290, 372);
     Panel1 = buttons.panel;
@@ -115,6 +131,11 @@ void TWelcomeForm::CreateServerControls()
     btnTestConnection->setGeometry(EditLeft, 326, 140, 25);
 }
 
+QString TWelcomeForm::Country() const
+{
+    return rbPersonal->isChecked() ? cbxCountry->currentData().toString() : QString();
+}
+
 QString TWelcomeForm::Password() const
 {
     return rbServer->isChecked() ? edtPassword->text() : QString();
@@ -124,6 +145,8 @@ void TWelcomeForm::UpdateChoice()
 {
     const bool server = rbServer->isChecked();
     cbDemoData->setEnabled(!server);
+    cbxCountry->setEnabled(!server);
+    lblCountry->setEnabled(!server);
     for (QWidget* widget : std::initializer_list<QWidget*>{
              edtServer, edtServerLabel, edtPort, edtPortLabel, edtDatabase, edtDatabaseLabel, edtUser,
              edtUserLabel, edtPassword, edtPasswordLabel, edtRole, edtRoleLabel, cbRememberPassword,

@@ -5,6 +5,7 @@
 #include <QStringList>
 
 class QCheckBox;
+class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -26,6 +27,8 @@ public:
     QStringList Settings() const { return FSettings; }
     QString Password() const;
     bool CreatedPersonalDatabase() const { return FCreated; }
+    // The country of business chosen for a new database (ISO 3166 code), empty for another one.
+    QString Country() const;
 
     QLabel* lblIntro;
     QRadioButton* rbPersonal;
@@ -46,6 +49,8 @@ public:
     QLineEdit* edtRole;
     QCheckBox* cbRememberPassword;
     QPushButton* btnTestConnection;
+    QLabel* lblCountry;
+    QComboBox* cbxCountry;
     QFrame* Panel1;
     QPushButton* BitBtn1;
     QPushButton* BitBtn2;

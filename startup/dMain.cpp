@@ -5,6 +5,7 @@
 #include "LoginPrompt.h"
 #include "SettingsLocation.h"
 #include "Welcome.h"
+#include "billing/countries.h"
 #include "dbaccess/connection.h"
 #include "dbaccess/databaseerror.h"
 #include "dbaccess/secret.h"
@@ -14,6 +15,7 @@
 #include "forms/localwait.h"
 #include "session/reconnection.h"
 #include "session/waitcursor.h"
+#include "session/writetransaction.h"
 
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -229,7 +231,20 @@ bool TdmMain::RunWelcome()
         FollowCalendar(RangeFollows::Month);
         RememberDateRange();
     }
-    return Login() == LoginEnd::Unreachable;
+    const bool unreachable = Login() == LoginEnd::Unreachable;
+    if (FDConnection->isOpen() && dialog.CreatedPersonalDatabase()) {
+        if (const billing::Country* country = billing::countryOf(dialog.Country()))
+            SetCountryOfBusiness(*country);
+    }
+    return unreachable;
+}
+
+void TdmMain::SetCountryOfBusiness(const billing::Country& country)
+{
+    db::Transaction write;
+    write.setConnection(FDConnection);
+    write.setOptions({false, db::Transaction::Isolation::Snapshot, false});
+    session::writeInTransaction(&write, [&] { billing::setCountryOfBusiness(&write, country); });
 }
 
 void TdmMain::DataModuleDestroy()

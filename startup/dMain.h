@@ -57,6 +57,10 @@ public:
 
 // The data module: the connection, the read transaction, the command pictures and the operating
 // range of dates. One exists while the program runs, reached through dmMain.
+namespace billing {
+struct Country;
+}
+
 class TdmMain : public QObject
 {
     Q_OBJECT
@@ -121,6 +125,8 @@ private:
     // Asks whether to set up the connection again after an Unreachable end; true for the Welcome dialog.
     bool OfferWelcome(const std::exception& e);
     bool RunWelcome();
+    // A new database takes the VAT rates of the country chosen in the Welcome dialog.
+    void SetCountryOfBusiness(const billing::Country& country);
     // The range a notification announced is kept for the next start in the user's settings; a start
     // with none kept begins with the initial values.
     void LoadRememberedDateRange();

@@ -466,6 +466,10 @@ chmod 600 %1</translation>
         <source>All files (*)</source>
         <translation>Alle Dateien (*)</translation>
     </message>
+    <message>
+        <source>Use the VAT rates of %1 (%2)? The rates your goods use are kept.</source>
+        <translation>Die Steuersätze von %1 übernehmen (%2)? Die Steuersätze, die Ihre Artikel verwenden, bleiben erhalten.</translation>
+    </message>
 </context>
 <context>
     <name>TEditCustomerForm</name>
@@ -1527,6 +1531,14 @@ chmod 600 %1</translation>
         <source>The connection to the database works.</source>
         <translation>Die Verbindung zur Datenbank funktioniert.</translation>
     </message>
+    <message>
+        <source>Another country</source>
+        <translation>Anderes Land</translation>
+    </message>
+    <message>
+        <source>Country of your business</source>
+        <translation>Land Ihres Unternehmens</translation>
+    </message>
 </context>
 <context>
     <name>TdmMain</name>
@@ -1768,6 +1780,65 @@ chmod 600 %1</translation>
     <message>
         <source>Field &apos;%1&apos; not found</source>
         <translation>Feld „%1“ nicht gefunden</translation>
+    </message>
+</context>
+<context>
+    <name>billing::countries</name>
+    <message>
+        <source>Germany</source>
+        <translation>Deutschland</translation>
+    </message>
+    <message>
+        <source>Austria</source>
+        <translation>Österreich</translation>
+    </message>
+    <message>
+        <source>Switzerland</source>
+        <translation>Schweiz</translation>
+    </message>
+    <message>
+        <source>France</source>
+        <translation>Frankreich</translation>
+    </message>
+    <message>
+        <source>Belgium</source>
+        <translation>Belgien</translation>
+    </message>
+    <message>
+        <source>Netherlands</source>
+        <translation>Niederlande</translation>
+    </message>
+    <message>
+        <source>Luxembourg</source>
+        <translation>Luxemburg</translation>
+    </message>
+    <message>
+        <source>Ireland</source>
+        <translation>Irland</translation>
+    </message>
+    <message>
+        <source>United Kingdom</source>
+        <translation>Vereinigtes Königreich</translation>
+    </message>
+    <message>
+        <source>Spain</source>
+        <translation>Spanien</translation>
+    </message>
+    <message>
+        <source>Italy</source>
+        <translation>Italien</translation>
+    </message>
+    <message>
+        <source>Poland</source>
+        <translation>Polen</translation>
+    </message>
+    <message>
+        <source>Denmark</source>
+        <translation>Dänemark</translation>
+    </message>
+    <message>
+        <source>Sweden</source>
+        <translation>Schweden</translation>
     </message>
 </context>
 <context>

@@ -330,6 +330,81 @@ private slots:
         QCOMPARE(again.edtElectronicAddress->text(), QStringLiteral("invoices@quillbrook.example"));
     }
 
+    void countryOfBusiness_data()
+    {
+        QTest::addColumn<bool>("germanRates");
+        QTest::addColumn<QString>("country");
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<QStringList>("rates");
+        const QStringList german{"S 19.00 Standard 19 % standard", "S 7.00 Reduced 7 %"};
+        QTest::newRow("moving to Ireland")
+            << true << "ie"
+            << "Yes" << QStringList{"S 19.00 Standard 19 %",          "S 23.00 Standard 23 % standard",
+                                    "S 13.50 Reduced 13.5 %",         "S 9.00 Second reduced 9 %",
+                                    "S 4.80 Livestock 4.8 %",         "Z 0.00 Zero rated",
+                                    "E 0.00 Exempt: Exempt from VAT."};
+        QTest::newRow("moving to Ireland, keeping the rates") << true << "IE"
+                                                              << "No" << german;
+        QTest::newRow("the same rates ask nothing") << true << "DE"
+                                                    << "" << german;
+        QTest::newRow("no rates yet ask nothing")
+            << false << "FR"
+            << ""
+            << QStringList{"S 20.00 Taux normal 20 % standard", "S 10.00 Taux intermédiaire 10 %",
+                           "S 5.50 Taux réduit 5,5 %", "S 2.10 Taux particulier 2,1 %",
+                           "E 0.00 Franchise en base: TVA non applicable, art. 293 B du CGI."};
+    }
+
+    // Another country of business brings its VAT rates, after a question when the company has others;
+    // a rate the goods use stays, no longer the standard one.
+    void countryOfBusiness()
+    {
+        QFETCH(bool, germanRates);
+        QFETCH(QString, country);
+        QFETCH(QString, answer);
+        QFETCH(QStringList, rates);
+        if (germanRates) {
+            seedGermanRates();
+            database().exec(
+                "INSERT INTO product (product_id, name, price, vat_rate_id) VALUES (1, 'Desk', 10, 1)");
+        }
+        database().exec("INSERT INTO company (company_id, name, country_code) VALUES (1, 'Quill', 'GB')");
+        QString question;
+        whenModal([&](QWidget* w) {
+            auto* form = qobject_cast<TEditCompanyForm*>(w);
+            QVERIFY(form);
+            retypeInto(form, "edtCountryCode", country);
+            if (!answer.isEmpty())
+                qbtest::whenMessage(&question, answer);
+            QTest::mouseClick(form->BitBtn1, Qt::LeftButton);
+        });
+        {
+            TEditCompanyForm form;
+            form.showModal();
+        }
+        QVERIFY(waitForModalsDone());
+        QCOMPARE(question, answer.isEmpty()
+                               ? QString()
+                               : QStringLiteral("Use the VAT rates of Ireland (23 %, 13.5 %, 9 %, "
+                                                "4.8 %)? The rates your goods use are kept."));
+        QStringList have;
+        for (const QVariantList& row :
+             database().selectRows("SELECT category, rate, name, exemption_reason, is_standard FROM vat_rate "
+                                   "ORDER BY vat_rate_id")) {
+            QString text = row[0].toString().trimmed() + u' ' + QString::number(row[1].toDouble(), 'f', 2) +
+                           u' ' + row[2].toString();
+            if (!row[3].isNull())
+                text += QStringLiteral(": ") + row[3].toString();
+            if (row[4].toInt() == 1)
+                text += QStringLiteral(" standard");
+            have << text;
+        }
+        QCOMPARE(have, rates);
+        QCOMPARE(database().selectValue("SELECT country_code FROM company").toString(), country.toUpper());
+        QCOMPARE(database().selectValue("SELECT vat_rate_id FROM product").toInt(), germanRates ? 1 : 0);
+        QCOMPARE(qbtest::shownMessages(), answer.isEmpty() ? QStringList() : QStringList{question});
+    }
+
     void customerTaxDetails_data()
     {
         QTest::addColumn<QString>("treatment");

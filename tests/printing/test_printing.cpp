@@ -1483,7 +1483,7 @@ private slots:
                                                          {"Summe Umsatzsteuer", "239,60"},
                                                          {"Gesamtbetrag (EUR)", "1.546,10"},
                                                          {"USt-IdNr.: DE123456789"},
-                                                         {"IBAN: DE89370400440532013000"}})
+                                                         {"IBAN: DE89 3704 0044 0532 0130 00"}})
             QVERIFY2(hasRow(text, row), qPrintable(row.join(" | ") + "\n" + text));
         QVERIFY(text.contains("Nettobetrag: 1.306,50"));
         // pdftotext may join a narrow "7 %" into "7%".

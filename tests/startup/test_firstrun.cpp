@@ -14,8 +14,10 @@
 #include "support/testmain.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLabel>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -62,6 +64,8 @@ private slots:
 
     void personalDatabase_data();
     void personalDatabase();
+    void countryOfBusiness_data();
+    void countryOfBusiness();
     void serverConnection_data();
     void serverConnection();
     void serverAndDatabaseAreNeeded_data();
@@ -177,6 +181,89 @@ void TestFirstRun::personalDatabase()
     QVERIFY(!dm->CompanyDetailsNeeded());
     QCOMPARE(range(),
              (demo ? expected : QStringList{"2027-03-01T00:00:00.000Z", "2027-03-31T23:59:59.999Z"}));
+}
+
+void TestFirstRun::countryOfBusiness_data()
+{
+    QTest::addColumn<QString>("country");
+    QTest::addColumn<QString>("code");
+    QTest::addColumn<QStringList>("rates");
+    QTest::newRow("Germany") << "Germany"
+                             << "DE"
+                             << QStringList{
+                                    "S 19.00 Regelsatz 19 % standard", "S 7.00 Ermäßigt 7 %",
+                                    "Z 0.00 Nullsatz 0 %",
+                                    "E 0.00 Steuerfrei: Steuerfreie Leistung gemäß § 4 UStG.",
+                                    "E 0.00 Kleinunternehmer: Gemäß § 19 UStG wird keine Umsatzsteuer "
+                                    "berechnet."};
+    QTest::newRow("Ireland") << "Ireland"
+                             << "IE" << QStringList{"S 23.00 Standard 23 % standard",
+                                                    "S 13.50 Reduced 13.5 %",
+                                                    "S 9.00 Second reduced 9 %",
+                                                    "S 4.80 Livestock 4.8 %",
+                                                    "Z 0.00 Zero rated",
+                                                    "E 0.00 Exempt: Exempt from VAT."};
+    QTest::newRow("Netherlands") << "Netherlands"
+                                 << "NL"
+                                 << QStringList{"S 21.00 Algemeen tarief 21 % standard",
+                                                "S 9.00 Verlaagd tarief 9 %", "Z 0.00 Nultarief 0 %",
+                                                "E 0.00 Vrijgesteld: Vrijgesteld van btw."};
+    QTest::newRow("another country") << "Another country"
+                                     << ""
+                                     << QStringList{"S 19.00 Standard 19 % standard", "S 7.00 Reduced 7 %",
+                                                    "Z 0.00 Zero rated", "E 0.00 Exempt: Exempt from VAT."};
+}
+
+// The seller's country chosen for a new database gives it that country's VAT rates, named in the
+// language of its documents.
+void TestFirstRun::countryOfBusiness()
+{
+    QFETCH(QString, country);
+    QFETCH(QString, code);
+    QFETCH(QStringList, rates);
+    whenModal([&](QWidget* window) {
+        auto* dialog = qobject_cast<TWelcomeForm*>(window);
+        QVERIFY2(dialog, "the Welcome dialog was expected");
+        // Under a locale without a country, none of the known ones is proposed.
+        QCOMPARE(dialog->cbxCountry->currentText(), QStringLiteral("Another country"));
+        QCOMPARE(dialog->lblCountry->text(), QStringLiteral("Country of your business"));
+        QVERIFY(dialog->cbxCountry->isEnabled());
+        dialog->rbServer->setChecked(true);
+        QVERIFY(!dialog->cbxCountry->isEnabled());
+        dialog->rbPersonal->setChecked(true);
+        dialog->cbxCountry->setCurrentIndex(dialog->cbxCountry->findText(country));
+        clickButton(dialog, QStringLiteral("BitBtn1"));
+    });
+    auto dm = start();
+    QVERIFY(dm->FDConnection->isOpen());
+    QVERIFY(shownMessages().isEmpty());
+    QStringList have;
+    db::Transaction read;
+    read.setConnection(dm->FDConnection);
+    read.setOptions({true, db::Transaction::Isolation::Snapshot, false});
+    read.start();
+    for (int id = 0;;) {
+        const auto row = db::selectRow(
+            dm->FDConnection, &read,
+            QStringLiteral("SELECT FIRST 1 vat_rate_id, category, rate, name, exemption_reason, is_standard "
+                           "FROM vat_rate WHERE vat_rate_id > ? ORDER BY vat_rate_id"),
+            {id});
+        if (row.empty())
+            break;
+        id = row[0].toInt();
+        QString text = row[1].toString().trimmed() + u' ' + QString::number(row[2].toDouble(), 'f', 2) +
+                       u' ' + row[3].toString();
+        if (!row[4].isNull())
+            text += QStringLiteral(": ") + row[4].toString();
+        if (row[5].toInt() == 1)
+            text += QStringLiteral(" standard");
+        have << text;
+    }
+    const auto company =
+        db::selectRow(dm->FDConnection, &read, QStringLiteral("SELECT country_code FROM company"));
+    read.commit();
+    QCOMPARE(have, rates);
+    QCOMPARE(company.empty() ? QString() : company.front().toString().trimmed(), code);
 }
 
 void TestFirstRun::serverConnection_data()

@@ -1,6 +1,7 @@
 #include "Quillbrook.h"
 
 #include "forms/application.h"
+#include "forms/termination.h"
 #include "mainwindow/Main.h"
 #include "startup/dMain.h"
 
@@ -10,8 +11,13 @@
 
 int RunQuillbrook(ui::Application& application)
 {
-    new TdmMain(nullptr); // sets dmMain
-    if (!dmMain->Terminated()) {
+    ui::endOnTerminate([] {
+        if (MainForm)
+            MainForm->close();
+    });
+    new TdmMain(nullptr);      // sets dmMain
+    ui::takeTerminateSignal(); // the client library has started by now
+    if (!dmMain->Terminated() && !ui::isTerminating()) {
         MainForm = new TMainForm();
         MainForm->show();
         // A database made just now has no seller yet: its details come first, for the first invoice.

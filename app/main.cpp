@@ -2,6 +2,7 @@
 #include "forms/application.h"
 #include "startup/ApplicationFont.h"
 #include "startup/PersonalDatabase.h"
+#include "startup/SchemaUpgrade.h"
 #include "startup/SettingsLocation.h"
 #include "startup/Translations.h"
 
@@ -18,6 +19,17 @@ struct CommandLine
         QStringLiteral("config"),
         QCoreApplication::translate("main", "Read the connection settings from <file>."),
         QCoreApplication::translate("main", "file")};
+    QCommandLineOption upgradeDatabase{
+        QStringLiteral("upgrade-database"),
+        QCoreApplication::translate("main",
+                                    "Upgrade the database <path> (a file, server:/file or an alias) to "
+                                    "this program's version, as its owner or SYSDBA, and end."),
+        QCoreApplication::translate("main", "path")};
+    QCommandLineOption user{QStringLiteral("user"),
+                            QCoreApplication::translate(
+                                "main", "The account for --upgrade-database (else ISC_USER); its password is "
+                                        "ISC_PASSWORD's or asked for."),
+                            QCoreApplication::translate("main", "name")};
 
     CommandLine()
     {
@@ -28,6 +40,8 @@ struct CommandLine
         parser.addHelpOption();
         parser.addVersionOption();
         parser.addOption(config);
+        parser.addOption(upgradeDatabase);
+        parser.addOption(user);
     }
 };
 
@@ -69,6 +83,13 @@ int main(int argc, char** argv)
             commandLine.parser.showHelp(0);
         if (commandLine.parser.isSet(QStringLiteral("version")))
             commandLine.parser.showVersion();
+        // The administrator's upgrade of a shared database needs no display either.
+        if (commandLine.parser.isSet(commandLine.upgradeDatabase)) {
+            PrepareEmbeddedEngine();
+            return RunUpgradeDatabaseCommand(ClientLibraryPath(),
+                                             commandLine.parser.value(commandLine.upgradeDatabase),
+                                             commandLine.parser.value(commandLine.user));
+        }
     }
 
     ui::Application application(argc, argv);

@@ -358,17 +358,18 @@ void TCatalogForm::SetFindSource(const QString& AColumns, const QString& ATable,
 {
     FNameSize = ANameSize;
     ui::setCharacterLimit(edtFind, ANameSize);
-    // The beginnings come through the index on UPPER(name); the inner matches are a scan of the
-    // table in any case, sorted rather than read along the name index, which would visit every row
-    // in index order before a rare match.
+    // The beginnings are read along the index on the upper-case copy of the name and the key, which
+    // gives their whole order, so the first rows come without sorting every match. The inner matches
+    // are a scan of the table in any case, sorted rather than read along the name index, which would
+    // visit every row in index order before a rare match.
     const QString text =
         QStringLiteral("UPPER(CAST(:FIND AS VARCHAR(%1) CHARACTER SET UTF8) COLLATE UNICODE)").arg(ANameSize);
     const QString table = ATable.toUpper();
     FFindSql = {
         QStringLiteral("SELECT %1 FROM (").arg(AColumns),
         QStringLiteral("    SELECT %1 FROM %2").arg(AColumns, ATable),
-        QStringLiteral("    WHERE UPPER(name) STARTING WITH %1").arg(text),
-        QStringLiteral("    ORDER BY UPPER(name), %1)").arg(AKey),
+        QStringLiteral("    WHERE name_upper STARTING WITH %1").arg(text),
+        QStringLiteral("    ORDER BY name_upper, %1)").arg(AKey),
         QStringLiteral("UNION ALL"),
         QStringLiteral("SELECT %1 FROM (").arg(AColumns),
         QStringLiteral("    SELECT %1 FROM %2").arg(AColumns, ATable),

@@ -1,6 +1,7 @@
 #include "connection.h"
 
 #include "busy.h"
+#include "cancellation.h"
 #include "client.h"
 #include "databaseerror.h"
 #include "status.h"
@@ -98,8 +99,10 @@ private:
 
 // The client library's connect waits as long as the operating system does (about two minutes) for a
 // server whose packets are dropped. So the server is knocked on first, each of its addresses in
-// turn, for at most the timeout in all; a refusal is left to the client library to report.
-void waitForServer(Client* client, const QString& server, const QString& port, int seconds)
+// turn, for at most the timeout in all; a refusal is left to the client library to report. A stop
+// asked meanwhile ends the knocking as a cancel.
+void waitForServer(Client* client, const QString& server, const QString& port, int seconds,
+                   const std::atomic<bool>& stopped)
 {
     if (seconds == 0)
         return;
@@ -122,8 +125,13 @@ void waitForServer(Client* client, const QString& server, const QString& port, i
             pollfd waiting{fd, POLLOUT, 0};
             int ready = 0;
             do
-                ready = poll(&waiting, 1, int(qMin<qint64>(deadline.remainingTime(), 1000)));
-            while ((ready == 0 && !deadline.hasExpired()) || (ready < 0 && errno == EINTR));
+                ready = poll(&waiting, 1, int(qMin<qint64>(deadline.remainingTime(), 50)));
+            while ((ready == 0 && !deadline.hasExpired() && !stopped) || (ready < 0 && errno == EINTR));
+            if (stopped) {
+                ::close(fd);
+                freeaddrinfo(addresses);
+                throw cancelledError();
+            }
             int error = 0;
             socklen_t length = sizeof error;
             if (ready > 0 && getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &length) == 0)
@@ -255,7 +263,6 @@ void Connection::open()
 
     m_client = Client::load(m_clientLibrary.isEmpty() ? QStringLiteral("libfbclient.so.2") : m_clientLibrary);
     BusyScope busy;
-    Status status(m_client.get());
     ParameterBlock dpb;
     // Every text of the layer travels as UTF-8, so that is the default character set.
     QString charset = param(QStringLiteral("CharacterSet")).trimmed();
@@ -280,11 +287,34 @@ void Connection::open()
     if (timeout > 0)
         dpb.addNumber(isc_dpb_connect_timeout, quint32(timeout));
     const QString server = param(QStringLiteral("Server")).trimmed();
-    if (target.startsWith(QLatin1String("inet://")))
-        waitForServer(m_client.get(), server, param(QStringLiteral("Port")).trimmed(), timeout);
-    QByteArray file = target.toUtf8();
-    m_attachment.reset(
-        m_client->provider()->attachDatabase(&status, file.constData(), dpb.size(), dpb.data()));
+    const QString port = param(QStringLiteral("Port")).trimmed();
+    const bool remote = target.startsWith(QLatin1String("inet://"));
+    const QByteArray file = target.toUtf8();
+    Client* client = m_client.get();
+    m_openStopped = false;
+    Firebird::IAttachment* attached = m_worker->call([&]() -> Firebird::IAttachment* {
+        if (remote)
+            waitForServer(client, server, port, timeout, m_openStopped);
+        Status status(client);
+        Handle<Firebird::IAttachment> attachment(
+            client->provider()->attachDatabase(&status, file.constData(), dpb.size(), dpb.data()));
+        {
+            std::lock_guard lock(m_stopLock);
+            if (!m_openStopped) {
+                m_stoppable = attachment.get();
+                m_stopClient = client;
+                return attachment.release();
+            }
+        }
+        // Stopped while the server was being reached: the user no longer waits for this login.
+        try {
+            attachment.end([&](Firebird::IAttachment* a) { a->detach(&status); });
+        } catch (const DatabaseError&) {
+            // The handle releases it.
+        }
+        throw cancelledError();
+    });
+    m_attachment.reset(attached);
     m_lost = false;
 }
 
@@ -295,13 +325,7 @@ void Connection::close()
     emit aboutToClose();
     for (Transaction* t : m_transactions)
         t->rollbackSilently();
-    Status status(m_client.get());
-    try {
-        m_worker->run([&] { m_attachment.end([&](Firebird::IAttachment* a) { a->detach(&status); }); });
-    } catch (const DatabaseError&) {
-        // The attachment is dropped in any case; the handle releases it.
-    }
-    m_attachment.reset();
+    detachOnWorker();
 }
 
 void Connection::drop()
@@ -311,31 +335,42 @@ void Connection::drop()
     m_lost = true;
     // The server may keep the socket of an attachment it ended without ever answering on it again:
     // close the client's side first, so that every call below fails at once instead of waiting.
-    Status status(m_client.get());
-    try {
-        m_attachment->cancelOperation(&status, fb_cancel_abort);
-    } catch (const DatabaseError&) {
-        // Expected: the attachment is dead.
-    }
+    stopOperation(true);
     emit aboutToDrop();
     // Each release below fails; the client's handles are freed all the same.
     for (Transaction* t : m_transactions)
         t->rollbackSilently();
-    try {
-        m_attachment.end([&](Firebird::IAttachment* a) { a->detach(&status); });
-    } catch (const DatabaseError&) {
-        // Expected as well; the handle releases the attachment.
+    detachOnWorker();
+}
+
+void Connection::detachOnWorker()
+{
+    {
+        // From here on no stop reaches the attachment; one that runs now ends before the detach begins.
+        std::lock_guard lock(m_stopLock);
+        m_stoppable = nullptr;
     }
-    m_attachment.reset();
+    Handle<Firebird::IAttachment> ending = std::move(m_attachment);
+    Client* client = m_client.get();
+    try {
+        m_worker->runToEnd([&] {
+            Status status(client);
+            ending.end([&](Firebird::IAttachment* a) { a->detach(&status); });
+        });
+    } catch (const DatabaseError&) {
+        // The attachment is dropped in any case; the handle releases it.
+    }
 }
 
 void Connection::stopOperation(bool abort)
 {
-    if (!m_attachment)
+    std::lock_guard lock(m_stopLock);
+    m_openStopped = true;
+    if (!m_stoppable)
         return;
-    Status status(m_client.get());
+    Status status(m_stopClient);
     try {
-        m_attachment->cancelOperation(&status, abort ? fb_cancel_abort : fb_cancel_raise);
+        m_stoppable->cancelOperation(&status, abort ? fb_cancel_abort : fb_cancel_raise);
     } catch (const DatabaseError&) {
         // Nothing runs any more, or the link is already gone: the call ends on its own.
     }

@@ -5,7 +5,9 @@
 
 #include <QObject>
 #include <QStringList>
+#include <atomic>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 namespace db {
@@ -36,6 +38,8 @@ public:
     QString param(const QString& key) const;                 // empty when absent
     void setParam(const QString& key, const QString& value); // replaces the key's line or appends one
 
+    // Both attach and detach on the worker, waited for through the waiter: a server that does not
+    // answer leaves the windows painting, and Esc or giving up ends the wait.
     void open();  // throws db::DatabaseError
     void close(); // rolls back every active transaction first; never throws
     bool isOpen() const { return bool(m_attachment); }
@@ -61,6 +65,7 @@ signals:
 private:
     QString connectionString() const;
     void stopOperation(bool abort); // on the waiting thread, while the worker runs a call
+    void detachOnWorker();          // lets go of the attachment, as the last call made on it
 
     friend class Transaction;
     void attach(Transaction* t);
@@ -73,6 +78,14 @@ private:
     Secret m_password;
     std::vector<Transaction*> m_transactions;
     bool m_lost = false;
+    // What a stop may reach: the attachment from its attach until its detach begins, never after.
+    // The client library frees the attachment in the detach, so a cancel that met it there would
+    // call into freed memory; a stop holds the lock for its whole call, and the detach clears this
+    // under the lock first.
+    std::mutex m_stopLock;
+    Firebird::IAttachment* m_stoppable = nullptr;
+    Client* m_stopClient = nullptr;
+    std::atomic<bool> m_openStopped{false}; // a stop while the attachment is being made
     std::unique_ptr<Worker> m_worker;
 };
 

@@ -41,6 +41,8 @@ public:
             old->dispose();
     }
 
+    [[nodiscard]] T* release() noexcept { return std::exchange(m_object, nullptr); } // the caller owns it
+
     template <typename Call> void end(Call&& call)
     {
         if (!m_object)

@@ -33,6 +33,7 @@ BlockingWaits::~BlockingWaits()
 struct Worker::Job
 {
     std::function<void()> work;
+    bool keep = false; // not taken back by a cancel before it began
     std::exception_ptr failure;
     bool done = false;
     std::condition_variable ended;
@@ -120,12 +121,23 @@ bool Worker::isBusy() const
 
 void Worker::run(const std::function<void()>& work)
 {
+    hand(work, false);
+}
+
+void Worker::runToEnd(const std::function<void()>& work)
+{
+    hand(work, true);
+}
+
+void Worker::hand(const std::function<void()>& work, bool keep)
+{
     if (onWorkerThread()) {
         work();
         return;
     }
     auto job = std::make_shared<Job>();
     job->work = work;
+    job->keep = keep;
     {
         std::lock_guard lock(m_mutex);
         if (!m_thread.joinable())
@@ -148,7 +160,7 @@ void Worker::stopJob(const std::shared_ptr<Job>& job, Stop how)
         return;
     if (job != m_running) {
         // Not begun: it never reaches the server. A lost link fails what follows on its own.
-        if (how == Stop::Cancel) {
+        if (how == Stop::Cancel && !job->keep) {
             std::erase(m_queue, job);
             job->failure = std::make_exception_ptr(cancelledError());
             const std::function<void()> notify = finish(*job);

@@ -79,6 +79,9 @@ public:
         }
     }
     void run(const std::function<void()>& work);
+    // Work that a cancel does not take back before it began: an end the server must hear of (a detach).
+    // Giving up still cuts it once it runs.
+    void runToEnd(const std::function<void()>& work);
 
     bool isBusy() const; // a piece of work is running or waiting to run
     bool onWorkerThread() const;
@@ -88,6 +91,7 @@ private:
     class JobWait;
     // Marks the job ended, under the lock; what to notify is called once the lock is let go.
     static std::function<void()> finish(Job& job);
+    void hand(const std::function<void()>& work, bool keep);
     void loop();
     void stopJob(const std::shared_ptr<Job>& job, Stop how);
 

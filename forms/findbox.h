@@ -25,7 +25,9 @@ class FindBox : public QLineEdit
 {
     Q_OBJECT
 public:
-    static constexpr int PauseMs = 200;
+    // Short enough to go unnoticed after the last key, long enough that a search does not start and
+    // get cancelled between the keys of a word typed at speed.
+    static constexpr int PauseMs = 60;
 
     explicit FindBox(QWidget* parent = nullptr, const QString& name = QStringLiteral("edtFind"));
 

@@ -27,7 +27,6 @@ namespace {
 // has already spent since it last handled them, no more than this passes without them.
 constexpr int QuietMs = 30;
 constexpr int AtLeastQuietMs = 10;
-constexpr int IndicatorMs = 300;
 constexpr int PollMs = 10;
 
 class LocalWait;
@@ -66,6 +65,7 @@ void wakeUp()
 struct Shared
 {
     std::chrono::milliseconds offerAfter{10000};
+    std::chrono::milliseconds indicatorAfter{300};
     std::vector<LocalWait*> waits; // innermost last
     std::vector<WaitScope*> scopes;
     std::vector<QPointer<QWidget>> closeLater;
@@ -116,7 +116,7 @@ public:
         QTimer indicator;
         indicator.setSingleShot(true);
         QObject::connect(&indicator, &QTimer::timeout, &loop, [this] { showIndicator(); });
-        indicator.start(IndicatorMs);
+        indicator.start(shared().indicatorAfter);
         m_offer.setSingleShot(true);
         QObject::connect(&m_offer, &QTimer::timeout, &loop, [this] { offer(); });
         m_offer.start(shared().offerAfter);
@@ -134,6 +134,8 @@ public:
     }
     WaitScope* scope() const { return m_scope; }
     QWidget* window() const { return m_window; }
+    bool finished() const { return m_wait.finished(); }
+    bool indicatorShown() const { return m_indicator && m_indicator->isVisible(); }
     // A box opened while this waits (the offer, an error box) takes the user's input.
     bool openedMeanwhile(const QWidget* modal) const { return modal && modal != m_startModal; }
 
@@ -200,6 +202,18 @@ bool Waker::event(QEvent* event)
     return true;
 }
 
+// The wait the user sees: the innermost unfinished one whose indicator is shown. An inner wait begun
+// meanwhile (another window's search, whose pause ended) shows nothing for a while; until any does,
+// the innermost.
+LocalWait* shownWait()
+{
+    const std::vector<LocalWait*>& waits = shared().waits;
+    const auto shown = std::find_if(waits.rbegin(), waits.rend(), [](const LocalWait* wait) {
+        return wait->indicatorShown() && !wait->finished();
+    });
+    return shown != waits.rend() ? *shown : waits.back();
+}
+
 bool inMeanwhileBox(const QWidget* widget)
 {
     QWidget* modal = QApplication::activeModalWidget();
@@ -251,7 +265,7 @@ bool isInput(QEvent::Type type)
 }
 
 // Holds the user's input off the windows while the thread waits, but for the boxes opened meanwhile
-// and the widgets of a wait's scope; Esc cancels the innermost wait and a close cancels the waits of
+// and the widgets of a wait's scope; Esc cancels the wait the user sees and a close cancels the waits of
 // the window closed, which closes once no wait is left.
 class InputHold : public QObject
 {
@@ -271,16 +285,16 @@ protected:
         auto* widget = qobject_cast<QWidget*>(watched);
         if (!widget && event->type() != QEvent::Shortcut)
             return false; // delivered on to a widget, and judged there
-        LocalWait* inner = s.waits.back();
         if (widget && inMeanwhileBox(widget))
             return false;
         if (widget && isEscape(event)) {
             event->accept();
             if (event->type() == QEvent::KeyPress) {
+                LocalWait* seen = shownWait();
                 // The request the wait belongs to is cancelled whole, not just its statement.
-                if (inner->scope())
-                    inner->scope()->cancel();
-                inner->cancel();
+                if (seen->scope())
+                    seen->scope()->cancel();
+                seen->cancel();
             }
             return true;
         }
@@ -387,6 +401,11 @@ void installLocalWait()
 void setOfferAfter(std::chrono::milliseconds wait)
 {
     shared().offerAfter = wait;
+}
+
+void setIndicatorAfter(std::chrono::milliseconds wait)
+{
+    shared().indicatorAfter = wait;
 }
 
 std::chrono::milliseconds offerAfter()

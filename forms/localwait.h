@@ -12,7 +12,8 @@ namespace ui {
 // moment it simply waits; longer, it keeps handling its events (the windows paint, timers fire) while
 // the keys and clicks of the user are held off the windows, so that an action that depends on the
 // result still ends before the next one starts. The window that waits shows the busy indicator after
-// 300 ms; Esc cancels its statement; closing it cancels what it waits for and closes it once that has
+// 300 ms; Esc cancels the statement of the wait whose indicator is shown (the innermost such, or the
+// innermost wait while none shows one); closing it cancels what it waits for and closes it once that has
 // ended; after offerAfter() it offers to keep waiting or to give up, and giving up ends the
 // attachment, which then takes the lost-connection path. The data module installs it once.
 void installLocalWait();
@@ -20,6 +21,9 @@ void installLocalWait();
 // The wait after which the waiting window offers to keep waiting or to give up (10 s).
 void setOfferAfter(std::chrono::milliseconds wait);
 std::chrono::milliseconds offerAfter();
+
+// The wait after which the waiting window shows the busy indicator (300 ms); a wait reads it as it begins.
+void setIndicatorAfter(std::chrono::milliseconds wait);
 
 bool isWaiting(); // the window's thread is waiting for database work now
 // Deletes the object from the event loop once the thread no longer waits and none of the object's

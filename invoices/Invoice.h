@@ -192,6 +192,12 @@ private:
     // trWrite. False when the user said No or the issuing failed (shown); an issued document, or one
     // without lines, which cannot be issued and prints as a draft, passes without a question.
     bool IssueBeforeSending(const billing::Document& document);
+    // A public buyer's document without a buyer reference asks for it (false when the user cancels);
+    // empty when none is needed.
+    bool AskBuyerReference(const billing::Document& document, QString* reference);
+    // Issues the document in trWrite, which the caller runs: the texts it says in words first, in its
+    // language, then the issuing that keeps the rest; a reference asked for is set with it.
+    void IssueInWrite(const billing::Document& document, const QString& buyerReference);
     int currentInvoiceId() const; // throws when no invoice is current
     QStringList FInvoiceSql;
     QString FFindCondition;

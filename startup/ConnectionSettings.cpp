@@ -9,7 +9,6 @@
 #include <QSaveFile>
 #include <QSet>
 #include <QStringView>
-#include <unistd.h>
 
 namespace {
 
@@ -73,9 +72,8 @@ void CheckSettingsFilePermissions(const QString& fileName)
     if (fileName.isEmpty() || !holdsPassword(ReadIniSection(fileName, QStringLiteral("connection"))))
         return;
     const QFileInfo info(fileName);
-    const bool others = info.permission(QFileDevice::ReadOther);
-    const bool group = info.permission(QFileDevice::ReadGroup) && info.ownerId() == ::getuid();
-    if (others || group)
+    // Whoever owns it: a group or everyone that may read it is more than its owner.
+    if (info.permission(QFileDevice::ReadOther) || info.permission(QFileDevice::ReadGroup))
         throw db::Error(QCoreApplication::translate(
                             "ConnectionSettings",
                             "The settings file %1 holds a password and can be read by other users, so it is "

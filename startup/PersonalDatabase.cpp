@@ -71,6 +71,14 @@ QString DatabaseScriptsDir()
     return QDir::cleanPath(dir + QStringLiteral("/../share/quillbrook"));
 }
 
+QString ClientLibraryPath()
+{
+    const QString dir = QCoreApplication::applicationDirPath();
+    if (QFileInfo(dir + QStringLiteral("/fbclient")).isDir())
+        return dir + QStringLiteral("/fbclient/libfbclient.so");
+    return QStringLiteral("libfbclient.so.2");
+}
+
 void PrepareEmbeddedEngine()
 {
     if (qEnvironmentVariableIsEmpty("FIREBIRD_LOCK")) {

@@ -27,3 +27,6 @@ void CreatePersonalDatabase(const QString& clientLibrary, const QString& path, b
 
 // The [connection] lines of a settings file for the personal database at path: no password, no login.
 QStringList PersonalDatabaseSettings(const QString& path);
+
+// The client library: the one in fbclient/ beside the executable (a build), else the system's.
+QString ClientLibraryPath();

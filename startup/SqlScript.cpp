@@ -13,11 +13,11 @@ bool isTransactionControl(const QString& statement)
 
 } // namespace
 
-QStringList SplitSqlScript(const QString& script)
+QList<QStringList> SplitSqlScriptTransactions(const QString& script)
 {
     static const QRegularExpression setTerm(QStringLiteral("^SET\\s+TERM\\s+(\\S+)$"),
                                             QRegularExpression::CaseInsensitiveOption);
-    QStringList statements;
+    QList<QStringList> transactions{QStringList()};
     QString terminator = QStringLiteral(";");
     QString current;
     const qsizetype n = script.size();
@@ -31,7 +31,9 @@ QStringList SplitSqlScript(const QString& script)
         if (term.hasMatch())
             terminator = term.captured(1);
         else if (!isTransactionControl(statement))
-            statements << statement;
+            transactions.last() << statement;
+        else if (!transactions.last().isEmpty())
+            transactions << QStringList();
     };
     while (i < n) {
         const QChar c = script[i];
@@ -70,5 +72,15 @@ QStringList SplitSqlScript(const QString& script)
         ++i;
     }
     finish();
+    if (transactions.last().isEmpty())
+        transactions.removeLast();
+    return transactions;
+}
+
+QStringList SplitSqlScript(const QString& script)
+{
+    QStringList statements;
+    for (const QStringList& transaction : SplitSqlScriptTransactions(script))
+        statements << transaction;
     return statements;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <QStringList>
 
@@ -7,3 +8,7 @@
 // terminator, comments (-- to the line's end, /* */) and quoted texts ('...', "...") are read over,
 // COMMIT and ROLLBACK of the script are left out (the caller commits each statement).
 QStringList SplitSqlScript(const QString& script);
+
+// The same statements grouped by the script's own COMMIT and ROLLBACK: each group is what isql runs
+// between two of them, never empty.
+QList<QStringList> SplitSqlScriptTransactions(const QString& script);

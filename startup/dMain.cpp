@@ -3,6 +3,8 @@
 #include "ConnectionSettings.h"
 #include "CoreDumps.h"
 #include "LoginPrompt.h"
+#include "PersonalDatabase.h"
+#include "SchemaUpgrade.h"
 #include "SettingsLocation.h"
 #include "Welcome.h"
 #include "billing/countries.h"
@@ -13,6 +15,7 @@
 #include "forms/application.h"
 #include "forms/imagelist.h"
 #include "forms/localwait.h"
+#include "forms/termination.h"
 #include "session/reconnection.h"
 #include "session/waitcursor.h"
 #include "session/writetransaction.h"
@@ -79,11 +82,8 @@ void TdmMain::DataModuleCreate()
     FEndDate = pivot + 15 + db::encodeTime(23, 59, 59, 999);
     LoadRememberedDateRange();
 
-    const QString dir = QCoreApplication::applicationDirPath();
-    FDPhysFBDriverLink->VendorLib = dir + QStringLiteral("/fbclient/libfbclient.so");
     // An installed program has no folder "fbclient" of its own: it uses the system's client library.
-    if (!QFileInfo(dir + QStringLiteral("/fbclient")).isDir())
-        FDPhysFBDriverLink->VendorLib = QStringLiteral("libfbclient.so.2");
+    FDPhysFBDriverLink->VendorLib = ClientLibraryPath();
     FDConnection->setClientLibrary(FDPhysFBDriverLink->VendorLib);
 
     // From here on a password may be in memory: config.ini's, then the one typed at login.
@@ -103,7 +103,7 @@ void TdmMain::DataModuleCreate()
     }
     while (welcome && !FDConnection->isOpen())
         welcome = RunWelcome();
-    if (!FDConnection->isOpen()) {
+    if (!FDConnection->isOpen() || !SchemaVersionFits()) {
         m_terminated = true;
         return;
     }
@@ -112,11 +112,48 @@ void TdmMain::DataModuleCreate()
     session::setReconnection({[this] { FDConnection->drop(); }, [this] { Reconnect(); }});
 }
 
+bool TdmMain::SchemaVersionFits()
+{
+    const int version = DatabaseSchemaVersion(FDConnection);
+    if (version == ProgramSchemaVersion())
+        return true;
+    const QString database = FDConnection->param(QStringLiteral("Database")).trimmed();
+    const QString server = FDConnection->param(QStringLiteral("Server")).trimmed();
+    const QString port = FDConnection->param(QStringLiteral("Port")).trimmed();
+    const bool personal =
+        server.isEmpty() || FDConnection->param(QStringLiteral("Protocol"))
+                                    .trimmed()
+                                    .compare(QLatin1String("Local"), Qt::CaseInsensitive) == 0;
+    FDConnection->close();
+    if (version > ProgramSchemaVersion()) {
+        ui::showError(NewerDatabaseText(database, version));
+        return false;
+    }
+    if (!personal) {
+        // The database as the client library names it on the administrator's command line.
+        const QString host = server.contains(u':') ? u'[' + server + u']' : server;
+        ui::showError(OlderSharedDatabaseText(
+            QStringLiteral("inet://") + host + (port.isEmpty() ? QString() : u':' + port) + u'/' + database,
+            version));
+        return false;
+    }
+    // A personal database made by an earlier version: its owner is this user, so the program upgrades it.
+    try {
+        UpgradePersonalDatabase(FDPhysFBDriverLink->VendorLib, database);
+    } catch (const std::exception& e) {
+        ui::showError(e);
+        return false;
+    }
+    FDConnection->open();
+    return true;
+}
+
 void TdmMain::Reconnect()
 {
     FDConnection->drop();
     // The connection still holds the password of the login, as it has since the login.
     FDConnection->open();
+    ui::takeTerminateSignal();
     trRead->start();
     emit ConnectionRestored();
 }

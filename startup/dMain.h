@@ -125,6 +125,9 @@ private:
     // Asks whether to set up the connection again after an Unreachable end; true for the Welcome dialog.
     bool OfferWelcome(const std::exception& e);
     bool RunWelcome();
+    // The database's schema version against the program's: a personal database of an earlier version
+    // is upgraded; false, with the reason shown and the connection closed, when the program cannot use it.
+    bool SchemaVersionFits();
     // A new database takes the VAT rates of the country chosen in the Welcome dialog.
     void SetCountryOfBusiness(const billing::Country& country);
     // The range a notification announced is kept for the next start in the user's settings; a start

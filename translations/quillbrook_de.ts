@@ -34,6 +34,61 @@ chmod 600 %1</translation>
     </message>
 </context>
 <context>
+    <name>SchemaUpgrade</name>
+    <message>
+        <source>Cannot read the upgrade script %1</source>
+        <translation>Das Aktualisierungsskript %1 kann nicht gelesen werden</translation>
+    </message>
+    <message>
+        <source>The upgrade step %1 (%2) failed: %3</source>
+        <translation>Der Aktualisierungsschritt %1 (%2) ist fehlgeschlagen: %3</translation>
+    </message>
+    <message>
+        <source>The database %1 is to be upgraded to version %2, but another program has it open. Close that program and start Quillbrook again.</source>
+        <translation>Die Datenbank %1 muss auf Version %2 aktualisiert werden, ist aber in einem anderen Programm geöffnet. Schließen Sie dieses Programm und starten Sie Quillbrook erneut.</translation>
+    </message>
+    <message>
+        <source>The database %1 could not be upgraded from version %2 to version %3: %4 The database is left as it was.</source>
+        <translation>Die Datenbank %1 konnte nicht von Version %2 auf Version %3 aktualisiert werden: %4 Die Datenbank ist unverändert geblieben.</translation>
+    </message>
+    <message>
+        <source>the folder %1 cannot be made.</source>
+        <translation>Der Ordner %1 kann nicht angelegt werden.</translation>
+    </message>
+    <message>
+        <source>the copy %1 cannot be written.</source>
+        <translation>Die Kopie %1 kann nicht geschrieben werden.</translation>
+    </message>
+    <message>
+        <source>the upgraded copy cannot replace it.</source>
+        <translation>Die aktualisierte Kopie kann sie nicht ersetzen.</translation>
+    </message>
+    <message>
+        <source>The database %1 has version %2 of the database&apos;s structure, made by a newer Quillbrook; this program knows versions up to %3. Install the newer Quillbrook to open it; nothing was changed.</source>
+        <translation>Die Datenbank %1 hat die Strukturversion %2 einer neueren Quillbrook-Version; dieses Programm kennt Versionen bis %3. Installieren Sie das neuere Quillbrook, um sie zu öffnen; es wurde nichts geändert.</translation>
+    </message>
+    <message>
+        <source>The database %1 on the server has version %2 of the database&apos;s structure; this program needs version %3. Ask the administrator of the database to upgrade it, as the database&apos;s owner, with:
+
+quillbrook --upgrade-database %1</source>
+        <translation>Die Datenbank %1 auf dem Server hat die Strukturversion %2; dieses Programm braucht Version %3. Bitten Sie den Administrator der Datenbank, sie als Eigentümer der Datenbank zu aktualisieren mit:
+
+quillbrook --upgrade-database %1</translation>
+    </message>
+    <message>
+        <source>Password of %1: </source>
+        <translation>Passwort von %1: </translation>
+    </message>
+    <message>
+        <source>The database %1 is up to date: version %2.</source>
+        <translation>Die Datenbank %1 ist aktuell: Version %2.</translation>
+    </message>
+    <message>
+        <source>The database %1 is upgraded from version %2 to version %3.</source>
+        <translation>Die Datenbank %1 ist von Version %2 auf Version %3 aktualisiert.</translation>
+    </message>
+</context>
+<context>
     <name>ServerMessages</name>
     <message>
         <source>The quantity must be greater than zero</source>
@@ -1066,6 +1121,30 @@ chmod 600 %1</translation>
         <source>VAT</source>
         <translation>USt.</translation>
     </message>
+    <message>
+        <source>These drafts are sent only once they are issued:</source>
+        <translation>Diese Entwürfe werden erst versandt, wenn sie ausgestellt sind:</translation>
+    </message>
+    <message>
+        <source>Issue them now? Once issued they can no longer be changed. No leaves them out.</source>
+        <translation>Jetzt ausstellen? Ausgestellt können sie nicht mehr geändert werden. Nein lässt sie aus.</translation>
+    </message>
+    <message>
+        <source>It is a draft for a public buyer without the buyer reference: save it as an e-invoice on its own, which asks for the reference.</source>
+        <translation>Es ist ein Entwurf für einen öffentlichen Auftraggeber ohne Käuferreferenz: Speichern Sie ihn einzeln als E-Rechnung, dabei wird nach der Referenz gefragt.</translation>
+    </message>
+    <message>
+        <source>It is a draft and was not issued: issue it to send it.</source>
+        <translation>Es ist ein Entwurf und wurde nicht ausgestellt: Stellen Sie ihn aus, um ihn zu versenden.</translation>
+    </message>
+    <message>
+        <source>These invoices were not written: they lack what the rules require.</source>
+        <translation>Diese Rechnungen wurden nicht geschrieben: Ihnen fehlt, was die Regeln verlangen.</translation>
+    </message>
+    <message>
+        <source>%1 goes to a public buyer, whose e-invoices need the buyer reference (Leitweg-ID). Buyer reference:</source>
+        <translation>%1 geht an einen öffentlichen Auftraggeber, dessen E-Rechnungen die Käuferreferenz (Leitweg-ID) brauchen. Käuferreferenz:</translation>
+    </message>
 </context>
 <context>
     <name>TInvoicePainter</name>
@@ -1781,6 +1860,26 @@ chmod 600 %1</translation>
         <source>Field &apos;%1&apos; not found</source>
         <translation>Feld „%1“ nicht gefunden</translation>
     </message>
+    <message>
+        <source>The amount of %1 will be refunded to your account %2.</source>
+        <translation>Der Betrag von %1 wird auf Ihr Konto %2 erstattet.</translation>
+    </message>
+    <message>
+        <source>The amount of %1 will be offset against your open or next invoices.</source>
+        <translation>Der Betrag von %1 wird mit Ihren offenen oder nächsten Rechnungen verrechnet.</translation>
+    </message>
+    <message>
+        <source>Payable without deduction by %1.</source>
+        <translation>Zahlbar ohne Abzug bis %1.</translation>
+    </message>
+    <message>
+        <source>The invoice has neither a due date nor payment terms: enter the due date in the invoice editor.</source>
+        <translation>Die Rechnung hat weder ein Fälligkeitsdatum noch Zahlungsbedingungen: Geben Sie das Fälligkeitsdatum in der Rechnung ein.</translation>
+    </message>
+    <message>
+        <source>It was issued without the buyer reference that XRechnung requires: send it as Factur-X, or correct it with a credit note and issue a new invoice with the reference.</source>
+        <translation>Sie wurde ohne die Käuferreferenz ausgestellt, die XRechnung verlangt: Senden Sie sie als Factur-X, oder korrigieren Sie sie mit einer Rechnungskorrektur und stellen Sie eine neue Rechnung mit der Referenz aus.</translation>
+    </message>
 </context>
 <context>
     <name>billing::countries</name>
@@ -2049,6 +2148,22 @@ chmod 600 %1</translation>
     <message>
         <source>Cannot read the settings file %1</source>
         <translation>Die Einstellungsdatei %1 lässt sich nicht lesen</translation>
+    </message>
+    <message>
+        <source>Upgrade the database &lt;path&gt; (a file, server:/file or an alias) to this program&apos;s version, as its owner or SYSDBA, and end.</source>
+        <translation>Die Datenbank &lt;Pfad&gt; (Datei, Server:/Datei oder Alias) als Eigentümer oder SYSDBA auf die Version dieses Programms aktualisieren und beenden.</translation>
+    </message>
+    <message>
+        <source>path</source>
+        <translation>Pfad</translation>
+    </message>
+    <message>
+        <source>The account for --upgrade-database (else ISC_USER); its password is ISC_PASSWORD&apos;s or asked for.</source>
+        <translation>Das Konto für --upgrade-database (sonst ISC_USER); das Passwort aus ISC_PASSWORD oder abgefragt.</translation>
+    </message>
+    <message>
+        <source>name</source>
+        <translation>Name</translation>
     </message>
 </context>
 <context>

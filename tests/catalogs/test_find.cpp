@@ -41,6 +41,7 @@
 #include <QPushButton>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QToolBar>
 #include <algorithm>
 #include <cerrno>
@@ -146,7 +147,10 @@ private slots:
 
     void findByName_data();
     void findByName();
+    void equalNamesInKeyOrder_data();
+    void equalNamesInKeyOrder();
     void keys();
+    void searchStartsSoonAfterTheLastKey();
     void currentRow_data();
     void currentRow();
     void tooLongText();
@@ -223,6 +227,40 @@ void TestFind::findByName()
     QCOMPARE(qbtest::shownMessages(), QStringList());
 }
 
+void TestFind::equalNamesInKeyOrder_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("goods") << "goods";
+    QTest::newRow("customers") << "customers";
+}
+
+// Names that differ only in case begin alike and come in the order of their keys, whatever order
+// they were written in; a name changed by another user is found by its new beginning.
+void TestFind::equalNamesInKeyOrder()
+{
+    QFETCH(QString, kind);
+    const QString insert = kind == "goods" ? QStringLiteral("INSERT INTO product (product_id, name, price) "
+                                                            "VALUES (%1, %2, 1)")
+                                           : QStringLiteral("INSERT INTO customer (customer_id, name) "
+                                                            "VALUES (%1, %2)");
+    const QList<std::pair<int, QString>> rows = {{3, "ANVIL"}, {1, "anvil"}, {4, "Bolt"}, {2, "Anvil"}};
+    for (const auto& [id, name] : rows)
+        database().exec(insert.arg(id).arg(qbtest::sqlLiteral(name)));
+    auto window = openCatalog(kind);
+    find(window->edtFind, "anv");
+    QCOMPARE(allColumnTexts(window->DBGrid, "Name"), (QStringList{"anvil", "Anvil", "ANVIL"}));
+
+    database().exec(kind == "goods"
+                        ? QStringLiteral("UPDATE product SET name = 'aNVIL' WHERE product_id = 4")
+                        : QStringLiteral("UPDATE customer SET name = 'aNVIL' WHERE customer_id = 4"));
+    find(window->edtFind, QString());
+    find(window->edtFind, "ANV");
+    QCOMPARE(allColumnTexts(window->DBGrid, "Name"), (QStringList{"anvil", "Anvil", "ANVIL", "aNVIL"}));
+    find(window->edtFind, "bol");
+    QCOMPARE(allColumnTexts(window->DBGrid, "Name"), QStringList());
+    QCOMPARE(qbtest::shownMessages(), QStringList());
+}
+
 void TestFind::keys()
 {
     seedGoods({"Anvil", "Bolt"}, 10.5);
@@ -258,6 +296,26 @@ void TestFind::keys()
     QVERIFY(window->DBGrid->actions().contains(window->actExport));
     QCOMPARE(window->DBGrid->contextMenuPolicy(), Qt::ActionsContextMenu);
     QVERIFY(invoices->MasterGrid->actions().contains(invoices->actExport));
+}
+
+// The search waits for the typing to pause, briefly: a tenth of a second at most after the last key.
+void TestFind::searchStartsSoonAfterTheLastKey()
+{
+    seedGoods({"Anvil", "Bolt"}, 10.5);
+    auto window = openCatalog("goods");
+    QList<QTimer*> pauses;
+    for (QTimer* timer : window->edtFind->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly))
+        if (timer->isSingleShot())
+            pauses << timer;
+    QCOMPARE(pauses.size(), 1);
+    QVERIFY(!pauses[0]->isActive());
+    window->edtFind->setFocus();
+    QTest::keyClick(window->edtFind, 'b');
+    QVERIFY(pauses[0]->isActive());
+    QVERIFY2(pauses[0]->interval() > 0 && pauses[0]->interval() <= 100,
+             qPrintable(QString::number(pauses[0]->interval())));
+    QTRY_COMPARE(window->edtFind->appliedText(), QStringLiteral("b"));
+    QCOMPARE(allColumnTexts(window->DBGrid, "Name"), QStringList{"Bolt"});
 }
 
 void TestFind::currentRow_data()

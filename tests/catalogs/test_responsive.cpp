@@ -1,8 +1,13 @@
 #include "catalogs/CatalogForm.h"
 #include "catalogs/Customers.h"
 #include "catalogs/Goods.h"
+#include "dbaccess/cancellation.h"
 #include "dbaccess/connection.h"
+#include "dbaccess/databaseerror.h"
 #include "dbaccess/query.h"
+#include "dbaccess/status.h"
+#include "dbaccess/transaction.h"
+#include "dbaccess/worker.h"
 #include "forms/application.h"
 #include "forms/dbgrid.h"
 #include "forms/findbox.h"
@@ -22,6 +27,7 @@
 #include <QScopeGuard>
 #include <QTest>
 #include <QTimer>
+#include <mutex>
 
 using namespace std::chrono_literals;
 using qbtest::database;
@@ -183,6 +189,77 @@ private slots:
         QCOMPARE(qbtest::shownMessages(), QStringList());
     }
 
+    // Two waits at once: the statement the user sees waiting (its indicator shown in the window they
+    // are in), and inside it other work begun meanwhile that shows nothing yet. Esc cancels the
+    // statement whose indicator is shown, not the innermost wait; a second Esc then cancels the other.
+    void escCancelsTheWaitShown()
+    {
+        auto window = qbtest::openCatalog("goods");
+        qbtest::focus(window->edtFind);
+        std::unique_ptr<db::Connection> seen = database().connect();
+        std::unique_ptr<db::Connection> meanwhile = database().connect();
+        std::mutex lock;
+        QStringList ended; // the order in which the two statements ended on the worker
+        // Counts on the server until it is cancelled; each in a transaction of its own connection.
+        const auto count = [&](db::Connection* connection, const QString& name) {
+            db::Transaction transaction(nullptr, name);
+            transaction.setConnection(connection);
+            transaction.start();
+            db::Status status(connection->client());
+            Firebird::IAttachment* attachment = connection->attachment();
+            Firebird::ITransaction* tr = transaction.handle();
+            try {
+                connection->worker().run([&] {
+                    const auto done = qScopeGuard([&] {
+                        std::lock_guard guard(lock);
+                        ended << name;
+                    });
+                    attachment->execute(&status, tr, 0,
+                                        "EXECUTE BLOCK AS DECLARE i BIGINT = 0; BEGIN "
+                                        "WHILE (i < 2000000000) DO i = i + 1; END",
+                                        3, nullptr, nullptr, nullptr, nullptr);
+                });
+                QFAIL("the statement ran to its end");
+            } catch (const db::DatabaseError& e) {
+                QVERIFY2(db::isCancellation(e), qPrintable(e.message()));
+            }
+        };
+        const auto endedSoFar = [&] {
+            std::lock_guard guard(lock);
+            return ended;
+        };
+        ui::setIndicatorAfter(0ms);
+        const auto restore = qScopeGuard([] { ui::setIndicatorAfter(300ms); });
+        QTimer escapes;
+        escapes.setInterval(20);
+        bool secondEsc = false;
+        connect(&escapes, &QTimer::timeout, this, [&] {
+            if (!secondEsc && !endedSoFar().isEmpty()) {
+                secondEsc = true;
+                QTest::keyClick(window->edtFind, Qt::Key_Escape);
+            }
+        });
+        QTimer shown;
+        shown.setInterval(20);
+        connect(&shown, &QTimer::timeout, this, [&] {
+            auto* indicator = window->findChild<QLabel*>(QStringLiteral("lblDatabaseWait"));
+            if (!indicator || !indicator->isVisible())
+                return;
+            shown.stop();
+            ui::setIndicatorAfter(24h); // the work begun now shows nothing
+            QTimer::singleShot(0, this, [&] {
+                QTest::keyClick(window->edtFind, Qt::Key_Escape);
+                escapes.start();
+            });
+            count(meanwhile.get(), QStringLiteral("meanwhile"));
+        });
+        shown.start();
+        count(seen.get(), QStringLiteral("seen"));
+        QVERIFY(secondEsc);
+        QCOMPARE(endedSoFar(), (QStringList{"seen", "meanwhile"}));
+        QCOMPARE(qbtest::shownMessages(), QStringList());
+    }
+
     // Closing the window while its search runs cancels the search; the window then closes.
     void closingCancelsWhatTheWindowWaitsFor()
     {
@@ -294,6 +371,27 @@ private slots:
         QVERIFY(during.ticks > 0);
         QCOMPARE(qbtest::shownMessages().mid(2), (QStringList{lostText, reconnectText}));
         QVERIFY(!dmMain->FDConnection->isOpen());
+    }
+
+    // A server that takes the connection but never answers the login, at a reconnection: the window
+    // keeps handling its events while the attach waits, and the attach ends at the connection's timeout.
+    void silentServerAtReconnect()
+    {
+        LinkCut link;
+        link.cutAtNextRequest(LinkCut::Cut::HoldAnswers);
+        const QStringList params = dmMain->FDConnection->params();
+        const auto restore = qScopeGuard([&] { dmMain->FDConnection->setParams(params); });
+        dmMain->FDConnection->setParam("Server", "127.0.0.1");
+        dmMain->FDConnection->setParam("Port", QString::number(link.port()));
+        dmMain->FDConnection->setParam("ConnectTimeout", "2");
+        DuringWaits during([] { return ui::isWaiting(); });
+        try {
+            dmMain->Reconnect();
+            QFAIL("a server that never answered let the program in");
+        } catch (const db::DatabaseError&) {
+        }
+        QVERIFY(!dmMain->FDConnection->isOpen());
+        QVERIFY(during.ticks > 0);
     }
 
 private:

@@ -13,6 +13,7 @@
 #include "dbaccess/params.h"
 #include "dbaccess/query.h"
 #include "dbaccess/transaction.h"
+#include "startup/SchemaUpgrade.h"
 
 #include <QMap>
 #include <QProcess>
@@ -56,9 +57,11 @@ private slots:
     void upgradeForNameSearch();
     void upgradeForSaveToken();
     void upgradeForCompanyLogoTwice();
+    void upgradeForCompleteEInvoicesTwice();
     void upgradeForListOrderAndNewInvoice();
     void upgradeForLegalInvoices();
     void upgradeForNumberRanges();
+    void upgradeForSearchOrder();
     void upgradeComposesTexts_data();
     void upgradeComposesTexts();
 
@@ -699,6 +702,7 @@ void TestDatabaseContract::roleHoldsExactlyTheProgramsRights()
                                "PRODUCT S",
                                "PRODUCT U",
                                "SAVE_TOKEN S",
+                               "SCHEMA_VERSION S",
                                "SP_ADD_CREDIT_NOTE X",
                                "SP_ADD_INVOICE X",
                                "SP_ADD_INVOICE_LINE X",
@@ -709,7 +713,10 @@ void TestDatabaseContract::roleHoldsExactlyTheProgramsRights()
                                "SP_ISSUE_INVOICE X",
                                "SP_PAY_FOR_INOVICE X",
                                "SP_RECORD_SAVE X",
+                               "SP_SET_EXEMPTION_TEXT X",
                                "SP_SET_INVOICE_TERMS X",
+                               "SP_SET_LINE_VAT X",
+                               "SP_SET_PAYMENT_TEXT X",
                                "VAT_RATE D",
                                "VAT_RATE I",
                                "VAT_RATE S",
@@ -905,20 +912,22 @@ QString runEmbedded(const QString& script)
     return {};
 }
 
-// Every upgrade script in the order an administrator runs them on a database of the previous schema.
-const QStringList EveryUpgrade = {
-    "database/upgrade-company-details.sql", "database/upgrade-name-search.sql",
-    "database/upgrade-save-token.sql",      "database/upgrade-list-order.sql",
-    "database/upgrade-new-invoice.sql",     "database/upgrade-number-ranges.sql",
-    "database/upgrade-texts.sql",           "database/upgrade-legal-invoices.sql",
-    "database/upgrade-company-logo.sql"};
+// Every upgrade script in the order an administrator runs them on a database of the previous schema:
+// the program's steps.
+QStringList everyUpgrade()
+{
+    QStringList scripts;
+    for (const QString& step : UpgradeSteps())
+        scripts << "database/" + step;
+    return scripts;
+}
 
 // The previous schema and every upgrade after it, each script named in `again` run once more right
 // after itself (an upgrade must change nothing the second time), then the scripts of `after`.
 QStringList upgradedFromPrevious(const QStringList& again, const QStringList& after)
 {
     QStringList scripts{"tests/database/previous-schema.sql"};
-    for (const QString& upgrade : EveryUpgrade) {
+    for (const QString& upgrade : everyUpgrade()) {
         scripts << upgrade;
         if (again.contains(upgrade))
             scripts << upgrade;
@@ -1108,6 +1117,50 @@ void TestDatabaseContract::upgradeForSaveToken()
     upgraded.close();
 }
 
+// The complete e-invoices' upgrade, run twice over a database with the demo's issued invoices, gives
+// the structure and rights of today's schema; its procedures decide a line's category by what is
+// supplied and freeze what issuing keeps.
+void TestDatabaseContract::upgradeForCompleteEInvoicesTwice()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("previous.fdb");
+    QStringList scripts = upgradedFromPrevious({}, {"database/demo.sql"});
+    scripts.removeAll("database/upgrade-einvoice-complete.sql");
+    scripts << "database/upgrade-einvoice-complete.sql"
+            << "database/upgrade-einvoice-complete.sql";
+    const QString failure = createEmbedded(path, scripts);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    db::Connection upgraded;
+    openEmbedded(upgraded, path);
+    const QStringList structure = structureOf(&upgraded);
+    QVERIFY(structure.contains("PRODUCT.KIND 37 7 0"));
+    QVERIFY(structure.contains("right SP_SET_LINE_VAT X"));
+    QCOMPARE(structure, structureOf(m_user.get()));
+    db::Transaction transaction;
+    transaction.setConnection(&upgraded);
+    transaction.start();
+    const auto one = [&](const QString& sql) { return db::selectRow(&upgraded, &transaction, sql).at(0); };
+    // an old customer is no public buyer; an old product has no kind and follows its customer's treatment
+    QCOMPARE(one("SELECT COUNT(*) FROM customer WHERE public_buyer <> 0").toInt(), 0);
+    QCOMPARE(one("SELECT COUNT(*) FROM product WHERE kind IS NOT NULL").toInt(), 0);
+    const int product = one("SELECT MIN(product_id) FROM product").toInt();
+    db::Command kind;
+    kind.setConnection(&upgraded);
+    kind.setTransaction(&transaction);
+    kind.setSql({QStringLiteral("UPDATE product SET kind = 'SERVICE' WHERE product_id = %1").arg(product)});
+    kind.execute();
+    QCOMPARE(one(QStringLiteral("EXECUTE PROCEDURE sp_line_vat(%1, 'EU_SUPPLY')").arg(product))
+                 .toString()
+                 .trimmed(),
+             QStringLiteral("AE"));
+    QCOMPARE(
+        one(QStringLiteral("EXECUTE PROCEDURE sp_line_vat(%1, 'EXPORT')").arg(product)).toString().trimmed(),
+        QStringLiteral("O"));
+    transaction.rollback();
+    upgraded.close();
+}
+
 // The logo's upgrade run a second time over a database it has already upgraded changes nothing.
 void TestDatabaseContract::upgradeForCompanyLogoTwice()
 {
@@ -1120,6 +1173,35 @@ void TestDatabaseContract::upgradeForCompanyLogoTwice()
     db::Connection upgraded;
     openEmbedded(upgraded, path);
     QCOMPARE(structureOf(&upgraded), structureOf(m_user.get()));
+    upgraded.close();
+}
+
+// A database of an earlier schema with goods and customers in it, brought up with every upgrade, the
+// search order's script run twice: the columns, indexes and rights of today's schema, the upper-case
+// copies of the names made before, and the triggers keeping them on every later write.
+void TestDatabaseContract::upgradeForSearchOrder()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("previous.fdb");
+    QStringList scripts = upgradedFromPrevious({"database/upgrade-search-order.sql"},
+                                               {"tests/database/search-order-writes.sql"});
+    scripts.insert(scripts.indexOf("database/upgrade-name-search.sql") + 1,
+                   "tests/database/legacy-invoices.sql");
+    const QString failure = createEmbedded(path, scripts);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    db::Connection upgraded;
+    openEmbedded(upgraded, path);
+    const QStringList indexes = indexesOf(&upgraded);
+    QVERIFY(indexes.contains("IDX_PRODUCT_NAME_UPPER_ID PRODUCT PRODUCT_ID 0 "));
+    QVERIFY(indexes.contains("IDX_CUSTOMER_NAME_UPPER_ID CUSTOMER NAME_UPPER 0 "));
+    QCOMPARE(indexes, indexesOf(m_user.get()));
+    QCOMPARE(structureOf(&upgraded), structureOf(m_user.get()));
+    // The rows made before the script got their copies, the later writes theirs from the triggers.
+    QCOMPARE(rowTexts(&upgraded, "SELECT name, '/', name_upper FROM product ORDER BY product_id"),
+             (QStringList{"An eighth / AN EIGHTH", "renamed Product / RENAMED PRODUCT"}));
+    QCOMPARE(rowTexts(&upgraded, "SELECT name, '/', name_upper FROM customer ORDER BY customer_id"),
+             (QStringList{"Legacy Customer / LEGACY CUSTOMER", "neuer kunde / NEUER KUNDE"}));
     upgraded.close();
 }
 
@@ -1286,7 +1368,7 @@ void TestDatabaseContract::upgradeComposesTexts()
                        "VALUES (1, %2, %2, 'x', %2);\n"
                        "INSERT INTO product (name, price, description) VALUES (%2, 1, %2);\nCOMMIT;\n")
             .arg(path, text) +
-        inputs(QStringList{"database/upgrade-texts.sql"} + EveryUpgrade.mid(2)));
+        inputs(QStringList{"database/upgrade-texts.sql"} + everyUpgrade().mid(2)));
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
 
     db::Connection upgraded;

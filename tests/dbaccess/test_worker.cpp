@@ -308,6 +308,55 @@ private slots:
                   "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 200000) DO i = i + 1; END");
     }
 
+    // Stops against the end of the attachment: while each piece of a close runs (the rollbacks, the
+    // detach) the waiting thread cancels or gives up again and again, as Esc or "Give up" pressed at
+    // the exit would. No stop may reach the attachment once its detach has begun, and every attachment
+    // ends on the server too. QB_STRESS_ROUNDS sets the rounds of each kind (200 by default).
+    void stopsAgainstCloses_data()
+    {
+        QTest::addColumn<bool>("giveUp");
+        QTest::newRow("cancel") << false;
+        QTest::newRow("give up") << true;
+    }
+    void stopsAgainstCloses()
+    {
+        QFETCH(bool, giveUp);
+        const int rounds = qEnvironmentVariableIsSet("QB_STRESS_ROUNDS")
+                               ? qEnvironmentVariableIntValue("QB_STRESS_ROUNDS")
+                               : 200;
+        const QString ours = QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$REMOTE_PID = %1 "
+                                            "AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION")
+                                 .arg(QCoreApplication::applicationPid());
+        const int before = qbtest::database().selectValue(ours).toInt();
+        QElapsedTimer took;
+        took.start();
+        int stops = 0;
+        for (int round = 0; round < rounds; ++round) {
+            std::unique_ptr<Connection> connection = qbtest::database().connect();
+            Transaction read(nullptr, "trRead");
+            read.setConnection(connection.get());
+            read.start();
+            QCOMPARE(selectOne(connection.get(), &read), 1);
+            {
+                WaiterScope waiter([&](Wait& wait) {
+                    while (!wait.finished()) {
+                        if (giveUp)
+                            wait.giveUp();
+                        else
+                            wait.cancel();
+                        ++stops;
+                    }
+                });
+                connection->close();
+            }
+            QVERIFY(!connection->isOpen());
+            QVERIFY(!read.isActive());
+        }
+        qInfo("%d rounds, %d stops, %lld ms", rounds, stops, qint64(took.elapsed()));
+        // A given-up link ends on the server once it sees the socket closed.
+        QTRY_COMPARE_WITH_TIMEOUT(qbtest::database().selectValue(ours).toInt(), before, 30000);
+    }
+
     void cancellationIsRecognisedWrapped()
     {
         QVERIFY(isCancellation(cancelledError()));

@@ -144,6 +144,37 @@ int runProgram(bool notice)
     return code;
 }
 
+// The program in a process of its own with a new customer half typed into its editor: it prints its
+// attachment and waits for the parent's SIGTERM, then prints how many boxes its ending showed.
+int runTerminated()
+{
+    int argc = 1;
+    char name[] = "test_reconnect";
+    char* argv[] = {name, nullptr};
+    ui::Application application(argc, argv);
+    ui::Application::setTitle(QStringLiteral("Quillbrook"));
+    qbtest::setWatchdogMs(120000); // the editor stays open until the signal ends it
+    qbtest::whenModal([](QWidget* dialog) { qbtest::clickButton(dialog, QStringLiteral("BitBtn1")); });
+    auto* start = new QTimer(&application);
+    QObject::connect(start, &QTimer::timeout, &application, [start] {
+        if (!MainForm || !MainForm->isVisible() || QApplication::activeModalWidget())
+            return;
+        start->stop();
+        MainForm->miCustomers->trigger();
+        const int id = attachmentId();
+        qbtest::whenModal([id](QWidget* editor) {
+            QTest::keyClicks(editor->findChild<QLineEdit*>(QStringLiteral("DBEdit3")), "Half Typed Ltd");
+            std::cout << "ATTACHMENT " << id << std::endl;
+        });
+        qbtest::triggerAction(MainForm->tabWindow(0), QStringLiteral("actAddRecord"));
+        std::cout << "EDITOR ENDED" << std::endl;
+    });
+    start->start(20);
+    const int code = RunQuillbrook(application);
+    std::cout << "ENDING BOXES " << qbtest::shownMessages().size() << std::endl;
+    return code;
+}
+
 } // namespace
 
 class TestReconnect : public QObject
@@ -182,6 +213,7 @@ private slots:
     void cutSaveOfCustomerStoredOnce();
     void cutSaveOfInvoiceLineStoredOnce_data();
     void cutSaveOfInvoiceLineStoredOnce();
+    void terminateEndsAsClosing();
 };
 
 void TestReconnect::editorKeepsValuesAndSavesOnNewConnection_data()
@@ -569,12 +601,49 @@ void TestReconnect::cutSaveOfInvoiceLineStoredOnce()
     QCOMPARE(invoices->qryInvoiceLine->recordCount(), 2);
 }
 
+// A desktop logout or a service stop sends SIGTERM: the program ends as if the user had closed it,
+// the open editor cancelled, nothing of it stored, its attachment ended.
+void TestReconnect::terminateEndsAsClosing()
+{
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QB_RECONNECT_PROGRAM", "terminate");
+    program.setProcessEnvironment(env);
+    program.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY(program.waitForStarted());
+    auto stop = qScopeGuard([&] {
+        if (program.state() != QProcess::NotRunning) {
+            program.kill();
+            program.waitForFinished();
+        }
+    });
+    QByteArray output;
+    while (!output.contains('\n') && program.waitForReadyRead(30000))
+        output += program.readAllStandardOutput();
+    QVERIFY2(output.startsWith("ATTACHMENT "), output.constData());
+    const int id = output.mid(11, output.indexOf('\n') - 11).toInt();
+    QVERIFY(id > 0);
+    QCOMPARE(attachmentCount(id), 1);
+    program.terminate();
+    QVERIFY2(program.waitForFinished(30000), "the program ran on after SIGTERM");
+    output += program.readAllStandardOutput();
+    const QByteArray errors = program.readAllStandardError();
+    QCOMPARE(program.exitStatus(), QProcess::NormalExit);
+    QVERIFY2(program.exitCode() == 0, errors.constData());
+    QVERIFY2(output.contains("EDITOR ENDED"), output.constData());
+    QVERIFY2(output.contains("ENDING BOXES 0"), output.constData());
+    QCOMPARE(database().selectValue("SELECT COUNT(*) FROM customer").toInt(), 0);
+    QTRY_COMPARE(attachmentCount(id), 0);
+}
+
 // Started with QB_RECONNECT_PROGRAM, the test is the program of the other process.
 std::optional<int> runAsChild()
 {
     const QByteArray program = qgetenv("QB_RECONNECT_PROGRAM");
     if (program.isEmpty())
         return std::nullopt;
+    if (program == "terminate")
+        return runTerminated();
     return runProgram(program == "notice");
 }
 

@@ -25,6 +25,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
+#include <pwd.h>
+#include <unistd.h>
 
 using namespace qbtest;
 
@@ -350,10 +352,13 @@ void TestFirstRun::passwordReadableByOthers_data()
     QTest::addColumn<bool>("password");
     QTest::addColumn<int>("mode");
     QTest::addColumn<bool>("refused");
-    QTest::newRow("password, 644") << true << 0644 << true;
-    QTest::newRow("password, 640") << true << 0640 << true;
-    QTest::newRow("password, 600") << true << 0600 << false;
-    QTest::newRow("no password, 644") << false << 0644 << false;
+    QTest::addColumn<QByteArray>("owner"); // another user's file; empty: this user's
+    QTest::newRow("password, 644") << true << 0644 << true << QByteArray();
+    QTest::newRow("password, 640") << true << 0640 << true << QByteArray();
+    QTest::newRow("password, 600") << true << 0600 << false << QByteArray();
+    QTest::newRow("no password, 644") << false << 0644 << false << QByteArray();
+    QTest::newRow("password, 640, nobody's") << true << 0640 << true << QByteArray("nobody");
+    QTest::newRow("password, 604, nobody's") << true << 0604 << true << QByteArray("nobody");
 }
 
 void TestFirstRun::passwordReadableByOthers()
@@ -361,6 +366,7 @@ void TestFirstRun::passwordReadableByOthers()
     QFETCH(bool, password);
     QFETCH(int, mode);
     QFETCH(bool, refused);
+    QFETCH(QByteArray, owner);
     QStringList lines = database().connectionParams();
     if (!password)
         lines.removeIf([](const QString& line) { return line.startsWith(QLatin1String("Password=")); });
@@ -373,6 +379,13 @@ void TestFirstRun::passwordReadableByOthers()
         if (mode & bit)
             permissions |= permission;
     QVERIFY(QFile::setPermissions(fileName, permissions | QFileDevice::ReadUser | QFileDevice::WriteUser));
+    if (!owner.isEmpty()) {
+        // Only the administrator can give a file away (and still read it afterwards).
+        const passwd* user = ::getpwnam(owner.constData());
+        if (::geteuid() != 0 || !user)
+            QSKIP("giving the file to another user needs the administrator and that user");
+        QVERIFY(::chown(QFile::encodeName(fileName).constData(), user->pw_uid, user->pw_gid) == 0);
+    }
     if (refused) {
         answerMessageBox(QMessageBox::Ok);
     } else {

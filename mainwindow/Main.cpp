@@ -98,6 +98,7 @@ void TMainForm::CreateMenus()
     // The active list window's own commands; enabled while such a window is the selected tab.
     addMenu(miData, QStringLiteral("miData"), tr("Data"));
     miExport = addItem(miData, QStringLiteral("miExport"), tr("Export to CSV\u2026"));
+    miImport = addItem(miData, QStringLiteral("miImport"), tr("Import from CSV\u2026"));
     // After the described menus and items: Quit ends the first menu, Help is the last menu.
     miCatalogs->addSeparator()->setObjectName(QStringLiteral("miQuitSeparator"));
     miQuit = addItem(miCatalogs, QStringLiteral("miQuit"), tr("Quit"));
@@ -133,6 +134,12 @@ void TMainForm::ConnectMenuCommands()
     runInRegister(miEInvoice, &TInvoiceForm::actEInvoice);
     runInRegister(miRangeEInvoice, &TInvoiceForm::actRangeEInvoice);
     connectClick(miExport, this, &TMainForm::miExportClick);
+    connect(miImport, &QAction::triggered, this, [this] {
+        ui::guarded([this] {
+            if (QAction* action = ActiveChildAction(QStringLiteral("actImport")))
+                action->trigger();
+        });
+    });
     connect(miData, &QMenu::aboutToShow, this, [this] { UpdateChildCommands(); });
 }
 
@@ -241,6 +248,7 @@ QAction* TMainForm::ActiveChildAction(const QString& AName) const
 void TMainForm::UpdateChildCommands()
 {
     miExport->setEnabled(ActiveChildAction(QStringLiteral("actExport")) != nullptr);
+    miImport->setEnabled(ActiveChildAction(QStringLiteral("actImport")) != nullptr);
 }
 
 void TMainForm::miExportClick(QObject*)

@@ -90,6 +90,7 @@ public:
     // The active list window's commands, in the menu once a child window has been opened.
     QMenu* miData = nullptr;
     QAction* miExport = nullptr;
+    QAction* miImport = nullptr;
     QMenu* miHelp;
     QAction* miKeyboardShortcuts;
     QAction* miAbout;

@@ -300,6 +300,30 @@ quillbrook --upgrade-database %1</translation>
         <source>%1 exported to %2</source>
         <translation>%1 exportiert nach %2</translation>
     </message>
+    <message>
+        <source>Import from CSV…</source>
+        <translation>Aus CSV importieren…</translation>
+    </message>
+    <message>
+        <source>Import from CSV</source>
+        <translation>Aus CSV importieren</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv *.txt)</source>
+        <translation>CSV-Dateien (*.csv *.txt)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot be read: %2</source>
+        <translation>Die Datei %1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>%1 rows imported into %2 from %3</source>
+        <translation>%1 Zeilen in %2 importiert aus %3</translation>
+    </message>
 </context>
 <context>
     <name>TCustomerForm</name>
@@ -778,6 +802,81 @@ quillbrook --upgrade-database %1</translation>
     <message>
         <source>Unit</source>
         <translation>Einheit</translation>
+    </message>
+</context>
+<context>
+    <name>TImportForm</name>
+    <message>
+        <source>Import from CSV</source>
+        <translation>Aus CSV importieren</translation>
+    </message>
+    <message>
+        <source>tab</source>
+        <translation>Tabulator</translation>
+    </message>
+    <message>
+        <source>%1: %2 rows, %3, cells separated by &quot;%4&quot;</source>
+        <translation>%1: %2 Zeilen, %3, Zellen getrennt durch „%4“</translation>
+    </message>
+    <message>
+        <source>The first line holds the column titles</source>
+        <translation>Die erste Zeile enthält die Spaltenüberschriften</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Importieren</translation>
+    </message>
+    <message>
+        <source>Column %1</source>
+        <translation>Spalte %1</translation>
+    </message>
+    <message>
+        <source>(not imported)</source>
+        <translation>(nicht importiert)</translation>
+    </message>
+    <message>
+        <source>Choose the column that holds %1.</source>
+        <translation>Wählen Sie die Spalte, die %1 enthält.</translation>
+    </message>
+    <message>
+        <source>Line %1: %2</source>
+        <translation>Zeile %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 is empty.</source>
+        <translation>%1 ist leer.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no number for %2.</source>
+        <translation>„%1“ ist keine Zahl für %2.</translation>
+    </message>
+    <message>
+        <source>%1 &quot;%2&quot; has more than %3 decimals.</source>
+        <translation>%1 „%2“ hat mehr als %3 Nachkommastellen.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not one of %2 for %3.</source>
+        <translation>„%1“ ist keiner der Werte %2 für %3.</translation>
+    </message>
+    <message>
+        <source>%1 has %2 characters; at most %3 fit.</source>
+        <translation>%1 hat %2 Zeichen; höchstens %3 passen.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is on line %2 already.</source>
+        <translation>„%1“ steht schon in Zeile %2.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is in the list already.</source>
+        <translation>„%1“ ist schon in der Liste.</translation>
+    </message>
+    <message>
+        <source>The file holds no rows to import.</source>
+        <translation>Die Datei enthält keine Zeilen zum Importieren.</translation>
+    </message>
+    <message>
+        <source>Nothing was imported. Correct these lines, or choose other columns, and import again:</source>
+        <translation>Es wurde nichts importiert. Berichtigen Sie diese Zeilen oder wählen Sie andere Spalten und importieren Sie erneut:</translation>
     </message>
 </context>
 <context>
@@ -1483,6 +1582,10 @@ quillbrook --upgrade-database %1</translation>
     <message>
         <source>Fixed dates</source>
         <translation>Festen Daten</translation>
+    </message>
+    <message>
+        <source>Import from CSV…</source>
+        <translation>Aus CSV importieren…</translation>
     </message>
 </context>
 <context>

@@ -95,6 +95,12 @@ void TMainForm::CreateMenus()
     miEInvoice = addItem(miPrint, QStringLiteral("miEInvoice"), tr("Save as e-invoice\u2026"));
     miRangeEInvoice =
         addItem(miPrint, QStringLiteral("miRangeEInvoice"), tr("Save range as e-invoices\u2026"));
+    // The database's backups, before the list windows' menu.
+    addMenu(miDatabase, QStringLiteral("miDatabase"), tr("Database"));
+    miBackup = addItem(miDatabase, QStringLiteral("miBackup"), tr("Back up\u2026"));
+    miRestore = addItem(miDatabase, QStringLiteral("miRestore"), tr("Restore\u2026"));
+    miDatabase->addSeparator()->setObjectName(QStringLiteral("miBackupSettingsSeparator"));
+    miBackupSettings = addItem(miDatabase, QStringLiteral("miBackupSettings"), tr("Automatic backups\u2026"));
     // The active list window's own commands; enabled while such a window is the selected tab.
     addMenu(miData, QStringLiteral("miData"), tr("Data"));
     miExport = addItem(miData, QStringLiteral("miExport"), tr("Export to CSV\u2026"));
@@ -134,6 +140,9 @@ void TMainForm::ConnectMenuCommands()
     runInRegister(miEInvoice, &TInvoiceForm::actEInvoice);
     runInRegister(miRangeEInvoice, &TInvoiceForm::actRangeEInvoice);
     connectClick(miExport, this, &TMainForm::miExportClick);
+    connectClick(miBackup, this, &TMainForm::miBackupClick);
+    connectClick(miRestore, this, &TMainForm::miRestoreClick);
+    connectClick(miBackupSettings, this, &TMainForm::miBackupSettingsClick);
     connect(miImport, &QAction::triggered, this, [this] {
         ui::guarded([this] {
             if (QAction* action = ActiveChildAction(QStringLiteral("actImport")))

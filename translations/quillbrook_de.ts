@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>Backup</name>
+    <message>
+        <source>The backup %1 is damaged or incomplete: it cannot be restored</source>
+        <translation>Die Sicherung %1 ist beschädigt oder unvollständig: Sie kann nicht wiederhergestellt werden</translation>
+    </message>
+    <message>
+        <source>Cannot create the folder %1</source>
+        <translation>Der Ordner %1 kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>Back up and Restore work on a database on this computer. A database on a server is backed up by its administrator, with gbak on the server.</source>
+        <translation>Sichern und Wiederherstellen gelten für eine Datenbank auf diesem Computer. Eine Datenbank auf einem Server sichert ihr Administrator mit gbak auf dem Server.</translation>
+    </message>
+</context>
+<context>
     <name>ConnectionSettings</name>
     <message>
         <source>The settings file %1 holds a password and can be read by other users, so it is not used. Make it readable by its owner only, for example with:
@@ -260,6 +275,37 @@ quillbrook --upgrade-database %1</translation>
     <message>
         <source>not loaded</source>
         <translation>nicht geladen</translation>
+    </message>
+</context>
+<context>
+    <name>TBackupSettingsForm</name>
+    <message>
+        <source>Automatic backups</source>
+        <translation>Automatische Sicherungen</translation>
+    </message>
+    <message>
+        <source>Back up when the program ends</source>
+        <translation>Beim Beenden des Programms sichern</translation>
+    </message>
+    <message>
+        <source>Never</source>
+        <translation>Nie</translation>
+    </message>
+    <message>
+        <source>Daily</source>
+        <translation>Täglich</translation>
+    </message>
+    <message>
+        <source>Weekly</source>
+        <translation>Wöchentlich</translation>
+    </message>
+    <message>
+        <source>Monthly</source>
+        <translation>Monatlich</translation>
+    </message>
+    <message>
+        <source>Automatic backups kept</source>
+        <translation>Aufbewahrte automatische Sicherungen</translation>
     </message>
 </context>
 <context>
@@ -1584,6 +1630,54 @@ quillbrook --upgrade-database %1</translation>
         <translation>Festen Daten</translation>
     </message>
     <message>
+        <source>Database</source>
+        <translation>Datenbank</translation>
+    </message>
+    <message>
+        <source>Back up…</source>
+        <translation>Sichern…</translation>
+    </message>
+    <message>
+        <source>Restore…</source>
+        <translation>Wiederherstellen…</translation>
+    </message>
+    <message>
+        <source>Automatic backups…</source>
+        <translation>Automatische Sicherungen…</translation>
+    </message>
+    <message>
+        <source>Back up the database</source>
+        <translation>Datenbank sichern</translation>
+    </message>
+    <message>
+        <source>Restore the database</source>
+        <translation>Datenbank wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Backups (*.fbk)</source>
+        <translation>Sicherungen (*.fbk)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Backup written and checked: %1</source>
+        <translation>Sicherung geschrieben und geprüft: %1</translation>
+    </message>
+    <message>
+        <source>Replace the database %1 with the backup %2? The current database is kept in the folder %3, and the open windows are closed.</source>
+        <translation>Die Datenbank %1 durch die Sicherung %2 ersetzen? Die jetzige Datenbank wird im Ordner %3 aufbewahrt, und die offenen Fenster werden geschlossen.</translation>
+    </message>
+    <message>
+        <source>Database restored from %1; the one before is kept as %2</source>
+        <translation>Datenbank aus %1 wiederhergestellt; die vorherige ist als %2 aufbewahrt</translation>
+    </message>
+    <message>
+        <source>The settings cannot be kept: %1 cannot be written</source>
+        <translation>Die Einstellungen können nicht gespeichert werden: %1 kann nicht geschrieben werden</translation>
+    </message>
+    <message>
         <source>Import from CSV…</source>
         <translation>Aus CSV importieren…</translation>
     </message>
@@ -1743,6 +1837,18 @@ quillbrook --upgrade-database %1</translation>
     <message>
         <source>The range of dates cannot be kept for the next start: %1 cannot be written</source>
         <translation>Der Zeitraum lässt sich nicht für den nächsten Start merken: %1 kann nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>The database %1 is open in another program. Close that program and restore again.</source>
+        <translation>Die Datenbank %1 ist in einem anderen Programm geöffnet. Schließen Sie dieses Programm und stellen Sie erneut wieder her.</translation>
+    </message>
+    <message>
+        <source>Cannot create the folder %1</source>
+        <translation>Der Ordner %1 kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>The database %1 cannot be replaced; it is as it was.</source>
+        <translation>Die Datenbank %1 kann nicht ersetzt werden; sie ist unverändert.</translation>
     </message>
 </context>
 <context>

@@ -246,9 +246,14 @@ void TestLanguage::mainMenu()
     QStringList titles;
     for (const QAction* action : form.MainMenu->actions())
         titles << action->text();
-    QCOMPARE(titles, (QStringList{shown("Catalogs", "Stammdaten"), shown("Registers", "Belege"),
-                                  shown("Settings", "Einstellungen"), shown("Print", "Drucken"),
-                                  shown("Data", "Daten"), shown("Help", "Hilfe")}));
+    QCOMPARE(titles,
+             (QStringList{shown("Catalogs", "Stammdaten"), shown("Registers", "Belege"),
+                          shown("Settings", "Einstellungen"), shown("Print", "Drucken"),
+                          shown("Database", "Datenbank"), shown("Data", "Daten"), shown("Help", "Hilfe")}));
+    QCOMPARE(menuTexts(form.miDatabase),
+             (QStringList{shown("Back up\u2026", "Sichern\u2026"),
+                          shown("Restore\u2026", "Wiederherstellen\u2026"), QString(),
+                          shown("Automatic backups\u2026", "Automatische Sicherungen\u2026")}));
     QCOMPARE(menuTexts(form.miCatalogs), (QStringList{shown("Customers", "Kunden"), shown("Goods", "Artikel"),
                                                       QString(), shown("Quit", "Beenden")}));
     QCOMPARE(menuTexts(form.miHelp), (QStringList{shown("Keyboard shortcuts", "Tastenkombinationen"),

@@ -11,6 +11,7 @@
 #include "invoices/InvoiceLineEditor.h"
 #include "mainwindow/Main.h"
 #include "printing/CompanyEditor.h"
+#include "printing/PostalAddress.h"
 #include "startup/ApplicationFont.h"
 #include "startup/LoginPrompt.h"
 #include "startup/RangeDateEditor.h"
@@ -202,6 +203,7 @@ private slots:
     void numbersFollowTheLocale();
     void paidColumn();
     void exportInTheUsersLanguage();
+    void countriesInTheDocumentsLanguage();
     void everyTextHasAGermanTranslation();
     void germanFollowsTheGlossary();
     void shownTextsAreTranslatable();
@@ -700,6 +702,25 @@ void TestLanguage::exportInTheUsersLanguage()
                  QByteArray("Name,Price\r\n\"'=Leim\",0.25\r\nTischplatte,1234.50\r\n"));
     }
     QCOMPARE(shownMessages(), QStringList());
+}
+
+// A letter names a foreign recipient's country in its own language, as its post reads it.
+void TestLanguage::countriesInTheDocumentsLanguage()
+{
+    const auto lastLine = [](const char* code) {
+        billing::Address address;
+        address.street = QStringLiteral("Keizersgracht 1");
+        address.postcode = QStringLiteral("1015 CJ");
+        address.city = QStringLiteral("Amsterdam");
+        address.countryCode = QString::fromLatin1(code);
+        return postalLines(address, QStringLiteral("DE")).constLast();
+    };
+    QCOMPARE(lastLine("NL"), shown("NETHERLANDS", "NIEDERLANDE"));
+    QCOMPARE(lastLine("AT"), shown("AUSTRIA", "ÖSTERREICH"));
+    QCOMPARE(lastLine("US"), shown("UNITED STATES", "VEREINIGTE STAATEN"));
+    QCOMPARE(lastLine("CZ"), shown("CZECHIA", "TSCHECHIEN"));
+    // A country the program has no name of keeps Qt's.
+    QCOMPARE(lastLine("NP"), QStringLiteral("NEPAL"));
 }
 
 void TestLanguage::everyTextHasAGermanTranslation()

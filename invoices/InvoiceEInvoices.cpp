@@ -160,11 +160,12 @@ void TInvoiceForm::actEInvoiceExecute(QObject*)
 
 void TInvoiceForm::actRangeEInvoiceExecute(QObject*)
 {
-    readRange();
+    // Read once, as the range's PDF is.
+    const TPrintJob job = readRange();
     billing::EInvoiceFormat format = billing::EInvoiceFormat::XRechnungCii;
     const QString folder = askEInvoiceFolder(this, &format);
     int count = 0;
-    if (!folder.isEmpty() && SaveRangeEInvoices(format, folder, &count))
+    if (!folder.isEmpty() && SaveRangeEInvoices(format, folder, job, &count))
         ui::announceWritten(
             count == 1
                 ? tr("1 e-invoice saved in %1").arg(ui::shownPath(folder))
@@ -180,7 +181,12 @@ bool TInvoiceForm::SaveEInvoice(int invoiceId, billing::EInvoiceFormat format, c
 
 bool TInvoiceForm::SaveRangeEInvoices(billing::EInvoiceFormat format, const QString& folder, int* ACount)
 {
-    const TPrintJob job = readRange();
+    return SaveRangeEInvoices(format, folder, readRange(), ACount);
+}
+
+bool TInvoiceForm::SaveRangeEInvoices(billing::EInvoiceFormat format, const QString& folder,
+                                      const TPrintJob& job, int* ACount)
+{
     QStringList lacking;
     for (const billing::Document& document : job) {
         if (const QStringList missing = billing::missingForEInvoice(document, format); !missing.isEmpty())

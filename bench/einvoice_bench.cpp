@@ -52,13 +52,16 @@ Document invoice(int n)
                 QStringLiteral("HRB 12345"),
                 {QStringLiteral("Anna Berg"), QStringLiteral("+49 40 1234567"),
                  QStringLiteral("accounts@quillbrook.example")},
-                QStringLiteral("invoices@quillbrook.example")};
+                QStringLiteral("invoices@quillbrook.example"),
+                QStringLiteral("EM"),
+                {}};
     d.buyer.name = QStringLiteral("Nordlicht Feinkost GmbH");
     d.buyer.address = {QStringLiteral("Große Bergstraße 7"),
                        {},
                        QStringLiteral("22767"),
                        QStringLiteral("Hamburg"),
-                       QStringLiteral("DE"), {}};
+                       QStringLiteral("DE"),
+                       {}};
     d.buyer.electronicAddress = QStringLiteral("ap@nordlicht.example");
     for (int p = 0; p < LinesPerInvoice; ++p) {
         Line l;

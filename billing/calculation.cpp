@@ -1,5 +1,7 @@
 #include "billing/calculation.h"
 
+#include "billing/documenttext.h"
+
 #include <QCoreApplication>
 
 #include <algorithm>
@@ -9,13 +11,17 @@ namespace billing {
 
 namespace {
 
-QString reasonFor(const Document& document, VatCategory category)
+// The reason and its code. Only the categories whose meaning fixes the code (AE, K, G, O) take the
+// category's own when the reason names none; an exemption's code depends on why it is exempt.
+ExemptionText exemptionFor(const Document& document, VatCategory category)
 {
-    for (const auto& [c, text] : document.exemptionReasons) {
-        if (c == category && !text.trimmed().isEmpty())
-            return text.trimmed();
+    for (const ExemptionText& text : document.exemptionReasons) {
+        if (text.category == category && !text.reason.trimmed().isEmpty())
+            return {category, text.reason.trimmed(),
+                    text.code.trimmed().isEmpty() ? exemptionCode(category) : text.code.trimmed()};
     }
-    return defaultExemptionReason(category);
+    const char* reason = exemptionReasonSource(category);
+    return {category, *reason ? documentText(document, reason) : QString(), exemptionCode(category)};
 }
 
 void checkLine(const Line& line)
@@ -56,8 +62,7 @@ void calculate(Document& document)
         checkLine(line);
         line.net = lineAmount(line.quantity, line.unitPrice);
         totals.lines += line.net;
-        VatSubtotal& group =
-            groups[{categoryOrder(line.category), -line.rate.hundredthsOfPercent()}];
+        VatSubtotal& group = groups[{categoryOrder(line.category), -line.rate.hundredthsOfPercent()}];
         group.category = line.category;
         group.rate = line.rate;
         group.taxable += line.net;
@@ -66,15 +71,16 @@ void calculate(Document& document)
     for (auto& [order, group] : groups) {
         group.tax = vatAmount(group.taxable, group.rate);
         if (categoryNeedsExemptionReason(group.category)) {
-            group.exemptionReason = reasonFor(document, group.category);
-            group.exemptionCode = exemptionCode(group.category);
+            const ExemptionText text = exemptionFor(document, group.category);
+            group.exemptionReason = text.reason;
+            group.exemptionCode = text.code;
         }
         totals.vat += group.tax;
         document.breakdown.push_back(group);
     }
     totals.net = totals.lines;
     totals.gross = totals.net + totals.vat;
-    totals.paid = document.paid ? totals.gross : Amount();
+    totals.paid = document.prepaid ? *document.prepaid : document.paid ? totals.gross : Amount();
     totals.due = totals.gross - totals.paid;
     document.totals = totals;
 }

@@ -1,3 +1,4 @@
+#include "billing/documenttext.h"
 #include "billing/einvoice.h"
 #include "billing/xmlvalues.h"
 
@@ -166,7 +167,7 @@ private:
         address(p.address);
         if (!p.electronicAddress.trimmed().isEmpty()) {
             start(QStringLiteral("URIUniversalCommunication"));
-            withScheme(QStringLiteral("URIID"), QStringLiteral("EM"), p.electronicAddress.trimmed());
+            withScheme(QStringLiteral("URIID"), xml::electronicScheme(p), p.electronicAddress.trimmed());
             end();
         }
         if (!p.taxNumber.trimmed().isEmpty()) {
@@ -203,9 +204,9 @@ private:
             address(d.buyer.address);
             end();
         }
-        if (d.deliveryDate.isValid() && !d.periodEnd.isValid()) {
+        if (xml::deliveredOn(d).isValid()) {
             start(QStringLiteral("ActualDeliverySupplyChainEvent"));
-            dateTime(QStringLiteral("OccurrenceDateTime"), d.deliveryDate, Udt);
+            dateTime(QStringLiteral("OccurrenceDateTime"), xml::deliveredOn(d), Udt);
             end();
         }
         end();
@@ -230,16 +231,16 @@ private:
         start(QStringLiteral("ApplicableHeaderTradeSettlement"));
         text(QStringLiteral("InvoiceCurrencyCode"), d.currency);
         start(QStringLiteral("SpecifiedTradeSettlementPaymentMeans"));
-        text(QStringLiteral("TypeCode"), QStringLiteral("58"));
-        if (!d.iban.trimmed().isEmpty()) {
+        text(QStringLiteral("TypeCode"), xml::paymentMeansCode(d));
+        if (!xml::paymentAccount(d).isEmpty()) {
             start(QStringLiteral("PayeePartyCreditorFinancialAccount"));
-            text(QStringLiteral("IBANID"), QString(d.iban).remove(u' ').toUpper());
+            text(QStringLiteral("IBANID"), xml::paymentAccount(d));
             end();
-        }
-        if (!d.bic.trimmed().isEmpty()) {
-            start(QStringLiteral("PayeeSpecifiedCreditorFinancialInstitution"));
-            text(QStringLiteral("BICID"), d.bic.trimmed().toUpper());
-            end();
+            if (!xml::paymentBic(d).isEmpty()) {
+                start(QStringLiteral("PayeeSpecifiedCreditorFinancialInstitution"));
+                text(QStringLiteral("BICID"), xml::paymentBic(d));
+                end();
+            }
         }
         end();
         for (const VatSubtotal& row : d.breakdown)
@@ -250,10 +251,12 @@ private:
             dateTime(QStringLiteral("EndDateTime"), d.periodEnd, Udt);
             end();
         }
-        if (!d.paymentTerms.trimmed().isEmpty() || d.dueDate.isValid()) {
+        // a credit note asks for no payment: it has no due date
+        const bool due = asksForPayment(d) && d.dueDate.isValid();
+        if (!d.paymentTerms.trimmed().isEmpty() || due) {
             start(QStringLiteral("SpecifiedTradePaymentTerms"));
             textIf(QStringLiteral("Description"), d.paymentTerms);
-            if (d.dueDate.isValid())
+            if (due)
                 dateTime(QStringLiteral("DueDateDateTime"), d.dueDate, Udt);
             end();
         }

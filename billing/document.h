@@ -5,8 +5,10 @@
 
 #include <QByteArray>
 #include <QDate>
+#include <QDateTime>
 #include <QString>
 
+#include <optional>
 #include <vector>
 
 namespace billing {
@@ -28,6 +30,20 @@ struct Contact
     QString email;
 };
 
+// A reason why a category carries no VAT, with its VATEX code (none where the reason has no code).
+struct ExemptionText
+{
+    ExemptionText() = default;
+    ExemptionText(VatCategory c, const QString& r, const QString& vatex = {})
+        : category(c), reason(r), code(vatex)
+    {
+    }
+
+    VatCategory category = VatCategory::Exempt;
+    QString reason;
+    QString code;
+};
+
 // Seller or buyer, as the invoice names them.
 struct Party
 {
@@ -37,7 +53,9 @@ struct Party
     QString taxNumber;         // the national tax number, apart from the VAT ID
     QString legalRegistration; // e.g. the commercial register's entry
     Contact contact;
-    QString electronicAddress; // where e-invoices go (an e-mail address)
+    QString electronicAddress; // where e-invoices go
+    QString electronicScheme;  // its scheme in the CEF EAS list: EM e-mail, 0204 Leitweg-ID, 0088 GLN, …
+    QString iban;              // the buyer's account, where a credit note's amount is refunded
 };
 
 struct Line
@@ -103,11 +121,17 @@ struct Document
     QString correctedNumber; // a credit note's invoice
     QDate correctedDate;
     bool issued = false;
+    QDateTime issuedAt;
     bool paid = false;
     QDate paidDate;
+    // What was paid when the document was issued, as issuing kept it; none for a draft (its paid flag
+    // says) and for documents issued before it was kept.
+    std::optional<Amount> prepaid;
+    bool publicBuyer = false; // the customer receives XRechnung and needs the buyer reference
     std::vector<Line> lines;
-    // What the company prints as the reason of a category without VAT; the default where empty.
-    std::vector<std::pair<VatCategory, QString>> exemptionReasons;
+    // The reasons of the categories without VAT, the first of a category counting: an issued document's
+    // as issuing kept them, then the company's; the default where none.
+    std::vector<ExemptionText> exemptionReasons;
 
     std::vector<VatSubtotal> breakdown; // set by calculate()
     Totals totals;                      // set by calculate()

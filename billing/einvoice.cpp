@@ -1,5 +1,6 @@
 #include "billing/einvoice.h"
 
+#include "billing/documenttext.h"
 #include "billing/facturx.h"
 #include "billing/xmlvalues.h"
 
@@ -71,13 +72,28 @@ private:
                                "The name of the goods on line %1 is missing: enter it in the goods editor.")
                                .arg(line.position);
         }
-        need(!blank(d.iban), // BR-61: the payment means is a SEPA credit transfer
-             QT_TRANSLATE_NOOP("billing", "The company's IBAN is missing: enter it in the company details."));
-        if (xrechnung)
-            need(!blank(d.buyerReference), // BR-DE-15
+        if (asksForPayment(d)) {
+            need(!blank(d.iban), // BR-61: the payment means is a SEPA credit transfer
                  QT_TRANSLATE_NOOP("billing",
-                                   "The customer's buyer reference (for a public buyer the Leitweg-ID) is "
-                                   "missing: enter it in the customer editor."));
+                                   "The company's IBAN is missing: enter it in the company details."));
+            // BR-CO-25
+            need(d.totals.due <= Amount() || d.dueDate.isValid() || !blank(d.paymentTerms),
+                 QT_TRANSLATE_NOOP("billing",
+                                   "The invoice has neither a due date nor payment terms: enter the due date "
+                                   "in the invoice editor."));
+        }
+        if (xrechnung && blank(d.buyerReference)) { // BR-DE-15
+            // an issued document keeps the reference it was issued with: the customer editor no longer helps
+            if (d.issued)
+                missing << QCoreApplication::translate(
+                    "billing", "It was issued without the buyer reference that XRechnung requires: send it "
+                               "as Factur-X, or correct it with a credit note and issue a new invoice with "
+                               "the reference.");
+            else
+                need(false, QT_TRANSLATE_NOOP("billing",
+                                              "The customer's buyer reference (for a public buyer the "
+                                              "Leitweg-ID) is missing: enter it in the customer editor."));
+        }
     }
 
     void seller()
@@ -245,6 +261,9 @@ QByteArray writeEInvoice(const Document& document, EInvoiceFormat format, const 
                                                    : QCoreApplication::translate("billing", "Invoice %1"))
             .arg(document.number);
     metadata.author = document.seller.name;
+    // an issued document's file is the one that was sent, whenever it is written again
+    if (document.issued && document.issuedAt.isValid())
+        metadata.created = document.issuedAt;
     return makeFacturX(pdf, writeCii(document, CiiGuideline::FacturX), metadata);
 }
 

@@ -22,6 +22,10 @@ const QString Fx = QStringLiteral("urn:factur-x:pdfa:CrossIndustryDocument:invoi
 const QString Extension = QStringLiteral("http://www.aiim.org/pdfa/ns/extension/");
 const QString Schema = QStringLiteral("http://www.aiim.org/pdfa/ns/schema#");
 const QString Property = QStringLiteral("http://www.aiim.org/pdfa/ns/property#");
+const QString PdfaId = QStringLiteral("http://www.aiim.org/pdfa/ns/id/");
+const QString Dc = QStringLiteral("http://purl.org/dc/elements/1.1/");
+const QString Pdf = QStringLiteral("http://ns.adobe.com/pdf/1.3/");
+const QString Xap = QStringLiteral("http://ns.adobe.com/xap/1.0/");
 const char* const Producer = "Quillbrook";
 
 std::string utf8(const QString& text)
@@ -63,31 +67,33 @@ void describeProperty(QXmlStreamWriter& w, const QString& name, const QString& d
     w.writeEndElement();
 }
 
-void startDescription(QXmlStreamWriter& w)
+// A description of its own for each schema, the namespaces it uses declared on it: PDF/A readers look
+// for a property's namespace on its rdf:Description, not on rdf:RDF.
+void startDescription(QXmlStreamWriter& w,
+                      const std::initializer_list<std::pair<QString, QString>>& namespaces)
 {
+    // declared while the element's start tag is open, they belong to it (before it, to rdf:RDF's)
     w.writeStartElement(Rdf, QStringLiteral("Description"));
+    for (const auto& [uri, prefix] : namespaces)
+        w.writeNamespace(uri, prefix);
     w.writeAttribute(Rdf, QStringLiteral("about"), QString());
 }
 
 // PDF/A-3b.
 void describeConformance(QXmlStreamWriter& w)
 {
-    const QString pdfaid = QStringLiteral("http://www.aiim.org/pdfa/ns/id/");
-    w.writeNamespace(pdfaid, QStringLiteral("pdfaid"));
-    startDescription(w);
-    w.writeTextElement(pdfaid, QStringLiteral("part"), QStringLiteral("3"));
-    w.writeTextElement(pdfaid, QStringLiteral("conformance"), QStringLiteral("B"));
+    startDescription(w, {{PdfaId, QStringLiteral("pdfaid")}});
+    w.writeTextElement(PdfaId, QStringLiteral("part"), QStringLiteral("3"));
+    w.writeTextElement(PdfaId, QStringLiteral("conformance"), QStringLiteral("B"));
     w.writeEndElement();
 }
 
 // The title and the author.
 void describeDocument(QXmlStreamWriter& w, const PdfMetadata& metadata)
 {
-    const QString dc = QStringLiteral("http://purl.org/dc/elements/1.1/");
-    w.writeNamespace(dc, QStringLiteral("dc"));
-    startDescription(w);
-    w.writeTextElement(dc, QStringLiteral("format"), QStringLiteral("application/pdf"));
-    w.writeStartElement(dc, QStringLiteral("title"));
+    startDescription(w, {{Dc, QStringLiteral("dc")}});
+    w.writeTextElement(Dc, QStringLiteral("format"), QStringLiteral("application/pdf"));
+    w.writeStartElement(Dc, QStringLiteral("title"));
     w.writeStartElement(Rdf, QStringLiteral("Alt"));
     w.writeStartElement(Rdf, QStringLiteral("li"));
     w.writeAttribute(QStringLiteral("xml:lang"), QStringLiteral("x-default"));
@@ -95,7 +101,7 @@ void describeDocument(QXmlStreamWriter& w, const PdfMetadata& metadata)
     w.writeEndElement();
     w.writeEndElement();
     w.writeEndElement();
-    w.writeStartElement(dc, QStringLiteral("creator"));
+    w.writeStartElement(Dc, QStringLiteral("creator"));
     w.writeStartElement(Rdf, QStringLiteral("Seq"));
     w.writeTextElement(Rdf, QStringLiteral("li"), metadata.author);
     w.writeEndElement();
@@ -106,25 +112,20 @@ void describeDocument(QXmlStreamWriter& w, const PdfMetadata& metadata)
 // The program that wrote the file, and when.
 void describeTools(QXmlStreamWriter& w, const QDateTime& created)
 {
-    const QString pdf = QStringLiteral("http://ns.adobe.com/pdf/1.3/");
-    const QString xap = QStringLiteral("http://ns.adobe.com/xap/1.0/");
-    w.writeNamespace(pdf, QStringLiteral("pdf"));
-    w.writeNamespace(xap, QStringLiteral("xmp"));
-    startDescription(w);
-    w.writeTextElement(pdf, QStringLiteral("Producer"), QLatin1String(Producer));
-    w.writeTextElement(xap, QStringLiteral("CreatorTool"), QLatin1String(Producer));
-    w.writeTextElement(xap, QStringLiteral("CreateDate"), xmpDate(created));
-    w.writeTextElement(xap, QStringLiteral("ModifyDate"), xmpDate(created));
+    startDescription(w, {{Pdf, QStringLiteral("pdf")}, {Xap, QStringLiteral("xmp")}});
+    w.writeTextElement(Pdf, QStringLiteral("Producer"), QLatin1String(Producer));
+    w.writeTextElement(Xap, QStringLiteral("CreatorTool"), QLatin1String(Producer));
+    w.writeTextElement(Xap, QStringLiteral("CreateDate"), xmpDate(created));
+    w.writeTextElement(Xap, QStringLiteral("ModifyDate"), xmpDate(created));
     w.writeEndElement();
 }
 
 // The Factur-X properties' schema, which PDF/A wants for properties of a namespace of its own.
 void describeExtensionSchema(QXmlStreamWriter& w)
 {
-    w.writeNamespace(Extension, QStringLiteral("pdfaExtension"));
-    w.writeNamespace(Schema, QStringLiteral("pdfaSchema"));
-    w.writeNamespace(Property, QStringLiteral("pdfaProperty"));
-    startDescription(w);
+    startDescription(w, {{Extension, QStringLiteral("pdfaExtension")},
+                         {Schema, QStringLiteral("pdfaSchema")},
+                         {Property, QStringLiteral("pdfaProperty")}});
     w.writeStartElement(Extension, QStringLiteral("schemas"));
     w.writeStartElement(Rdf, QStringLiteral("Bag"));
     w.writeStartElement(Rdf, QStringLiteral("li"));
@@ -152,8 +153,7 @@ void describeExtensionSchema(QXmlStreamWriter& w)
 // The embedded invoice.
 void describeFacturX(QXmlStreamWriter& w)
 {
-    w.writeNamespace(Fx, QStringLiteral("fx"));
-    startDescription(w);
+    startDescription(w, {{Fx, QStringLiteral("fx")}});
     w.writeTextElement(Fx, QStringLiteral("DocumentType"), QStringLiteral("INVOICE"));
     w.writeTextElement(Fx, QStringLiteral("DocumentFileName"), FileName);
     w.writeTextElement(Fx, QStringLiteral("Version"), QStringLiteral("1.0"));
@@ -255,6 +255,10 @@ QByteArray makeFacturX(const QByteArray& pdf, const QByteArray& cii, const PdfMe
         writer.setDecodeLevel(qpdf_dl_none);
         writer.setCompressStreams(true);
         writer.setMinimumPDFVersion("1.7");
+        // PDF/A wants an end-of-line before every endstream (ISO 19005-2, 6.1.7.1)
+        writer.setNewlineBeforeEndstream(true);
+        // the same document gives the same file: its identifier is computed from its content
+        writer.setDeterministicID(true);
         writer.write();
         const std::shared_ptr<Buffer> buffer = writer.getBufferSharedPointer();
         return QByteArray(reinterpret_cast<const char*>(buffer->getBuffer()), qsizetype(buffer->getSize()));

@@ -1,6 +1,7 @@
 #include "billing/reader.h"
 
 #include "billing/calculation.h"
+#include "billing/documenttext.h"
 
 #include "dbaccess/query.h"
 #include "dbaccess/transaction.h"
@@ -32,6 +33,14 @@ const QStringList DocumentColumns = {
     QStringLiteral("  IIF(i.issued = 1, b.vat_id, c.vat_id) AS b_vat_id,"),
     QStringLiteral("  IIF(i.issued = 1, b.phone, c.phone) AS b_phone,"),
     QStringLiteral("  IIF(i.issued = 1, b.email, c.email) AS b_email,"),
+    QStringLiteral("  IIF(i.issued = 1, b.electronic_address,"),
+    QStringLiteral(
+        "      COALESCE(NULLIF(TRIM(c.electronic_address), ''), c.email)) AS b_electronic_address,"),
+    QStringLiteral("  IIF(i.issued = 1, b.electronic_scheme,"),
+    QStringLiteral("      IIF(NULLIF(TRIM(c.electronic_address), '') IS NULL, 'EM', c.electronic_scheme))"),
+    QStringLiteral("      AS b_electronic_scheme,"),
+    QStringLiteral("  IIF(i.issued = 1, b.iban, c.iban) AS b_iban, c.public_buyer, i.issued_at,"),
+    QStringLiteral("  CAST(i.prepaid_amount * 100 AS BIGINT) AS prepaid_cents,"),
     QStringLiteral("  s.name AS s_name, s.address AS s_address, s.street AS s_street,"),
     QStringLiteral("  s.postcode AS s_postcode, s.city AS s_city, s.country_code AS s_country_code,"),
     QStringLiteral("  s.vat_id AS s_vat_id, s.tax_number AS s_tax_number,"),
@@ -53,7 +62,8 @@ const QStringList CompanyColumns = {
     QStringLiteral("  tax_number AS s_tax_number, legal_registration AS s_legal_registration,"),
     QStringLiteral("  contact_name AS s_contact_name, phone AS s_phone, email AS s_email,"),
     QStringLiteral("  electronic_address AS s_electronic_address, iban AS s_iban, bic AS s_bic,"),
-    QStringLiteral("  bank_details AS s_bank_details, footer AS s_footer, logo AS s_logo"),
+    QStringLiteral("  bank_details AS s_bank_details, footer AS s_footer, logo AS s_logo,"),
+    QStringLiteral("  payment_days AS s_payment_days"),
     QStringLiteral("FROM company WHERE company_id = 1"),
 };
 
@@ -74,13 +84,13 @@ const QStringList BreakdownColumns = {
     QStringLiteral("SELECT"),
     QStringLiteral("  v.invoice_id, v.vat_category, CAST(v.vat_rate * 100 AS INTEGER) AS rate_hundredths,"),
     QStringLiteral("  CAST(v.taxable_amount * 100 AS BIGINT) AS taxable_cents,"),
-    QStringLiteral("  CAST(v.tax_amount * 100 AS BIGINT) AS tax_cents"),
+    QStringLiteral("  CAST(v.tax_amount * 100 AS BIGINT) AS tax_cents, v.exemption_reason, v.exemption_code"),
     QStringLiteral("FROM invoice_vat v"),
     QStringLiteral("  JOIN invoice i ON i.invoice_id = v.invoice_id"),
 };
 
-const QString ReasonsSql = QStringLiteral("SELECT category, exemption_reason FROM vat_rate WHERE "
-                                          "exemption_reason IS NOT NULL ORDER BY vat_rate_id");
+const QString ReasonsSql = QStringLiteral("SELECT category, exemption_reason, exemption_code FROM vat_rate "
+                                          "WHERE exemption_reason IS NOT NULL ORDER BY vat_rate_id");
 
 class SnapshotRead
 {
@@ -214,8 +224,28 @@ Document readHead(db::Query& q)
     d.buyer.vatId = text(q, "b_vat_id");
     d.buyer.contact.phone = text(q, "b_phone");
     d.buyer.contact.email = text(q, "b_email");
-    // The customer keeps one e-mail address, which is also where its e-invoices go.
-    d.buyer.electronicAddress = d.buyer.contact.email;
+    // The customer's address is one text: its first line is the street, the others its second line.
+    QStringList lines;
+    for (const QString& line : d.buyer.address.lines.split(QLatin1Char('\n'))) {
+        if (!line.trimmed().isEmpty())
+            lines << line.trimmed();
+    }
+    if (!lines.isEmpty())
+        d.buyer.address.street = lines.takeFirst();
+    d.buyer.address.additional = lines.join(QStringLiteral(", "));
+    // Without an electronic address of its own the customer's e-invoices go to its e-mail address.
+    d.buyer.electronicAddress = text(q, "b_electronic_address");
+    d.buyer.electronicScheme = text(q, "b_electronic_scheme");
+    if (d.buyer.electronicScheme.isEmpty() && !d.buyer.electronicAddress.isEmpty())
+        d.buyer.electronicScheme = QStringLiteral("EM");
+    if (d.buyer.electronicAddress.isEmpty())
+        d.buyer.electronicScheme.clear();
+    d.buyer.iban = text(q, "b_iban");
+    d.publicBuyer = number(q, "public_buyer") == 1;
+    if (!value(q, "issued_at").isNull())
+        d.issuedAt = value(q, "issued_at").toDateTime();
+    if (d.issued && !value(q, "prepaid_cents").isNull())
+        d.prepaid = Amount::fromCents(number(q, "prepaid_cents"));
     return d;
 }
 
@@ -260,6 +290,7 @@ struct Batch
     std::vector<Stored> stored;
     QHash<qint64, std::size_t> positions; // by invoice id
     std::vector<std::pair<Party, SellerExtras>> issuedSellers;
+    int companyPaymentDays = 14;
 
     // Where the document a row of lines or breakdowns belongs to stands; none for another's.
     std::optional<std::size_t> positionOf(db::Query& q) const
@@ -296,11 +327,13 @@ void readSellers(SnapshotRead& read, Batch& batch)
     read.forEachRow(CompanyColumns, {}, [&](db::Query& q) {
         company.emplace(readSeller(q), readSellerExtras(q));
         logo = QByteArray::fromBase64(value(q, "s_logo").toString().toLatin1());
+        if (!value(q, "s_payment_days").isNull())
+            batch.companyPaymentDays = int(number(q, "s_payment_days"));
     });
-    std::vector<std::pair<VatCategory, QString>> reasons;
+    std::vector<ExemptionText> reasons;
     read.forEachRow({ReasonsSql}, {}, [&](db::Query& q) {
         if (const auto category = categoryFromCode(text(q, "category")))
-            reasons.emplace_back(*category, text(q, "exemption_reason"));
+            reasons.push_back({*category, text(q, "exemption_reason"), text(q, "exemption_code")});
     });
     for (std::size_t i = 0; i < batch.documents.size(); ++i) {
         Document& d = batch.documents[i];
@@ -311,7 +344,8 @@ void readSellers(SnapshotRead& read, Batch& batch)
         // The logo is the company's as it is now, on a copy of an issued invoice too: it is no part of
         // what the invoice says.
         d.logo = logo;
-        d.exemptionReasons = reasons;
+        // an issued document's own reasons, read with its breakdown, come first
+        d.exemptionReasons.insert(d.exemptionReasons.end(), reasons.begin(), reasons.end());
     }
 }
 
@@ -343,9 +377,18 @@ void readLines(SnapshotRead& read, Batch& batch, const QString& where, const QVa
 void readBreakdowns(SnapshotRead& read, Batch& batch, const QString& where, const QVariantMap& params)
 {
     read.forEachRow(BreakdownColumns + QStringList{where}, params, [&](db::Query& q) {
-        if (const auto at = batch.positionOf(q))
-            batch.stored[*at].breakdown[{text(q, "vat_category"), int(number(q, "rate_hundredths"))}] = {
-                Amount::fromCents(number(q, "taxable_cents")), Amount::fromCents(number(q, "tax_cents"))};
+        const auto at = batch.positionOf(q);
+        if (!at)
+            return;
+        batch.stored[*at].breakdown[{text(q, "vat_category"), int(number(q, "rate_hundredths"))}] = {
+            Amount::fromCents(number(q, "taxable_cents")), Amount::fromCents(number(q, "tax_cents"))};
+        Document& d = batch.documents[*at];
+        const auto category = categoryFromCode(text(q, "vat_category"));
+        if (d.issued && category && !value(q, "exemption_reason").isNull()) {
+            d.exemptionReasons.insert(
+                d.exemptionReasons.begin(),
+                ExemptionText{*category, text(q, "exemption_reason"), text(q, "exemption_code")});
+        }
     });
 }
 
@@ -359,13 +402,18 @@ std::vector<Document> readWhere(db::Connection* connection, const QString& where
         read.commit();
         return {};
     }
+    readBreakdowns(read, batch, where, params);
     readSellers(read, batch);
     readLines(read, batch, where, params);
-    readBreakdowns(read, batch, where, params);
     read.commit();
     for (std::size_t i = 0; i < batch.documents.size(); ++i) {
-        calculate(batch.documents[i]);
-        check(batch.documents[i], batch.stored[i]);
+        Document& d = batch.documents[i];
+        calculate(d);
+        check(d, batch.stored[i]);
+        // An issued document states the terms issuing kept; a draft (and a document issued before
+        // terms were kept) those that follow from its dates as they are now.
+        if (!d.issued || !d.prepaid)
+            d.paymentTerms = paymentTermsFor(d, batch.companyPaymentDays);
     }
     return std::move(batch.documents);
 }

@@ -125,7 +125,7 @@ private:
         start(QStringLiteral("Party"));
         if (!p.electronicAddress.trimmed().isEmpty()) {
             w.writeStartElement(Cbc, QStringLiteral("EndpointID"));
-            w.writeAttribute(QStringLiteral("schemeID"), QStringLiteral("EM"));
+            w.writeAttribute(QStringLiteral("schemeID"), xml::electronicScheme(p));
             w.writeCharacters(p.electronicAddress.trimmed());
             w.writeEndElement();
         }
@@ -168,12 +168,12 @@ private:
     void delivery()
     {
         const bool intraCommunity = xml::hasCategory(d, VatCategory::IntraCommunity);
-        const bool date = d.deliveryDate.isValid() && !d.periodEnd.isValid();
+        const bool date = xml::deliveredOn(d).isValid();
         if (!intraCommunity && !date)
             return;
         start(QStringLiteral("Delivery"));
         if (date)
-            text(QStringLiteral("ActualDeliveryDate"), xml::isoDate(d.deliveryDate));
+            text(QStringLiteral("ActualDeliveryDate"), xml::isoDate(xml::deliveredOn(d)));
         // an intra-community supply names the country it goes to (BR-IC-12): the buyer's
         if (intraCommunity) {
             start(QStringLiteral("DeliveryLocation"));
@@ -191,15 +191,13 @@ private:
     void paymentMeans()
     {
         start(QStringLiteral("PaymentMeans"));
-        text(QStringLiteral("PaymentMeansCode"), QStringLiteral("58"));
-        if (credit && d.dueDate.isValid())
-            text(QStringLiteral("PaymentDueDate"), xml::isoDate(d.dueDate));
-        if (!d.iban.trimmed().isEmpty()) {
+        text(QStringLiteral("PaymentMeansCode"), xml::paymentMeansCode(d));
+        if (!xml::paymentAccount(d).isEmpty()) {
             start(QStringLiteral("PayeeFinancialAccount"));
-            text(QStringLiteral("ID"), QString(d.iban).remove(u' ').toUpper());
-            if (!d.bic.trimmed().isEmpty()) {
+            text(QStringLiteral("ID"), xml::paymentAccount(d));
+            if (!xml::paymentBic(d).isEmpty()) {
                 start(QStringLiteral("FinancialInstitutionBranch"));
-                text(QStringLiteral("ID"), d.bic.trimmed().toUpper());
+                text(QStringLiteral("ID"), xml::paymentBic(d));
                 end();
             }
             end();

@@ -21,7 +21,7 @@ struct CategoryInfo
 const CategoryInfo categories[] = {
     {VatCategory::Standard, "S", "", QT_TRANSLATE_NOOP("billing", "Standard rate"), ""},
     {VatCategory::ZeroRated, "Z", "", QT_TRANSLATE_NOOP("billing", "Zero rated"), ""},
-    {VatCategory::Exempt, "E", "VATEX-EU-132", QT_TRANSLATE_NOOP("billing", "Exempt from VAT"),
+    {VatCategory::Exempt, "E", "", QT_TRANSLATE_NOOP("billing", "Exempt from VAT"),
      QT_TRANSLATE_NOOP("billing", "Exempt from VAT.")},
     {VatCategory::ReverseCharge, "AE", "VATEX-EU-AE", QT_TRANSLATE_NOOP("billing", "Reverse charge"),
      QT_TRANSLATE_NOOP("billing", "Reverse charge: VAT is due from the recipient.")},
@@ -102,6 +102,11 @@ QString defaultExemptionReason(VatCategory category)
 {
     const char* reason = infoOf(category).reason;
     return *reason ? QCoreApplication::translate("billing", reason) : QString();
+}
+
+const char* exemptionReasonSource(VatCategory category)
+{
+    return infoOf(category).reason;
 }
 
 QString categoryName(VatCategory category)

@@ -30,20 +30,23 @@ const std::vector<VatCategory>& allCategories();
 bool categoryCarriesRate(VatCategory category);
 // Whether the invoice must say why no VAT is charged (E, AE, K, G, O).
 bool categoryNeedsExemptionReason(VatCategory category);
-// The VATEX code of the reason (CEF's code list), empty for S and Z; for E the general exemption.
+// The VATEX code the category itself implies (CEF's code list): AE, K, G and O have one; S and Z need
+// none, and an exemption's code depends on its reason, which the company's VAT rate names.
 QString exemptionCode(VatCategory category);
 // The reason printed on the invoice when the company has set none of its own, in the user's language.
 QString defaultExemptionReason(VatCategory category);
+// The same reason untranslated ("" for none), for a document to say in its own language.
+const char* exemptionReasonSource(VatCategory category);
 // The category's name for lists and editors ("Standard rate", "Reverse charge", …).
 QString categoryName(VatCategory category);
 
 // How a customer is taxed: the category their lines take.
 enum class TaxTreatment
 {
-    Domestic,      // the product's own category and rate
+    Domestic,        // the product's own category and rate
     EuReverseCharge, // a business in another EU country receiving services: AE
-    EuSupply,      // a business in another EU country receiving goods: K
-    Export,        // outside the EU: G
+    EuSupply,        // a business in another EU country receiving goods: K
+    Export,          // outside the EU: G
 };
 
 QString treatmentCode(TaxTreatment treatment);

@@ -48,4 +48,33 @@ bool hasCategory(const Document& document, VatCategory category)
                        [category](const Line& line) { return line.category == category; });
 }
 
+QString paymentMeansCode(const Document& document)
+{
+    if (document.type == DocumentType::CreditNote && document.buyer.iban.trimmed().isEmpty())
+        return QStringLiteral("97");
+    return QStringLiteral("58");
+}
+
+QString paymentAccount(const Document& document)
+{
+    const QString iban = document.type == DocumentType::CreditNote ? document.buyer.iban : document.iban;
+    return QString(iban).remove(u' ').toUpper();
+}
+
+QString paymentBic(const Document& document)
+{
+    return document.type == DocumentType::CreditNote ? QString() : document.bic.trimmed().toUpper();
+}
+
+QString electronicScheme(const Party& party)
+{
+    const QString scheme = party.electronicScheme.trimmed();
+    return scheme.isEmpty() ? QStringLiteral("EM") : scheme;
+}
+
+QDate deliveredOn(const Document& document)
+{
+    return document.periodEnd.isValid() ? document.periodEnd : document.deliveryDate;
+}
+
 } // namespace billing::xml

@@ -19,6 +19,8 @@ CREATE EXCEPTION e_invoice_not_issued 'Invoice @1 is not issued: only an issued 
 CREATE EXCEPTION e_credit_note_of_credit_note 'Document @1 is a credit note and cannot be corrected with another';
 CREATE EXCEPTION e_invoice_without_lines 'Invoice @1 has no lines and cannot be issued';
 CREATE EXCEPTION e_no_vat_rate 'Product @1 has no VAT rate: choose one in the goods editor';
+-- An invoice to a public buyer, who receives XRechnung, needs the buyer reference before it is issued.
+CREATE EXCEPTION e_invoice_without_buyer_ref 'Invoice @1 is for a public buyer: enter the buyer reference (Leitweg-ID) before it is issued';
 
 -- The company's VAT rates. The category is UNTDID 5305's code as EN 16931 uses it: S standard, Z zero
 -- rated, E exempt, AE reverse charge, K intra-community supply, G export outside the EU, O outside the
@@ -30,6 +32,8 @@ CREATE TABLE vat_rate (
     name VARCHAR(40) NOT NULL,
     exemption_reason VARCHAR(250),
     is_standard SMALLINT DEFAULT 0 NOT NULL,
+    -- The reason's code from the CEF VATEX list (VATEX-EU-132-1D, …); none for a reason without one.
+    exemption_code VARCHAR(30),
     CONSTRAINT pk_vat_rate PRIMARY KEY (vat_rate_id),
     CONSTRAINT chk_vat_rate_category CHECK (category IN ('S', 'Z', 'E', 'AE', 'K', 'G', 'O')),
     CONSTRAINT chk_vat_rate_rate CHECK ((category = 'S' AND rate > 0 AND rate < 100)
@@ -54,9 +58,18 @@ CREATE TABLE customer (
     buyer_reference VARCHAR(60),
     -- DOMESTIC: the products' own rates; EU_REVERSE_CHARGE (AE), EU_SUPPLY (K), EXPORT (G): that category
     tax_treatment VARCHAR(20) DEFAULT 'DOMESTIC' NOT NULL,
+    -- Where the customer receives e-invoices and in which scheme of the CEF EAS list (EM e-mail, 0204
+    -- Leitweg-ID, 0088 GLN, 9930 German VAT ID, …); without one the e-mail address serves.
+    electronic_address VARCHAR(100),
+    electronic_scheme VARCHAR(4),
+    -- The account a credit note's amount is refunded to.
+    iban VARCHAR(34),
+    -- A public buyer receives XRechnung and needs the buyer reference on every invoice.
+    public_buyer SMALLINT DEFAULT 0 NOT NULL,
     CONSTRAINT pk_customer PRIMARY KEY (customer_id),
     CONSTRAINT chk_customer_tax_treatment
-        CHECK (tax_treatment IN ('DOMESTIC', 'EU_REVERSE_CHARGE', 'EU_SUPPLY', 'EXPORT'))
+        CHECK (tax_treatment IN ('DOMESTIC', 'EU_REVERSE_CHARGE', 'EU_SUPPLY', 'EXPORT')),
+    CONSTRAINT chk_customer_public_buyer CHECK (public_buyer IN (0, 1))
 );
 
 -- The program draws a new customer's key itself and writes it with the INSERT.
@@ -69,7 +82,10 @@ CREATE TABLE product (
     description BLOB SUB_TYPE TEXT,
     vat_rate_id INTEGER,
     unit_code VARCHAR(3) DEFAULT 'C62' NOT NULL, -- UN/ECE Recommendation 20; C62 is "one"
+    -- GOODS or SERVICE: what a customer abroad is taxed by; none leaves it to the customer's treatment.
+    kind VARCHAR(7),
     CONSTRAINT pk_product PRIMARY KEY (product_id),
+    CONSTRAINT chk_product_kind CHECK (kind IS NULL OR kind IN ('GOODS', 'SERVICE')),
     CONSTRAINT fk_product_vat_rate FOREIGN KEY (vat_rate_id) REFERENCES vat_rate (vat_rate_id),
     -- A price has at most four decimals and money stays within 999,999,999.99 either way: the products
     -- and sums of such amounts stay exact to the cent in a double. Lines and invoices keep the same range.
@@ -101,6 +117,8 @@ CREATE TABLE invoice (
     total_net NUMERIC(18,2) DEFAULT 0 NOT NULL,
     total_vat NUMERIC(18,2) DEFAULT 0 NOT NULL,
     total_gross NUMERIC(18,2) DEFAULT 0 NOT NULL,
+    -- What was paid when the invoice was issued, kept then: a later payment is no part of what was sent.
+    prepaid_amount NUMERIC(18,2),
     CONSTRAINT pk_invoice PRIMARY KEY (invoice_id),
     CONSTRAINT fk_invoice_customer FOREIGN KEY (customer_id) REFERENCES customer (customer_id),
     CONSTRAINT fk_invoice_corrected FOREIGN KEY (corrected_invoice_id) REFERENCES invoice (invoice_id),
@@ -145,6 +163,9 @@ CREATE TABLE invoice_vat (
     vat_rate NUMERIC(5,2) NOT NULL,
     taxable_amount NUMERIC(18,2) NOT NULL,
     tax_amount NUMERIC(18,2) NOT NULL,
+    -- Why no VAT is charged, as the issued invoice says it (in its own language) and its VATEX code.
+    exemption_reason VARCHAR(250),
+    exemption_code VARCHAR(30),
     CONSTRAINT pk_invoice_vat PRIMARY KEY (invoice_id, vat_category, vat_rate),
     CONSTRAINT fk_invoice_vat_invoice FOREIGN KEY (invoice_id) REFERENCES invoice (invoice_id)
         ON DELETE CASCADE
@@ -171,6 +192,7 @@ CREATE TABLE invoice_party (
     bic VARCHAR(11),
     bank_details VARCHAR(250),
     footer VARCHAR(250),
+    electronic_scheme VARCHAR(4),
     CONSTRAINT pk_invoice_party PRIMARY KEY (invoice_id, party_role),
     CONSTRAINT fk_invoice_party_invoice FOREIGN KEY (invoice_id) REFERENCES invoice (invoice_id)
         ON DELETE CASCADE,
@@ -318,13 +340,21 @@ BEGIN
 END^
 
 -- The VAT category and rate a line of this product takes for a customer taxed this way: the product's
--- own rate (the standard one when it has none) at home, the treatment's category with no rate abroad.
+-- own rate (the standard one when it has none) at home; abroad what is supplied decides, where the
+-- product says it: goods to an EU business are an intra-community supply (K), a service to one is
+-- reverse charged (AE); outside the EU goods are an export (G), a service is not taxable here (O).
 CREATE PROCEDURE sp_line_vat (product_id INTEGER, tax_treatment VARCHAR(20))
 RETURNS (vat_category VARCHAR(2), vat_rate NUMERIC(5,2))
 AS
+DECLARE VARIABLE kind VARCHAR(7);
 BEGIN
     vat_rate = 0;
-    vat_category = DECODE(tax_treatment, 'EU_REVERSE_CHARGE', 'AE', 'EU_SUPPLY', 'K', 'EXPORT', 'G', NULL);
+    SELECT kind FROM product WHERE product_id = :product_id INTO :kind;
+    IF (tax_treatment IN ('EU_REVERSE_CHARGE', 'EU_SUPPLY')) THEN
+        vat_category = DECODE(kind, 'GOODS', 'K', 'SERVICE', 'AE',
+                              DECODE(tax_treatment, 'EU_REVERSE_CHARGE', 'AE', 'K'));
+    ELSE IF (tax_treatment = 'EXPORT') THEN
+        vat_category = DECODE(kind, 'SERVICE', 'O', 'G');
     IF (vat_category IS NOT NULL) THEN
         EXIT;
     SELECT r.category, r.rate
@@ -523,10 +553,102 @@ BEGIN
     UPDATE invoice SET payed = 1, paid_date = CURRENT_DATE WHERE invoice_id = :invoice_id;
 END^
 
--- Issuing keeps the invoice as it is sent: the seller's and the buyer's details and every line's product
--- name and unit, so that every later copy shows what was sent whatever the catalogs say later. From
--- then on the procedures refuse every change of it. Issuing an issued invoice changes nothing.
+-- Issuing keeps the invoice as it is sent: the seller's and the buyer's details, every line's product
+-- name and unit, the reasons of the categories without VAT and what was paid by then, so that every
+-- later copy shows what was sent whatever the catalogs say later. The program writes the texts in the
+-- document's language first, in the same transaction (sp_set_exemption_text, sp_set_payment_text);
+-- a reason it left out is the company's. From then on the procedures refuse every change of it.
+-- Issuing an issued invoice changes nothing. An invoice to a public buyer needs its buyer reference.
 CREATE PROCEDURE sp_issue_invoice (invoice_id INTEGER)
+AS
+DECLARE VARIABLE payed INTEGER;
+DECLARE VARIABLE issued SMALLINT;
+DECLARE VARIABLE buyer_reference VARCHAR(60);
+DECLARE VARIABLE public_buyer SMALLINT;
+BEGIN
+    EXECUTE PROCEDURE sp_find_invoice (invoice_id) RETURNING_VALUES :payed;
+    SELECT i.issued, i.buyer_reference, c.public_buyer
+    FROM invoice i JOIN customer c ON c.customer_id = i.customer_id
+    WHERE i.invoice_id = :invoice_id
+    INTO :issued, :buyer_reference, :public_buyer;
+    IF (issued = 1) THEN
+        EXIT;
+    IF (NOT EXISTS (SELECT 1 FROM invoice_line WHERE invoice_id = :invoice_id)) THEN
+        EXCEPTION e_invoice_without_lines USING (invoice_id);
+    IF (public_buyer = 1 AND TRIM(COALESCE(buyer_reference, '')) = '') THEN
+        EXCEPTION e_invoice_without_buyer_ref USING (invoice_id);
+    UPDATE invoice_line l
+    SET product_name = COALESCE(l.product_name, (SELECT p.name FROM product p WHERE p.product_id = l.product_id)),
+        unit_code = COALESCE(l.unit_code, (SELECT p.unit_code FROM product p WHERE p.product_id = l.product_id))
+    WHERE l.invoice_id = :invoice_id;
+    UPDATE invoice_vat v
+    SET exemption_reason = COALESCE(v.exemption_reason,
+                                    (SELECT FIRST 1 r.exemption_reason FROM vat_rate r
+                                     WHERE r.category = v.vat_category AND r.exemption_reason IS NOT NULL
+                                     ORDER BY r.vat_rate_id)),
+        exemption_code = COALESCE(v.exemption_code,
+                                  (SELECT FIRST 1 r.exemption_code FROM vat_rate r
+                                   WHERE r.category = v.vat_category AND r.exemption_reason IS NOT NULL
+                                   ORDER BY r.vat_rate_id),
+                                  DECODE(v.vat_category, 'AE', 'VATEX-EU-AE', 'K', 'VATEX-EU-IC',
+                                         'G', 'VATEX-EU-G', 'O', 'VATEX-EU-O'))
+    WHERE v.invoice_id = :invoice_id AND v.vat_category NOT IN ('S', 'Z');
+    DELETE FROM invoice_party WHERE invoice_id = :invoice_id;
+    INSERT INTO invoice_party (invoice_id, party_role, name, address, street, postcode, city, country_code,
+                               vat_id, tax_number, legal_registration, contact_name, phone, email,
+                               electronic_address, electronic_scheme, iban, bic, bank_details, footer)
+    SELECT :invoice_id, 'S', name, address, street, postcode, city, country_code, vat_id, tax_number,
+           legal_registration, contact_name, phone, email, electronic_address,
+           IIF(electronic_address IS NULL, NULL, 'EM'), iban, bic, bank_details, footer
+    FROM company
+    WHERE company_id = 1;
+    INSERT INTO invoice_party (invoice_id, party_role, name, address, postcode, city, country_code, vat_id,
+                               phone, email, electronic_address, electronic_scheme, iban)
+    SELECT :invoice_id, 'B', c.name, c.address, TRIM(c.zipcode), c.city, c.country_code, c.vat_id, c.phone,
+           c.email, COALESCE(NULLIF(TRIM(c.electronic_address), ''), c.email),
+           IIF(NULLIF(TRIM(c.electronic_address), '') IS NULL, IIF(c.email IS NULL, NULL, 'EM'),
+               COALESCE(NULLIF(TRIM(c.electronic_scheme), ''), 'EM')),
+           c.iban
+    FROM invoice i
+    JOIN customer c ON c.customer_id = i.customer_id
+    WHERE i.invoice_id = :invoice_id;
+    UPDATE invoice
+    SET issued = 1, issued_at = CURRENT_TIMESTAMP, prepaid_amount = IIF(payed = 1, total_gross, 0)
+    WHERE invoice_id = :invoice_id;
+END^
+
+-- Before issue a line's VAT category may be changed by hand; only a standard-rated line has a rate.
+CREATE PROCEDURE sp_set_line_vat (invoice_line_id INTEGER, vat_category VARCHAR(2),
+                                           vat_rate NUMERIC(5,2))
+AS
+DECLARE VARIABLE invoice_id INTEGER;
+BEGIN
+    EXECUTE PROCEDURE sp_open_invoice_of_line (invoice_line_id) RETURNING_VALUES :invoice_id;
+    UPDATE invoice_line SET vat_category = :vat_category, vat_rate = IIF(:vat_category = 'S', :vat_rate, 0)
+    WHERE invoice_line_id = :invoice_line_id;
+    EXECUTE PROCEDURE sp_update_invoice_total (invoice_id);
+END^
+
+-- The reason of a category without VAT as the invoice about to be issued says it, in its language.
+CREATE PROCEDURE sp_set_exemption_text (invoice_id INTEGER, vat_category VARCHAR(2),
+                                                 exemption_reason VARCHAR(250), exemption_code VARCHAR(30))
+AS
+DECLARE VARIABLE payed INTEGER;
+DECLARE VARIABLE issued SMALLINT;
+BEGIN
+    -- a paid draft is issued too: only issuing ends the time for these
+    EXECUTE PROCEDURE sp_find_invoice (invoice_id) RETURNING_VALUES :payed;
+    SELECT issued FROM invoice WHERE invoice_id = :invoice_id INTO :issued;
+    IF (issued = 1) THEN
+        EXCEPTION e_invoice_issued USING (invoice_id);
+    UPDATE invoice_vat
+    SET exemption_reason = :exemption_reason, exemption_code = :exemption_code
+    WHERE invoice_id = :invoice_id AND vat_category = :vat_category;
+END^
+
+-- The payment terms as the invoice about to be issued says them: following its own due date, or what a
+-- credit note's amount becomes.
+CREATE PROCEDURE sp_set_payment_text (invoice_id INTEGER, payment_terms VARCHAR(250))
 AS
 DECLARE VARIABLE payed INTEGER;
 DECLARE VARIABLE issued SMALLINT;
@@ -534,29 +656,8 @@ BEGIN
     EXECUTE PROCEDURE sp_find_invoice (invoice_id) RETURNING_VALUES :payed;
     SELECT issued FROM invoice WHERE invoice_id = :invoice_id INTO :issued;
     IF (issued = 1) THEN
-        EXIT;
-    IF (NOT EXISTS (SELECT 1 FROM invoice_line WHERE invoice_id = :invoice_id)) THEN
-        EXCEPTION e_invoice_without_lines USING (invoice_id);
-    UPDATE invoice_line l
-    SET product_name = COALESCE(l.product_name, (SELECT p.name FROM product p WHERE p.product_id = l.product_id)),
-        unit_code = COALESCE(l.unit_code, (SELECT p.unit_code FROM product p WHERE p.product_id = l.product_id))
-    WHERE l.invoice_id = :invoice_id;
-    DELETE FROM invoice_party WHERE invoice_id = :invoice_id;
-    INSERT INTO invoice_party (invoice_id, party_role, name, address, street, postcode, city, country_code,
-                               vat_id, tax_number, legal_registration, contact_name, phone, email,
-                               electronic_address, iban, bic, bank_details, footer)
-    SELECT :invoice_id, 'S', name, address, street, postcode, city, country_code, vat_id, tax_number,
-           legal_registration, contact_name, phone, email, electronic_address, iban, bic, bank_details, footer
-    FROM company
-    WHERE company_id = 1;
-    INSERT INTO invoice_party (invoice_id, party_role, name, address, postcode, city, country_code, vat_id,
-                               phone, email, electronic_address)
-    SELECT :invoice_id, 'B', c.name, c.address, TRIM(c.zipcode), c.city, c.country_code, c.vat_id, c.phone,
-           c.email, c.email
-    FROM invoice i
-    JOIN customer c ON c.customer_id = i.customer_id
-    WHERE i.invoice_id = :invoice_id;
-    UPDATE invoice SET issued = 1, issued_at = CURRENT_TIMESTAMP WHERE invoice_id = :invoice_id;
+        EXCEPTION e_invoice_issued USING (invoice_id);
+    UPDATE invoice SET payment_terms = :payment_terms WHERE invoice_id = :invoice_id;
 END^
 
 -- A credit note for an issued invoice: a new document that names the invoice and carries all of its
@@ -701,6 +802,20 @@ GRANT EXECUTE ON PROCEDURE sp_update_invoice_total TO PROCEDURE sp_add_credit_no
 GRANT SELECT, INSERT ON invoice TO PROCEDURE sp_add_credit_note;
 GRANT SELECT, INSERT ON invoice_line TO PROCEDURE sp_add_credit_note;
 GRANT SELECT ON company TO PROCEDURE sp_add_credit_note;
+-- E-invoices: what issuing freezes and checks, and a line's category by hand.
+GRANT USAGE ON EXCEPTION e_invoice_without_buyer_ref TO PROCEDURE sp_issue_invoice;
+GRANT SELECT ON vat_rate TO PROCEDURE sp_issue_invoice;
+GRANT SELECT, UPDATE ON invoice_vat TO PROCEDURE sp_issue_invoice;
+GRANT EXECUTE ON PROCEDURE sp_open_invoice_of_line TO PROCEDURE sp_set_line_vat;
+GRANT EXECUTE ON PROCEDURE sp_update_invoice_total TO PROCEDURE sp_set_line_vat;
+GRANT SELECT, UPDATE ON invoice_line TO PROCEDURE sp_set_line_vat;
+GRANT EXECUTE ON PROCEDURE sp_find_invoice TO PROCEDURE sp_set_exemption_text;
+GRANT SELECT ON invoice TO PROCEDURE sp_set_exemption_text;
+GRANT USAGE ON EXCEPTION e_invoice_issued TO PROCEDURE sp_set_exemption_text;
+GRANT SELECT, UPDATE ON invoice_vat TO PROCEDURE sp_set_exemption_text;
+GRANT EXECUTE ON PROCEDURE sp_find_invoice TO PROCEDURE sp_set_payment_text;
+GRANT USAGE ON EXCEPTION e_invoice_issued TO PROCEDURE sp_set_payment_text;
+GRANT SELECT, UPDATE ON invoice TO PROCEDURE sp_set_payment_text;
 
 -- The program's users: grant this role to each of them (GRANT quillbrook TO USER name).
 CREATE ROLE quillbrook;
@@ -722,6 +837,9 @@ GRANT EXECUTE ON PROCEDURE sp_pay_for_inovice TO ROLE quillbrook;
 GRANT EXECUTE ON PROCEDURE sp_set_invoice_terms TO ROLE quillbrook;
 GRANT EXECUTE ON PROCEDURE sp_issue_invoice TO ROLE quillbrook;
 GRANT EXECUTE ON PROCEDURE sp_add_credit_note TO ROLE quillbrook;
+GRANT EXECUTE ON PROCEDURE sp_set_line_vat TO ROLE quillbrook;
+GRANT EXECUTE ON PROCEDURE sp_set_exemption_text TO ROLE quillbrook;
+GRANT EXECUTE ON PROCEDURE sp_set_payment_text TO ROLE quillbrook;
 -- The VAT rates are the company's, kept in Settings by every user; the breakdown and the issued
 -- parties are read only.
 GRANT SELECT, INSERT, UPDATE, DELETE ON vat_rate TO ROLE quillbrook;
@@ -748,7 +866,7 @@ CREATE TABLE schema_version (
 -- Every user's program reads the version; only the database's owner upgrades it.
 GRANT SELECT ON schema_version TO ROLE quillbrook;
 -- The number of steps in the list of SchemaUpgrade.cpp: raise it with every step appended there.
-INSERT INTO schema_version (one_row, version) VALUES (1, 11);
+INSERT INTO schema_version (one_row, version) VALUES (1, 12);
 
 -- The rates of a new database: the German ones, which the company changes in Settings.
 INSERT INTO vat_rate (category, rate, name, is_standard) VALUES ('S', 19, 'Standard 19 %', 1);

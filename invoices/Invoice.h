@@ -131,7 +131,7 @@ public:
     bool SaveEInvoice(int invoiceId, billing::EInvoiceFormat format, const QString& fileName);
     bool SaveRangeEInvoices(billing::EInvoiceFormat format, const QString& folder, int* ACount = nullptr);
     bool SaveRangeEInvoices(billing::EInvoiceFormat format, const QString& folder,
-                            const std::vector<billing::Document>& AJob, int* ACount);
+                            std::vector<billing::Document> AJob, int* ACount);
     void actExportExecute(QObject* Sender);
 
     // After a new invoice was saved: one dated outside the operating range is not listed, and the user
@@ -196,6 +196,12 @@ private:
     // trWrite. False when the user said No or the issuing failed (shown); an issued document, or one
     // without lines, which cannot be issued and prints as a draft, passes without a question.
     bool IssueBeforeSending(const billing::Document& document);
+    // A public buyer's document without a buyer reference asks for it (false when the user cancels);
+    // empty when none is needed.
+    bool AskBuyerReference(const billing::Document& document, QString* reference);
+    // Issues the document in trWrite, which the caller runs: the texts it says in words first, in its
+    // language, then the issuing that keeps the rest; a reference asked for is set with it.
+    void IssueInWrite(const billing::Document& document, const QString& buyerReference);
     int currentInvoiceId() const; // throws when no invoice is current
     QStringList FInvoiceSql;
     QString FFindCondition;

@@ -9,6 +9,7 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QLocale>
+#include <QMessageBox>
 #include <QProgressDialog>
 #include <QSaveFile>
 #include <stdexcept>
@@ -121,11 +122,17 @@ void writeEInvoiceFile(const billing::Document& document, billing::EInvoiceForma
                        const QString& fileName)
 {
     QByteArray bytes;
+    // The printed part shows the document as it was sent: a payment recorded after issue is not on it.
+    billing::Document sent = document;
+    if (sent.issued && sent.prepaid) {
+        sent.paid = *sent.prepaid != billing::Amount();
+        if (!sent.paid)
+            sent.paidDate = {};
+    }
     try {
-        bytes = billing::writeEInvoice(document, format,
-                                       format == billing::EInvoiceFormat::FacturX
-                                           ? TInvoicePdf::Bytes(TPrintJob{document})
-                                           : QByteArray());
+        bytes = billing::writeEInvoice(
+            sent, format,
+            format == billing::EInvoiceFormat::FacturX ? TInvoicePdf::Bytes(TPrintJob{sent}) : QByteArray());
     } catch (const billing::EInvoiceError& e) {
         throwMissing(document, e.missing());
     }
@@ -152,8 +159,12 @@ void TInvoiceForm::actEInvoiceExecute(QObject*)
     if (fileName.isEmpty())
         return;
     // Issuing keeps the customer's and the company's details as they are now: what is missing is
-    // said before the invoice is issued, while it can still be entered.
-    checkEInvoice(job.front(), format);
+    // said before the invoice is issued, while it can still be entered. A public buyer's missing
+    // reference is asked for with the issuing.
+    billing::Document checked = job.front();
+    if (!checked.issued && checked.publicBuyer && checked.buyerReference.trimmed().isEmpty())
+        checked.buyerReference = QStringLiteral("?");
+    checkEInvoice(checked, format);
     if (IssueBeforeSending(job.front()) && SaveEInvoice(id, format, fileName))
         ui::announceWritten(SavedAsText(job.front(), fileName), fileName);
 }
@@ -185,19 +196,65 @@ bool TInvoiceForm::SaveRangeEInvoices(billing::EInvoiceFormat format, const QStr
 }
 
 bool TInvoiceForm::SaveRangeEInvoices(billing::EInvoiceFormat format, const QString& folder,
-                                      const TPrintJob& job, int* ACount)
+                                      std::vector<billing::Document> job, int* ACount)
 {
-    QStringList lacking;
+    // What is sent is issued first, as a single e-invoice is: one question for every draft of the
+    // range. A draft left unissued is left out, and so is one of a public buyer that lacks its
+    // reference (which the single export asks for).
+    QStringList drafts;
     for (const billing::Document& document : job) {
-        if (const QStringList missing = billing::missingForEInvoice(document, format); !missing.isEmpty())
+        if (!document.issued && !document.lines.empty() &&
+            !(document.publicBuyer && document.buyerReference.trimmed().isEmpty()))
+            drafts << documentName(document);
+    }
+    bool issue = false;
+    if (!drafts.isEmpty()) {
+        QMessageBox box(QMessageBox::Question, tr("Save range as e-invoices"),
+                        tr("These drafts are sent only once they are issued:") + QLatin1Char('\n') +
+                            listed(drafts) + QStringLiteral("\n\n") +
+                            tr("Issue them now? Once issued they can no longer be changed. No leaves them "
+                               "out."),
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, this);
+        box.setObjectName(QStringLiteral("RangeIssueQuestion"));
+        box.setDefaultButton(QMessageBox::Cancel);
+        const int answer = box.exec();
+        if (answer != QMessageBox::Yes && answer != QMessageBox::No)
+            return false;
+        issue = answer == QMessageBox::Yes;
+    }
+    if (issue) {
+        // All of them or none: one transaction.
+        if (!WriteChange(
+                [&] {
+                    for (const billing::Document& document : job) {
+                        if (!document.issued && drafts.contains(documentName(document)))
+                            IssueInWrite(document, QString());
+                    }
+                },
+                {qryInvoice}))
+            return false;
+        // Only the drafts just issued are read again, as issued: the rest of the range is as the
+        // command read it.
+        for (billing::Document& document : job) {
+            if (!document.issued && drafts.contains(documentName(document)))
+                document = readOneInvoice(document.id).front();
+        }
+    }
+    QStringList lacking;
+    std::vector<const billing::Document*> writable;
+    for (const billing::Document& document : job) {
+        QStringList missing = billing::missingForEInvoice(document, format);
+        if (!document.issued && missing.isEmpty())
+            missing << (document.publicBuyer && document.buyerReference.trimmed().isEmpty()
+                            ? tr("It is a draft for a public buyer without the buyer reference: save it as "
+                                 "an e-invoice on its own, which asks for the reference.")
+                            : tr("It is a draft and was not issued: issue it to send it."));
+        if (missing.isEmpty())
+            writable.push_back(&document);
+        else
             lacking << documentName(document) + QLatin1Char('\n') + listed(missing);
     }
-    if (!lacking.isEmpty())
-        throw std::runtime_error(
-            (tr("No e-invoice was written: these invoices lack what the rules require.") +
-             QStringLiteral("\n\n") + lacking.join(QStringLiteral("\n\n")))
-                .toStdString());
-    const int count = int(job.size());
+    const int count = int(writable.size());
     QProgressDialog progress(tr("Writing the invoices\u2026"), tr("Cancel"), 0, count, this);
     SetUpRangeProgress(progress, QStringLiteral("RangeEInvoiceProgress"), tr("Save range as e-invoices"));
     const QDir dir(folder);
@@ -206,13 +263,25 @@ bool TInvoiceForm::SaveRangeEInvoices(billing::EInvoiceFormat format, const QStr
             progress.reset();
             return false;
         }
-        const billing::Document& document = job[size_t(i)];
+        const billing::Document& document = *writable[size_t(i)];
         writeEInvoiceFile(document, format, dir.filePath(billing::eInvoiceFileName(document, format)));
         progress.setValue(i + 1);
     }
     const bool complete = !progress.wasCanceled();
     progress.reset();
-    if (complete && ACount)
+    if (!complete)
+        return false;
+    if (!lacking.isEmpty()) {
+        QMessageBox box(QMessageBox::Warning, tr("Save range as e-invoices"),
+                        (count == 0
+                             ? tr("No e-invoice was written: these invoices lack what the rules require.")
+                             : tr("These invoices were not written: they lack what the rules require.")) +
+                            QStringLiteral("\n\n") + lacking.join(QStringLiteral("\n\n")),
+                        QMessageBox::Ok, this);
+        box.setObjectName(QStringLiteral("RangeNotWritten"));
+        box.exec();
+    }
+    if (ACount)
         *ACount = count;
-    return complete;
+    return count > 0;
 }

@@ -1,6 +1,7 @@
 #include "invoices/Invoice.h"
 
 #include "billing/reader.h"
+#include "billing/vat.h"
 #include "dbaccess/command.h"
 #include "dbaccess/query.h"
 #include "forms/application.h"
@@ -9,6 +10,8 @@
 #include "printing/InvoicePdf.h"
 #include "startup/dMain.h"
 
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QLocale>
 #include <QMessageBox>
 #include <QProgressDialog>
@@ -35,6 +38,72 @@ TPrintJob TInvoiceForm::readRange()
     return job;
 }
 
+bool TInvoiceForm::AskBuyerReference(const billing::Document& document, QString* reference)
+{
+    reference->clear();
+    if (!document.publicBuyer || !document.buyerReference.trimmed().isEmpty())
+        return true;
+    QInputDialog dialog(this);
+    dialog.setObjectName(QStringLiteral("BuyerReferenceDialog"));
+    dialog.setWindowTitle(windowTitle());
+    dialog.setLabelText(tr("%1 goes to a public buyer, whose e-invoices need the buyer reference "
+                           "(Leitweg-ID). Buyer reference:")
+                            .arg(document.type == billing::DocumentType::CreditNote
+                                     ? tr("Credit note %1").arg(document.number)
+                                     : tr("Invoice %1").arg(document.number)));
+    dialog.setTextEchoMode(QLineEdit::Normal);
+    if (auto* edit = dialog.findChild<QLineEdit*>())
+        edit->setMaxLength(60);
+    while (dialog.exec() == QDialog::Accepted) {
+        *reference = dialog.textValue().trimmed();
+        if (!reference->isEmpty())
+            return true;
+    }
+    return false;
+}
+
+void TInvoiceForm::IssueInWrite(const billing::Document& document, const QString& buyerReference)
+{
+    const auto run = [this](const QString& sql, const QVariantMap& params) {
+        db::Command command;
+        command.setConnection(dmMain->FDConnection);
+        command.setTransaction(trWrite);
+        command.setSql({sql});
+        for (auto it = params.begin(); it != params.end(); ++it)
+            command.setParam(it.key(), it.value());
+        command.execute();
+    };
+    const QVariant id = document.id;
+    if (!buyerReference.isEmpty()) {
+        const auto day = [](const QDate& date) { return date.isValid() ? QVariant(date) : QVariant(); };
+        run(QStringLiteral("EXECUTE PROCEDURE sp_set_invoice_terms(:invoice_id, :due_date, :delivery_date, "
+                           ":period_end, :buyer_reference)"),
+            {{QStringLiteral("INVOICE_ID"), id},
+             {QStringLiteral("DUE_DATE"), day(document.dueDate)},
+             {QStringLiteral("DELIVERY_DATE"), day(document.deliveryDate)},
+             {QStringLiteral("PERIOD_END"), day(document.periodEnd)},
+             {QStringLiteral("BUYER_REFERENCE"), buyerReference}});
+    }
+    // What the document says in words is kept as the document's language says it, with the issuing.
+    for (const billing::VatSubtotal& row : document.breakdown) {
+        if (!billing::categoryNeedsExemptionReason(row.category))
+            continue;
+        run(QStringLiteral(
+                "EXECUTE PROCEDURE sp_set_exemption_text(:invoice_id, :vat_category, :reason, :code)"),
+            {{QStringLiteral("INVOICE_ID"), id},
+             {QStringLiteral("VAT_CATEGORY"), billing::categoryCode(row.category)},
+             {QStringLiteral("REASON"), row.exemptionReason.left(250)},
+             {QStringLiteral("CODE"), row.exemptionCode}});
+    }
+    run(QStringLiteral("EXECUTE PROCEDURE sp_set_payment_text(:invoice_id, :payment_terms)"),
+        {{QStringLiteral("INVOICE_ID"), id},
+         {QStringLiteral("PAYMENT_TERMS"), document.paymentTerms.trimmed().isEmpty()
+                                               ? QVariant()
+                                               : QVariant(document.paymentTerms.left(250))}});
+    qryIssueInvoice->setParam(QStringLiteral("INVOICE_ID"), document.id);
+    qryIssueInvoice->execute();
+}
+
 bool TInvoiceForm::IssueBeforeSending(const billing::Document& document)
 {
     if (document.issued || document.lines.empty())
@@ -47,12 +116,12 @@ bool TInvoiceForm::IssueBeforeSending(const billing::Document& document)
                   .arg(document.number);
     if (!ui::confirm(question))
         return false;
-    return WriteChange(
-        [&] {
-            qryIssueInvoice->setParam(QStringLiteral("INVOICE_ID"), document.id);
-            qryIssueInvoice->execute();
-        },
-        {qryInvoice});
+    QString reference;
+    if (!AskBuyerReference(document, &reference))
+        return false;
+    // Read again: what is kept is the document as it is at the moment it is issued.
+    const billing::Document now = readOneInvoice(document.id).front();
+    return WriteChange([&] { IssueInWrite(now, reference); }, {qryInvoice});
 }
 
 void TInvoiceForm::actInvoicePrintExecute(QObject*)

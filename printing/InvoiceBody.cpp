@@ -295,7 +295,8 @@ void TInvoicePainter::addNotes(QTextDocument& document, const billing::Document&
         if (hasText(group.exemptionReason))
             notes.add(group.exemptionReason, normal, Qt::AlignLeading, points(6));
     }
-    if (invoice.type != billing::DocumentType::CreditNote && hasText(invoice.paymentTerms))
+    // a credit note's terms say what becomes of its amount, as its electronic form does
+    if (hasText(invoice.paymentTerms))
         notes.add(invoice.paymentTerms, normal, Qt::AlignLeading, points(6));
     if (invoice.paid && invoice.paidDate.isValid())
         notes.add(tr("Paid on %1").arg(PaperDate(invoice.paidDate, m_locale)), normal, Qt::AlignLeading,

@@ -57,6 +57,7 @@ private slots:
     void upgradeForNameSearch();
     void upgradeForSaveToken();
     void upgradeForCompanyLogoTwice();
+    void upgradeForCompleteEInvoicesTwice();
     void upgradeForListOrderAndNewInvoice();
     void upgradeForLegalInvoices();
     void upgradeForNumberRanges();
@@ -683,23 +684,43 @@ void TestDatabaseContract::roleHoldsExactlyTheProgramsRights()
             right += " with grant option";
         rights << right;
     }
-    const QStringList expected{"COMPANY I",           "COMPANY S",
-                               "COMPANY U",           "CUSTOMER D",
-                               "CUSTOMER I",          "CUSTOMER S",
-                               "CUSTOMER U",          "GEN_CUSTOMER_ID G",
-                               "GEN_INVOICE_ID G",    "INVOICE S",
-                               "INVOICE_LINE S",      "INVOICE_PARTY S",
-                               "INVOICE_VAT S",       "PRODUCT D",
-                               "PRODUCT I",           "PRODUCT S",
-                               "PRODUCT U",           "SAVE_TOKEN S",
-                               "SCHEMA_VERSION S",    "SP_ADD_CREDIT_NOTE X",
-                               "SP_ADD_INVOICE X",    "SP_ADD_INVOICE_LINE X",
-                               "SP_DELETE_INVOICE X", "SP_DELETE_INVOICE_LINE X",
-                               "SP_EDIT_INVOICE X",   "SP_EDIT_INVOICE_LINE X",
-                               "SP_ISSUE_INVOICE X",  "SP_PAY_FOR_INOVICE X",
-                               "SP_RECORD_SAVE X",    "SP_SET_INVOICE_TERMS X",
-                               "VAT_RATE D",          "VAT_RATE I",
-                               "VAT_RATE S",          "VAT_RATE U"};
+    const QStringList expected{"COMPANY I",
+                               "COMPANY S",
+                               "COMPANY U",
+                               "CUSTOMER D",
+                               "CUSTOMER I",
+                               "CUSTOMER S",
+                               "CUSTOMER U",
+                               "GEN_CUSTOMER_ID G",
+                               "GEN_INVOICE_ID G",
+                               "INVOICE S",
+                               "INVOICE_LINE S",
+                               "INVOICE_PARTY S",
+                               "INVOICE_VAT S",
+                               "PRODUCT D",
+                               "PRODUCT I",
+                               "PRODUCT S",
+                               "PRODUCT U",
+                               "SAVE_TOKEN S",
+                               "SCHEMA_VERSION S",
+                               "SP_ADD_CREDIT_NOTE X",
+                               "SP_ADD_INVOICE X",
+                               "SP_ADD_INVOICE_LINE X",
+                               "SP_DELETE_INVOICE X",
+                               "SP_DELETE_INVOICE_LINE X",
+                               "SP_EDIT_INVOICE X",
+                               "SP_EDIT_INVOICE_LINE X",
+                               "SP_ISSUE_INVOICE X",
+                               "SP_PAY_FOR_INOVICE X",
+                               "SP_RECORD_SAVE X",
+                               "SP_SET_EXEMPTION_TEXT X",
+                               "SP_SET_INVOICE_TERMS X",
+                               "SP_SET_LINE_VAT X",
+                               "SP_SET_PAYMENT_TEXT X",
+                               "VAT_RATE D",
+                               "VAT_RATE I",
+                               "VAT_RATE S",
+                               "VAT_RATE U"};
     QCOMPARE(rights, expected);
 }
 
@@ -1093,6 +1114,50 @@ void TestDatabaseContract::upgradeForSaveToken()
     QVERIFY(structure.contains("right SAVE_TOKEN S"));
     QCOMPARE(structure, structureOf(m_user.get()));
     QCOMPARE(indexesOf(&upgraded), indexesOf(m_user.get()));
+    upgraded.close();
+}
+
+// The complete e-invoices' upgrade, run twice over a database with the demo's issued invoices, gives
+// the structure and rights of today's schema; its procedures decide a line's category by what is
+// supplied and freeze what issuing keeps.
+void TestDatabaseContract::upgradeForCompleteEInvoicesTwice()
+{
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString path = dir.filePath("previous.fdb");
+    QStringList scripts = upgradedFromPrevious({}, {"database/demo.sql"});
+    scripts.removeAll("database/upgrade-einvoice-complete.sql");
+    scripts << "database/upgrade-einvoice-complete.sql"
+            << "database/upgrade-einvoice-complete.sql";
+    const QString failure = createEmbedded(path, scripts);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    db::Connection upgraded;
+    openEmbedded(upgraded, path);
+    const QStringList structure = structureOf(&upgraded);
+    QVERIFY(structure.contains("PRODUCT.KIND 37 7 0"));
+    QVERIFY(structure.contains("right SP_SET_LINE_VAT X"));
+    QCOMPARE(structure, structureOf(m_user.get()));
+    db::Transaction transaction;
+    transaction.setConnection(&upgraded);
+    transaction.start();
+    const auto one = [&](const QString& sql) { return db::selectRow(&upgraded, &transaction, sql).at(0); };
+    // an old customer is no public buyer; an old product has no kind and follows its customer's treatment
+    QCOMPARE(one("SELECT COUNT(*) FROM customer WHERE public_buyer <> 0").toInt(), 0);
+    QCOMPARE(one("SELECT COUNT(*) FROM product WHERE kind IS NOT NULL").toInt(), 0);
+    const int product = one("SELECT MIN(product_id) FROM product").toInt();
+    db::Command kind;
+    kind.setConnection(&upgraded);
+    kind.setTransaction(&transaction);
+    kind.setSql({QStringLiteral("UPDATE product SET kind = 'SERVICE' WHERE product_id = %1").arg(product)});
+    kind.execute();
+    QCOMPARE(one(QStringLiteral("EXECUTE PROCEDURE sp_line_vat(%1, 'EU_SUPPLY')").arg(product))
+                 .toString()
+                 .trimmed(),
+             QStringLiteral("AE"));
+    QCOMPARE(
+        one(QStringLiteral("EXECUTE PROCEDURE sp_line_vat(%1, 'EXPORT')").arg(product)).toString().trimmed(),
+        QStringLiteral("O"));
+    transaction.rollback();
     upgraded.close();
 }
 

@@ -244,7 +244,9 @@ void comparePartyWith(const ReadParty& read, const Party& party, bool vatId)
     QCOMPARE(read.taxNumber, party.taxNumber);
     QCOMPARE(read.legalId, party.legalRegistration);
     QCOMPARE(read.electronicAddress, party.electronicAddress);
-    QCOMPARE(read.electronicScheme, party.electronicAddress.isEmpty() ? QString() : QStringLiteral("EM"));
+    QCOMPARE(read.electronicScheme, party.electronicAddress.isEmpty()            ? QString()
+                                    : party.electronicScheme.trimmed().isEmpty() ? QStringLiteral("EM")
+                                                                                 : party.electronicScheme);
     QCOMPARE(read.contactName, party.contact.name);
     QCOMPARE(read.phone, party.contact.phone);
     QCOMPARE(read.email, party.contact.email);
@@ -257,17 +259,21 @@ void compareWith(const ReadBack& r, const Document& d)
     QCOMPARE(r.number, d.number);
     QCOMPARE(r.type, QString::number(int(d.type)));
     QCOMPARE(r.issueDate, dateText(d.issueDate));
-    QCOMPARE(r.dueDate, dateText(d.dueDate));
+    const bool credit = d.type == DocumentType::CreditNote;
+    // a credit note asks for no payment: no due date, and its amount goes to the buyer's account or is
+    // cleared against other invoices
+    QCOMPARE(r.dueDate, credit ? QString() : dateText(d.dueDate));
     QCOMPARE(r.currency, d.currency);
     QCOMPARE(r.taxCurrency, d.currency);
     QCOMPARE(r.buyerReference, d.buyerReference);
     QCOMPARE(r.paymentTerms, d.paymentTerms);
-    QCOMPARE(r.paymentMeans, QStringLiteral("58"));
-    QCOMPARE(r.iban, QString(d.iban).remove(' '));
-    QCOMPARE(r.bic, d.bic);
+    QCOMPARE(r.paymentMeans, credit && d.buyer.iban.isEmpty() ? QStringLiteral("97") : QStringLiteral("58"));
+    QCOMPARE(r.iban, QString(credit ? d.buyer.iban : d.iban).remove(' '));
+    QCOMPARE(r.bic, credit ? QString() : d.bic);
     QCOMPARE(r.correctedNumber, d.correctedNumber);
     QCOMPARE(r.correctedDate, dateText(d.correctedDate));
-    QCOMPARE(r.deliveryDate, d.periodEnd.isValid() ? QString() : dateText(d.deliveryDate));
+    // the last day of a service period is when the supply was completed
+    QCOMPARE(r.deliveryDate, dateText(d.periodEnd.isValid() ? d.periodEnd : d.deliveryDate));
     QCOMPARE(r.periodStart, d.periodEnd.isValid() ? dateText(d.deliveryDate) : QString());
     QCOMPARE(r.periodEnd, dateText(d.periodEnd));
     const bool outside = std::any_of(d.lines.begin(), d.lines.end(),
@@ -673,6 +679,54 @@ private slots:
         QCOMPARE(xmpValue(xmp, "namespaceURI"),
                  QStringLiteral("urn:factur-x:pdfa:CrossIndustryDocument:invoice:1p0#"));
         QVERIFY(run("pdfinfo", {file}).contains(QRegularExpression("PDF version:\\s+1\\.7")));
+    }
+
+    // PDF/A (ISO 19005-2/3, 6.1.7.1): every stream's data ends with an end-of-line before "endstream",
+    // and the XMP declares the PDF/A identification's namespace on the rdf:Description that holds it,
+    // where a reader of PDF/A looks for it.
+    void facturXIsPdfA_data() { facturX_data(); }
+
+    void facturXIsPdfA()
+    {
+        QFETCH(Change, change);
+        const Document d = made(change);
+        const QByteArray pdf = writeEInvoice(d, EInvoiceFormat::FacturX, printedPdf(d));
+        int streams = 0;
+        for (qsizetype at = pdf.indexOf("endstream"); at >= 0; at = pdf.indexOf("endstream", at + 1)) {
+            ++streams;
+            QVERIFY2(at >= 1 && (pdf.at(at - 1) == '\n' || pdf.at(at - 1) == '\r'),
+                     qPrintable(QStringLiteral("stream %1 at byte %2 has no end-of-line before endstream")
+                                    .arg(streams)
+                                    .arg(at)));
+        }
+        QVERIFY(streams >= 3);
+
+        QTemporaryDir dir;
+        const QString file = dir.filePath("Invoice.pdf");
+        QVERIFY(qbtest::writeFile(file, pdf));
+        const QByteArray xmp = runBytes("pdfinfo", {"-meta", file});
+        QXmlStreamReader reader(xmp);
+        bool found = false;
+        while (!reader.atEnd()) {
+            if (reader.readNext() != QXmlStreamReader::StartElement || reader.name() != u"Description")
+                continue;
+            bool declares = false;
+            for (const QXmlStreamNamespaceDeclaration& declaration : reader.namespaceDeclarations())
+                declares = declares || declaration.namespaceUri() == u"http://www.aiim.org/pdfa/ns/id/";
+            if (!declares)
+                continue;
+            found = true;
+            QStringList children;
+            while (reader.readNextStartElement()) {
+                QCOMPARE(reader.namespaceUri().toString(), QStringLiteral("http://www.aiim.org/pdfa/ns/id/"));
+                QCOMPARE(reader.prefix().toString(), QStringLiteral("pdfaid"));
+                QVERIFY(reader.namespaceDeclarations().isEmpty());
+                children << reader.name().toString() + '=' + reader.readElementText();
+            }
+            QCOMPARE(children, (QStringList{"part=3", "conformance=B"}));
+        }
+        QVERIFY2(found, xmp.constData());
+        QVERIFY2(!reader.hasError(), qPrintable(reader.errorString()));
     }
 
     // What is not a PDF is refused with the reason, and nothing is written.

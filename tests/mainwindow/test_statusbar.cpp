@@ -263,6 +263,8 @@ void TestStatusBar::savingSaysWhatWasWrittenWhere()
     if (command == "actRangeEInvoice") {
         written = dir.path();
         answerRangeEInvoiceDialogs(written);
+        // the range's drafts are issued with it
+        answerMessageBox(QMessageBox::Yes);
     } else if (command == "actEInvoice") {
         written = dir.filePath(QStringLiteral("Invoice-%1.xml").arg(id));
         answerSaveDialog("EInvoiceDialog", written);
@@ -277,7 +279,11 @@ void TestStatusBar::savingSaysWhatWasWrittenWhere()
     }
     triggerAction(window, command);
     QVERIFY(waitForModalsDone());
-    QCOMPARE(shownMessages(), QStringList());
+    // the range asks once whether to issue its drafts, and says nothing else
+    if (command == "actRangeEInvoice" && shownMessages().size() == 1 &&
+        shownMessages().front().startsWith("These drafts are sent only once they are issued:"))
+        shownMessages().clear();
+    QVERIFY2(shownMessages().isEmpty(), qPrintable(shownMessages().join('\n')));
 
     QVERIFY(QFileInfo::exists(written));
     if (command == "actRangeEInvoice")

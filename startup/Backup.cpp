@@ -160,6 +160,18 @@ void BackUpDatabase(const QString& clientLibrary, const QString& path, const QSt
     QFile::remove(scratch);
 }
 
+void WriteBackup(const QString& clientLibrary, const QString& path, const QString& file)
+{
+    auto client = db::Client::load(clientLibrary);
+    QFile::remove(file);
+    try {
+        backUp(client.get(), path, file);
+    } catch (...) {
+        QFile::remove(file);
+        throw;
+    }
+}
+
 void RestoreDatabase(const QString& clientLibrary, const QString& file, const QString& path)
 {
     auto client = db::Client::load(clientLibrary);

@@ -13,6 +13,9 @@
 // removed.
 void BackUpDatabase(const QString& clientLibrary, const QString& path, const QString& file);
 
+// The backup alone, without the check.
+void WriteBackup(const QString& clientLibrary, const QString& path, const QString& file);
+
 // Restores the backup file into a new database at path, which must not exist yet.
 void RestoreDatabase(const QString& clientLibrary, const QString& file, const QString& path);
 

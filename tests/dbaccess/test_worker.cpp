@@ -273,9 +273,9 @@ private slots:
                   "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 200000) DO i = i + 1; END");
     }
 
-    // Stops against the end of the attachment: while each piece of a close runs (the rollbacks, the
-    // detach) the waiting thread cancels or gives up again and again, as Esc or "Give up" pressed at
-    // the exit would. No stop may reach the attachment once its detach has begun, and every attachment
+    // Stops against the end of the attachment: as each piece of a close runs (the rollbacks, the
+    // detach) the waiting thread cancels it, or gives up again and again, as Esc or "Give up" pressed
+    // at the exit would. No stop may reach the attachment once its detach has begun, and every attachment
     // ends on the server too. QB_STRESS_ROUNDS sets the rounds of each kind (200 by default).
     void stopsAgainstCloses_data()
     {
@@ -304,11 +304,17 @@ private slots:
             QCOMPARE(selectOne(connection.get(), &read), 1);
             {
                 WaiterScope waiter([&](Wait& wait) {
+                    if (!giveUp) {
+                        // A cancel reaches the server; a flood of them against its own detaching
+                        // crashed the shared Firebird 3 server's listener, so one a wait.
+                        wait.cancel();
+                        ++stops;
+                        wait.waitFor(-1);
+                        return;
+                    }
+                    // Giving up closes the client's side only: again and again, up to the detach.
                     while (!wait.finished()) {
-                        if (giveUp)
-                            wait.giveUp();
-                        else
-                            wait.cancel();
+                        wait.giveUp();
                         ++stops;
                     }
                 });

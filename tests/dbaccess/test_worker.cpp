@@ -43,6 +43,37 @@ int selectOne(Connection* connection, Transaction* transaction)
     });
 }
 
+// While a waiter asks the server what runs there, the monitoring query's own wait comes to the same
+// waiter: it is waited out there (see waitedOut).
+bool g_asking = false;
+
+bool waitedOut(Wait& wait)
+{
+    if (!g_asking)
+        return false;
+    wait.waitFor(-1);
+    return true;
+}
+
+// Waits until the long statement runs on the server, as another attachment sees it: a cancel sent
+// before it arrived would stop nothing. False when the waited-for work ended first.
+bool untilLongStatementRuns(Wait& wait)
+{
+    for (;;) {
+        g_asking = true;
+        const int running =
+            qbtest::database()
+                .selectValue(QStringLiteral("SELECT COUNT(*) FROM mon$statements WHERE mon$state = 1 "
+                                            "AND mon$sql_text CONTAINING '2000000000'"))
+                .toInt();
+        g_asking = false;
+        if (running > 0)
+            return true;
+        if (wait.waitFor(10))
+            return false;
+    }
+}
+
 // The waiting thread's side, as a test sets it.
 struct WaiterScope
 {
@@ -100,7 +131,9 @@ private slots:
     {
         bool waitedFree = false;
         WaiterScope waiter([&](Wait& wait) {
-            waitedFree = !wait.waitFor(300);
+            if (waitedOut(wait))
+                return;
+            waitedFree = untilLongStatementRuns(wait);
             wait.cancel();
         });
         try {
@@ -136,12 +169,14 @@ private slots:
         WaiterScope waiter([&](Wait& wait) {
             // Work handed in while other work waits: the waiter of the first hands in the second.
             static bool inner = false;
+            if (waitedOut(wait))
+                return;
             if (inner) {
                 wait.cancel();
                 return;
             }
             inner = true;
-            wait.waitFor(300); // the statement has reached the server: a cancel then stops it
+            QVERIFY(untilLongStatementRuns(wait)); // a cancel then stops it
             try {
                 worker.run([&] { ran = true; });
             } catch (const DatabaseError& e) {

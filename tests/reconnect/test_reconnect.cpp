@@ -539,6 +539,8 @@ void TestReconnect::closingWhileDisconnected()
     const int id = output.mid(11, output.indexOf('\n') - 11).toInt();
     QVERIFY(id > 0);
     dropAttachment(id);
+    // The server ends the attachment after the delete returns; the program must meet it ended.
+    QTRY_COMPARE(attachmentCount(id), 0);
     program.write("go\n");
     QVERIFY(program.waitForFinished(qbtest::PatienceMs));
     output += program.readAllStandardOutput();

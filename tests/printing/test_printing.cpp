@@ -700,6 +700,29 @@ private slots:
         QVERIFY(!text.contains("Page 1"));
     }
 
+    // Names stored by another program with direction controls are printed with the controls as codes:
+    // nothing on the sheet is turned round by them, and the database keeps the names as they are.
+    void directionControlsPrintedAsCodes()
+    {
+        setSeller();
+        const QString customer = QString(QChar(0x202E)) + "evil";
+        const QString product = QString(QChar(0x2067)) + "Kettle";
+        addCustomer(1, customer);
+        addProduct(1, product, 18.9);
+        addInvoice(1001, 1, "2015-08-14 09:30:00");
+        addLine(1001, 1, 4);
+        TInvoiceForm* f = openRegister();
+        QTemporaryDir dir;
+        const QString file = dir.filePath("direction.pdf");
+        savePdf(f, 1001, file);
+        QVERIFY(shownMessages().isEmpty());
+        const QString text = pdfText(file);
+        QVERIFY2(text.contains("[U+202E]evil"), qPrintable(text));
+        QVERIFY2(text.contains("[U+2067]Kettle"), qPrintable(text));
+        QVERIFY(!text.contains(QChar(0x202E)) && !text.contains(QChar(0x2067)));
+        QCOMPARE(database().selectValue("SELECT name FROM customer").toString(), customer);
+    }
+
     // Without seller details the block is left out; an invoice without lines reads 0.00.
     void noSellerNoLines()
     {
@@ -807,6 +830,35 @@ private slots:
         verifySoundPdf(dir.filePath("august.pdf"));
         QCOMPARE(invoiceNumbers(pdfText(dir.filePath("august.pdf"))),
                  QStringList({"1004", "1006", "1003", "1002"}));
+    }
+
+    // The range is read once, when the command is chosen: an invoice another user adds while the file
+    // is being named is not written, and the message counts what was.
+    void rangeReadOnceByTheCommand()
+    {
+        addCustomer(1, "Harbour Supplies");
+        addProduct(1, "Anvil", 10);
+        for (const int id : {1001, 1002}) {
+            addInvoice(id, 1, "2015-08-15 12:00:00");
+            addLine(id, 1, 1);
+        }
+        TInvoiceForm* f = openRegister();
+        QTemporaryDir dir;
+        const QString file = dir.filePath("range.pdf");
+        whenModal([file](QWidget* window) {
+            addInvoice(1003, 1, "2015-08-16 12:00:00");
+            addLine(1003, 1, 2);
+            auto* dialog = qobject_cast<QFileDialog*>(window);
+            QVERIFY2(dialog, window->metaObject()->className());
+            dialog->setDirectory(QFileInfo(file).absolutePath());
+            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QFileInfo(file).fileName());
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        triggerAction(f, "actRangePdf");
+        QVERIFY(waitForModalsDone());
+        QCOMPARE(shownMessages(), QStringList());
+        QCOMPARE(invoiceNumbers(pdfText(file)), (QStringList{"1002", "1001"}));
+        QCOMPARE(database().selectValue("SELECT COUNT(*) FROM invoice").toInt(), 3);
     }
 
     // Invoices of the same moment and the lines of an invoice come in one order on the screen, in the

@@ -26,6 +26,7 @@ int RunQuillbrook(ui::Application& application)
         application.exec();
         // The children and their own destruction steps go before the data module.
         delete MainForm;
+        ui::guarded([] { dmMain->BackUpOnExit(); });
     }
     delete dmMain;
     return 0;

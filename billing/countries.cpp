@@ -150,6 +150,8 @@ const Country* countryOf(const QString& code)
 
 QString countryName(const QString& code)
 {
+    // The names a letter gives the countries, in the language the program writes its documents in;
+    // another country keeps the name Qt knows it by.
     static const std::pair<const char*, const char*> names[] = {
         {"DE", QT_TRANSLATE_NOOP("billing::countries", "Germany")},
         {"AT", QT_TRANSLATE_NOOP("billing::countries", "Austria")},
@@ -165,12 +167,37 @@ QString countryName(const QString& code)
         {"PL", QT_TRANSLATE_NOOP("billing::countries", "Poland")},
         {"DK", QT_TRANSLATE_NOOP("billing::countries", "Denmark")},
         {"SE", QT_TRANSLATE_NOOP("billing::countries", "Sweden")},
+        {"PT", QT_TRANSLATE_NOOP("billing::countries", "Portugal")},
+        {"FI", QT_TRANSLATE_NOOP("billing::countries", "Finland")},
+        {"GR", QT_TRANSLATE_NOOP("billing::countries", "Greece")},
+        {"CZ", QT_TRANSLATE_NOOP("billing::countries", "Czechia")},
+        {"SK", QT_TRANSLATE_NOOP("billing::countries", "Slovakia")},
+        {"SI", QT_TRANSLATE_NOOP("billing::countries", "Slovenia")},
+        {"HU", QT_TRANSLATE_NOOP("billing::countries", "Hungary")},
+        {"HR", QT_TRANSLATE_NOOP("billing::countries", "Croatia")},
+        {"RO", QT_TRANSLATE_NOOP("billing::countries", "Romania")},
+        {"BG", QT_TRANSLATE_NOOP("billing::countries", "Bulgaria")},
+        {"EE", QT_TRANSLATE_NOOP("billing::countries", "Estonia")},
+        {"LV", QT_TRANSLATE_NOOP("billing::countries", "Latvia")},
+        {"LT", QT_TRANSLATE_NOOP("billing::countries", "Lithuania")},
+        {"CY", QT_TRANSLATE_NOOP("billing::countries", "Cyprus")},
+        {"MT", QT_TRANSLATE_NOOP("billing::countries", "Malta")},
+        {"NO", QT_TRANSLATE_NOOP("billing::countries", "Norway")},
+        {"IS", QT_TRANSLATE_NOOP("billing::countries", "Iceland")},
+        {"LI", QT_TRANSLATE_NOOP("billing::countries", "Liechtenstein")},
+        {"US", QT_TRANSLATE_NOOP("billing::countries", "United States")},
+        {"CA", QT_TRANSLATE_NOOP("billing::countries", "Canada")},
+        {"AU", QT_TRANSLATE_NOOP("billing::countries", "Australia")},
+        {"JP", QT_TRANSLATE_NOOP("billing::countries", "Japan")},
+        {"CN", QT_TRANSLATE_NOOP("billing::countries", "China")},
+        {"TR", QT_TRANSLATE_NOOP("billing::countries", "Turkey")},
     };
     for (const auto& [c, name] : names) {
         if (code == QLatin1String(c))
             return QCoreApplication::translate("billing::countries", name);
     }
-    return code;
+    const QLocale::Territory territory = QLocale::codeToTerritory(code);
+    return territory == QLocale::AnyTerritory ? code : QLocale::territoryToString(territory);
 }
 
 QString rateList(const Country& country)

@@ -33,7 +33,8 @@ struct Country
 const std::vector<Country>& knownCountries();
 // Null for a code the program has no rates of.
 const Country* countryOf(const QString& code);
-// The country's name in the user's language ("Germany", "Deutschland").
+// The country's name in the language of the program's documents and windows ("Netherlands",
+// "Niederlande"); a code Qt does not know stays as it is.
 QString countryName(const QString& code);
 // "23 %, 13.5 %, 9 %, 4.8 %" in the user's locale: the rates above zero, for a question.
 QString rateList(const Country& country);

@@ -1,5 +1,6 @@
 #include "catalogs/CatalogForm.h"
 
+#include "billing/csvread.h"
 #include "catalogs/CsvFile.h"
 #include "dbaccess/error.h"
 #include "dbaccess/query.h"
@@ -19,7 +20,10 @@
 #include "startup/dMain.h"
 
 #include <QAction>
+#include <QDir>
 #include <QEvent>
+#include <QFile>
+#include <QFileDialog>
 #include <QKeyEvent>
 #include <QToolBar>
 #include <exception>
@@ -102,6 +106,8 @@ void TCatalogForm::CreateActions()
     ListActions->setObjectName(QStringLiteral("ListActions"));
     actExport = ui::addAction(ListActions, QStringLiteral("actExport"), tr("Export to CSV…"), QIcon(),
                               [this](QObject* sender) { actExportExecute(sender); });
+    actImport = ui::addAction(ListActions, QStringLiteral("actImport"), tr("Import from CSV…"), QIcon(),
+                              [this](QObject* sender) { actImportExecute(sender); });
 }
 
 void TCatalogForm::CreateToolBar(const QStringList& AToolButtonNames)
@@ -395,6 +401,37 @@ void TCatalogForm::actExportExecute(QObject* Sender)
                                                windowTitle() + QStringLiteral(".csv"));
     if (!fileName.isEmpty() && ExportToFile(fileName))
         ui::announceWritten(tr("%1 exported to %2").arg(windowTitle(), ui::shownPath(fileName)), fileName);
+}
+
+void TCatalogForm::actImportExecute(QObject* Sender)
+{
+    Q_UNUSED(Sender);
+    QFileDialog dialog(this, tr("Import from CSV"));
+    dialog.setObjectName(QStringLiteral("ImportFileDialog"));
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({tr("CSV files (*.csv *.txt)"), tr("All files (*)")});
+    if (dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty())
+        ImportFromFile(dialog.selectedFiles().constFirst());
+}
+
+bool TCatalogForm::ImportFromFile(const QString& AFileName)
+{
+    QFile file(AFileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw db::Error(tr("The file %1 cannot be read: %2")
+                            .arg(QDir::toNativeSeparators(AFileName), file.errorString()));
+    const billing::CsvTable table = billing::readCsv(file.readAll());
+    TImportForm form(this, AFileName, table, ImportTarget(), FListQuery);
+    if (form.showModal() != ui::mrOk)
+        return false;
+    // The new rows are in the list, the current one kept.
+    actRefreshExecute(this);
+    ui::announceWritten(tr("%1 rows imported into %2 from %3")
+                            .arg(form.ImportedCount())
+                            .arg(windowTitle(), ui::shownPath(AFileName)),
+                        AFileName);
+    return true;
 }
 
 bool TCatalogForm::ExportToFile(const QString& AFileName)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "catalogs/ImportForm.h"
 #include "dbaccess/field.h"
 #include "dbaccess/updatesql.h"
 #include "forms/form.h"
@@ -59,6 +60,7 @@ public:
     QAction* actExit;
     QObject* ListActions;
     QAction* actExport;
+    QAction* actImport;
     QToolBar* ToolBar1;
     ui::FindBox* edtFind;
     ui::DBGrid* DBGrid;
@@ -78,6 +80,10 @@ public:
     // with the connection is put back into editing, so that OK saves it on the new connection.
     void ConnectionRestored(QObject* Sender);
     void actExportExecute(QObject* Sender);
+    // Asks for a CSV file and brings its rows into the catalog through the import dialog.
+    void actImportExecute(QObject* Sender);
+    // The import dialog for the file, read whole; false when it cannot be read (shown) or was cancelled.
+    bool ImportFromFile(const QString& AFileName);
 
     // Filters the list by name: names beginning with the text first, then those holding it
     // elsewhere, each part in name order; case is ignored and the text is matched literally. An empty
@@ -97,6 +103,8 @@ protected:
     virtual ui::Form* CreateEditForm() = 0;
     // After a save refused before anything was sent: a chance to put the cursor into a box.
     virtual void EditPostFailed(ui::Form* AEditForm) { Q_UNUSED(AEditForm); }
+    // The table and fields a CSV file's rows go into.
+    virtual TImportTarget ImportTarget() const = 0;
     // What the search reads: the list's columns, its table, its key (the last of the order, for names
     // that are equal) and the length of its name column.
     void SetFindSource(const QString& AColumns, const QString& ATable, const QString& AKey, int ANameSize);

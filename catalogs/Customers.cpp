@@ -5,6 +5,7 @@
 #include "forms/dbedit.h"
 #include "forms/dbgrid.h"
 
+#include <QCoreApplication>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -276,4 +277,25 @@ void TCustomerForm::EditPostFailed(ui::Form* AEditForm)
     auto* editForm = static_cast<TEditCustomerForm*>(AEditForm);
     if (qryCustomer->fieldByName(QStringLiteral("NAME")).isNull())
         editForm->DBEdit3->setFocus();
+}
+
+TImportTarget TCustomerForm::ImportTarget() const
+{
+    return {
+        QStringLiteral("customer"),
+        QStringLiteral("CUSTOMER_ID"),
+        QStringLiteral("NEXT VALUE FOR gen_customer_id"),
+        {QStringLiteral("NAME"), QStringLiteral("ADDRESS"), QStringLiteral("ZIPCODE"),
+         QStringLiteral("PHONE"), QStringLiteral("CITY"), QStringLiteral("COUNTRY_CODE"),
+         QStringLiteral("VAT_ID"), QStringLiteral("EMAIL"), QStringLiteral("BUYER_REFERENCE"),
+         QStringLiteral("TAX_TREATMENT")},
+        {{QStringLiteral("TAX_TREATMENT"),
+          {{QStringLiteral("DOMESTIC"), QCoreApplication::translate("TEditCustomerForm", "Domestic")},
+           {QStringLiteral("EU_REVERSE_CHARGE"),
+            QCoreApplication::translate("TEditCustomerForm", "EU business \u2014 reverse charge")},
+           {QStringLiteral("EU_SUPPLY"),
+            QCoreApplication::translate("TEditCustomerForm", "EU business \u2014 supply of goods")},
+           {QStringLiteral("EXPORT"), QCoreApplication::translate("TEditCustomerForm", "Outside the EU")}}}},
+        {{QStringLiteral("TAX_TREATMENT"), QStringLiteral("DOMESTIC")}},
+        {QStringLiteral("ADDRESS")}};
 }

@@ -17,6 +17,7 @@ public:
 protected:
     ui::Form* CreateEditForm() override;
     void EditPostFailed(ui::Form* AEditForm) override;
+    TImportTarget ImportTarget() const override;
 
 private:
     // The window's parts, made in this order by the constructor.

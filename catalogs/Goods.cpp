@@ -185,3 +185,14 @@ ui::Form* TGoodsForm::CreateEditForm()
     editForm->setGoodsForm(this);
     return editForm;
 }
+
+TImportTarget TGoodsForm::ImportTarget() const
+{
+    return {QStringLiteral("product"),
+            {},
+            {},
+            {QStringLiteral("NAME"), QStringLiteral("PRICE"), QStringLiteral("DESCRIPTION"),
+             QStringLiteral("UNIT_CODE")},
+            {},
+            {{QStringLiteral("UNIT_CODE"), QStringLiteral("C62")}}};
+}

@@ -29,6 +29,7 @@ public:
 
 protected:
     ui::Form* CreateEditForm() override;
+    TImportTarget ImportTarget() const override;
 
 private:
     // The window's parts, made in this order by the constructor.

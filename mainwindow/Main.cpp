@@ -95,9 +95,16 @@ void TMainForm::CreateMenus()
     miEInvoice = addItem(miPrint, QStringLiteral("miEInvoice"), tr("Save as e-invoice\u2026"));
     miRangeEInvoice =
         addItem(miPrint, QStringLiteral("miRangeEInvoice"), tr("Save range as e-invoices\u2026"));
+    // The database's backups, before the list windows' menu.
+    addMenu(miDatabase, QStringLiteral("miDatabase"), tr("Database"));
+    miBackup = addItem(miDatabase, QStringLiteral("miBackup"), tr("Back up\u2026"));
+    miRestore = addItem(miDatabase, QStringLiteral("miRestore"), tr("Restore\u2026"));
+    miDatabase->addSeparator()->setObjectName(QStringLiteral("miBackupSettingsSeparator"));
+    miBackupSettings = addItem(miDatabase, QStringLiteral("miBackupSettings"), tr("Automatic backups\u2026"));
     // The active list window's own commands; enabled while such a window is the selected tab.
     addMenu(miData, QStringLiteral("miData"), tr("Data"));
     miExport = addItem(miData, QStringLiteral("miExport"), tr("Export to CSV\u2026"));
+    miImport = addItem(miData, QStringLiteral("miImport"), tr("Import from CSV\u2026"));
     // After the described menus and items: Quit ends the first menu, Help is the last menu.
     miCatalogs->addSeparator()->setObjectName(QStringLiteral("miQuitSeparator"));
     miQuit = addItem(miCatalogs, QStringLiteral("miQuit"), tr("Quit"));
@@ -133,6 +140,15 @@ void TMainForm::ConnectMenuCommands()
     runInRegister(miEInvoice, &TInvoiceForm::actEInvoice);
     runInRegister(miRangeEInvoice, &TInvoiceForm::actRangeEInvoice);
     connectClick(miExport, this, &TMainForm::miExportClick);
+    connectClick(miBackup, this, &TMainForm::miBackupClick);
+    connectClick(miRestore, this, &TMainForm::miRestoreClick);
+    connectClick(miBackupSettings, this, &TMainForm::miBackupSettingsClick);
+    connect(miImport, &QAction::triggered, this, [this] {
+        ui::guarded([this] {
+            if (QAction* action = ActiveChildAction(QStringLiteral("actImport")))
+                action->trigger();
+        });
+    });
     connect(miData, &QMenu::aboutToShow, this, [this] { UpdateChildCommands(); });
 }
 
@@ -241,6 +257,7 @@ QAction* TMainForm::ActiveChildAction(const QString& AName) const
 void TMainForm::UpdateChildCommands()
 {
     miExport->setEnabled(ActiveChildAction(QStringLiteral("actExport")) != nullptr);
+    miImport->setEnabled(ActiveChildAction(QStringLiteral("actImport")) != nullptr);
 }
 
 void TMainForm::miExportClick(QObject*)

@@ -90,6 +90,12 @@ public:
     // The active list window's commands, in the menu once a child window has been opened.
     QMenu* miData = nullptr;
     QAction* miExport = nullptr;
+    // The database's backups: after Print, before Data.
+    QMenu* miDatabase;
+    QAction* miBackup;
+    QAction* miRestore;
+    QAction* miBackupSettings;
+    QAction* miImport = nullptr;
     QMenu* miHelp;
     QAction* miKeyboardShortcuts;
     QAction* miAbout;
@@ -129,6 +135,10 @@ private:
     void miQuitClick(QObject* Sender);
     void miKeyboardShortcutsClick(QObject* Sender);
     void miAboutClick(QObject* Sender);
+    // MainBackup.cpp
+    void miBackupClick(QObject* Sender);
+    void miRestoreClick(QObject* Sender);
+    void miBackupSettingsClick(QObject* Sender);
     void UpdateChildCommands();
     QAction* ActiveChildAction(const QString& AName) const;
 

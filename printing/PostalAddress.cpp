@@ -1,5 +1,7 @@
 #include "printing/PostalAddress.h"
 
+#include "billing/countries.h"
+
 #include <QHash>
 #include <QLocale>
 
@@ -57,9 +59,8 @@ QStringList postalLines(const billing::Address& address, const QString& senderCo
         break;
     }
     if (!country.isEmpty() && country != senderCountry.trimmed().toUpper()) {
-        const QLocale::Territory territory = QLocale::codeToTerritory(country);
-        lines << (territory == QLocale::AnyTerritory ? country : QLocale::territoryToString(territory))
-                     .toUpper();
+        // In the letter's own language, as its post reads it: "NIEDERLANDE" on a German invoice.
+        lines << billing::countryName(country).toUpper();
     }
     lines.removeAll(QString());
     return lines;

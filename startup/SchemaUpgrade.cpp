@@ -1,6 +1,7 @@
 #include "SchemaUpgrade.h"
 
 #include "PersonalDatabase.h"
+#include "RawSql.h"
 #include "SqlScript.h"
 #include "dbaccess/client.h"
 #include "dbaccess/command.h"
@@ -64,54 +65,14 @@ int versionOf(const std::function<std::optional<int>(const char*)>& selectInt)
                : 0;
 }
 
-// One integer column of the first row, empty when there is no row or it is null.
-std::optional<int> selectInt(db::Status& status, Firebird::IAttachment* attachment,
-                             Firebird::ITransaction* transaction, const char* sql)
-{
-    db::Handle<Firebird::IStatement> statement(attachment->prepare(
-        &status, transaction, 0, sql, SQL_DIALECT_V6, Firebird::IStatement::PREPARE_PREFETCH_METADATA));
-    db::Handle<Firebird::IMessageMetadata> metadata(statement->getOutputMetadata(&status));
-    QByteArray buffer(int(metadata->getMessageLength(&status)), '\0');
-    db::Handle<Firebird::IResultSet> cursor(
-        statement->openCursor(&status, transaction, nullptr, nullptr, metadata.get(), 0));
-    std::optional<int> value;
-    if (cursor->fetchNext(&status, buffer.data()) == Firebird::IStatus::RESULT_OK) {
-        const auto* nullFlag =
-            reinterpret_cast<const short*>(buffer.constData() + metadata->getNullOffset(&status, 0));
-        if (!*nullFlag)
-            value = *reinterpret_cast<const int*>(buffer.constData() + metadata->getOffset(&status, 0));
-    }
-    cursor.end([&](Firebird::IResultSet* c) { c->close(&status); });
-    return value;
-}
-
 int versionOf(db::Client* client, Firebird::IAttachment* attachment)
 {
     db::Status status(client);
     db::Handle<Firebird::ITransaction> transaction(attachment->startTransaction(&status, 0, nullptr));
     const int version =
-        versionOf([&](const char* sql) { return selectInt(status, attachment, transaction.get(), sql); });
+        versionOf([&](const char* sql) { return SelectInt(status, attachment, transaction.get(), sql); });
     transaction.end([&](Firebird::ITransaction* t) { t->commit(&status); });
     return version;
-}
-
-db::Handle<Firebird::IAttachment> attach(db::Client* client, const QString& database, const QString& user,
-                                         const QString& password)
-{
-    db::Status status(client);
-    db::Handle<Firebird::IXpbBuilder> dpb(
-        client->util()->getXpbBuilder(&status, Firebird::IXpbBuilder::DPB, nullptr, 0));
-    if (!user.isEmpty())
-        dpb->insertString(&status, isc_dpb_user_name, user.toUtf8().constData());
-    if (!password.isEmpty()) {
-        QByteArray secret = password.toUtf8();
-        dpb->insertString(&status, isc_dpb_password, secret.constData());
-        secret.fill('\0');
-    }
-    dpb->insertString(&status, isc_dpb_lc_ctype, "UTF8");
-    const QByteArray target = QFile::encodeName(database);
-    return db::Handle<Firebird::IAttachment>(client->provider()->attachDatabase(
-        &status, target.constData(), dpb->getBufferLength(&status), dpb->getBuffer(&status)));
 }
 
 QString readStep(const QString& name)
@@ -189,7 +150,7 @@ int othersAttached(db::Client* client, Firebird::IAttachment* attachment)
 {
     db::Status status(client);
     db::Handle<Firebird::ITransaction> transaction(attachment->startTransaction(&status, 0, nullptr));
-    const int others = selectInt(status, attachment, transaction.get(),
+    const int others = SelectInt(status, attachment, transaction.get(),
                                  "SELECT CAST(COUNT(*) AS INTEGER) FROM mon$attachments "
                                  "WHERE mon$attachment_id <> CURRENT_CONNECTION AND mon$system_flag = 0")
                            .value_or(0);
@@ -266,7 +227,7 @@ UpgradeOutcome UpgradeDatabase(const QString& clientLibrary, const QString& data
                                const QString& password, const UpgradeHook& hook)
 {
     auto client = db::Client::load(clientLibrary);
-    db::Handle<Firebird::IAttachment> attachment = attach(client.get(), database, user, password);
+    db::Handle<Firebird::IAttachment> attachment = AttachDatabase(client.get(), database, user, password);
     const UpgradeOutcome outcome = upgradeAttached(client.get(), attachment.get(), hook);
     detach(client.get(), attachment);
     return outcome;
@@ -279,7 +240,7 @@ UpgradeOutcome UpgradePersonalDatabase(const QString& clientLibrary, const QStri
     const QString sysdba = QStringLiteral("SYSDBA");
     UpgradeOutcome outcome;
     {
-        db::Handle<Firebird::IAttachment> attachment = attach(client.get(), path, sysdba, {});
+        db::Handle<Firebird::IAttachment> attachment = AttachDatabase(client.get(), path, sysdba, {});
         outcome.from = versionOf(client.get(), attachment.get());
         const int others = othersAttached(client.get(), attachment.get());
         detach(client.get(), attachment);
@@ -329,7 +290,7 @@ UpgradeOutcome UpgradePersonalDatabase(const QString& clientLibrary, const QStri
         throw failed(QCoreApplication::translate("SchemaUpgrade", "the copy %1 cannot be written.")
                          .arg(QDir::toNativeSeparators(work)));
     try {
-        db::Handle<Firebird::IAttachment> attachment = attach(client.get(), work, sysdba, {});
+        db::Handle<Firebird::IAttachment> attachment = AttachDatabase(client.get(), work, sysdba, {});
         outcome = upgradeAttached(client.get(), attachment.get(), hook);
         detach(client.get(), attachment);
     } catch (const std::exception& e) {

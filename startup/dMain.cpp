@@ -1,5 +1,6 @@
 #include "dMain.h"
 
+#include "Backup.h"
 #include "ConnectionSettings.h"
 #include "CoreDumps.h"
 #include "LoginPrompt.h"
@@ -8,8 +9,10 @@
 #include "SettingsLocation.h"
 #include "Welcome.h"
 #include "billing/countries.h"
+#include "dbaccess/command.h"
 #include "dbaccess/connection.h"
 #include "dbaccess/databaseerror.h"
+#include "dbaccess/error.h"
 #include "dbaccess/secret.h"
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
@@ -22,10 +25,13 @@
 
 #include <QCheckBox>
 #include <QCoreApplication>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <algorithm>
+#include <cstdio>
 #include <firebird/Interface.h>
 #include <memory>
 #include <stdexcept>
@@ -110,6 +116,84 @@ void TdmMain::DataModuleCreate()
 
     trRead->start();
     session::setReconnection({[this] { FDConnection->drop(); }, [this] { Reconnect(); }});
+}
+
+QString TdmMain::PersonalDatabaseFile() const
+{
+    const bool local = FDConnection->param(QStringLiteral("Server")).trimmed().isEmpty() ||
+                       FDConnection->param(QStringLiteral("Protocol"))
+                               .trimmed()
+                               .compare(QLatin1String("Local"), Qt::CaseInsensitive) == 0;
+    return local ? FDConnection->param(QStringLiteral("Database")).trimmed() : QString();
+}
+
+void TdmMain::BackUpDatabaseTo(const QString& file)
+{
+    const QString path = PersonalDatabaseFile();
+    if (path.isEmpty())
+        throw db::Error(NotPersonalDatabaseText());
+    BackUpDatabase(FDPhysFBDriverLink->VendorLib, path, file);
+}
+
+QString TdmMain::RestoreDatabaseFrom(const QString& file)
+{
+    const QString path = PersonalDatabaseFile();
+    if (path.isEmpty())
+        throw db::Error(NotPersonalDatabaseText());
+    const std::vector<QVariant> others =
+        db::selectRow(FDConnection, trRead,
+                      QStringLiteral("SELECT COUNT(*) FROM mon$attachments WHERE mon$attachment_id <> "
+                                     "CURRENT_CONNECTION AND mon$system_flag = 0"));
+    if (!others.empty() && others[0].toLongLong() > 0)
+        throw db::Error(
+            tr("The database %1 is open in another program. Close that program and restore again.")
+                .arg(QDir::toNativeSeparators(path)));
+    const QString restored = path + QStringLiteral(".restoring");
+    QFile::remove(restored);
+    RestoreDatabase(FDPhysFBDriverLink->VendorLib, file, restored);
+    try {
+        // A backup of an earlier version comes back upgraded; one of a newer program is refused here.
+        UpgradePersonalDatabase(FDPhysFBDriverLink->VendorLib, restored);
+    } catch (...) {
+        QFile::remove(restored);
+        throw;
+    }
+    const QString folder = BackupFolder(path);
+    const QString kept =
+        QDir(folder).filePath(QFileInfo(path).completeBaseName() + u'-' +
+                              db::toQDateTime(db::now()).toString(QStringLiteral("yyyy-MM-dd-HHmmss")) +
+                              QStringLiteral("-before-restore.fdb"));
+    if (!QDir().mkpath(folder)) {
+        QFile::remove(restored);
+        throw db::Error(tr("Cannot create the folder %1").arg(QDir::toNativeSeparators(folder)));
+    }
+    if (trRead->isActive())
+        trRead->commit();
+    FDConnection->close();
+    const QByteArray current = QFile::encodeName(path);
+    const bool aside = std::rename(current.constData(), QFile::encodeName(kept).constData()) == 0;
+    const bool replaced =
+        aside && std::rename(QFile::encodeName(restored).constData(), current.constData()) == 0;
+    if (aside && !replaced)
+        std::rename(QFile::encodeName(kept).constData(), current.constData());
+    QFile::remove(restored);
+    FDConnection->open();
+    trRead->start();
+    if (!replaced)
+        throw db::Error(
+            tr("The database %1 cannot be replaced; it is as it was.").arg(QDir::toNativeSeparators(path)));
+    return kept;
+}
+
+void TdmMain::BackUpOnExit()
+{
+    const QString path = PersonalDatabaseFile();
+    if (path.isEmpty())
+        return;
+    const BackupSettings settings = LoadBackupSettings(RememberedSettingsFile());
+    const QDateTime now = db::toQDateTime(db::now());
+    if (AutomaticBackupDue(path, settings.intervalDays, now))
+        MakeAutomaticBackup(FDPhysFBDriverLink->VendorLib, path, settings.keep, now);
 }
 
 bool TdmMain::SchemaVersionFits()
@@ -313,14 +397,14 @@ void TdmMain::setEndDate(db::DateTime value)
     emit DateRangeChanged();
 }
 
-namespace {
-
 // Beside config.ini in the user's configuration folder, but a file of its own: config.ini is the
 // user's to write, and QSettings would reorder it.
-QString rememberedSettingsFile()
+QString RememberedSettingsFile()
 {
     return QDir(DefaultSettingsPlaces().userDir).filePath(QStringLiteral("quillbrook.conf"));
 }
+
+namespace {
 
 const QString BeginKey = QStringLiteral("DateRange/Begin");
 const QString EndKey = QStringLiteral("DateRange/End");
@@ -354,7 +438,7 @@ QDate dateFrom(const QSettings& settings, const QString& key)
 
 void TdmMain::LoadRememberedDateRange()
 {
-    const QSettings settings(rememberedSettingsFile(), QSettings::IniFormat);
+    const QSettings settings(RememberedSettingsFile(), QSettings::IniFormat);
     const RangeFollows kind = RangeFollowsFromName(settings.value(FollowsKey).toString());
     if (kind != RangeFollows::Fixed) {
         m_rangeFollows = kind;
@@ -381,7 +465,7 @@ void TdmMain::LoadRememberedDateRange()
 
 bool TdmMain::RememberDateRange() const
 {
-    QSettings settings(rememberedSettingsFile(), QSettings::IniFormat);
+    QSettings settings(RememberedSettingsFile(), QSettings::IniFormat);
     const QDate begin = db::toQDateTime(FBeginDate).date();
     const QDate end = db::toQDateTime(FEndDate).date();
     settings.setValue(FollowsKey, RangeFollowsName(m_rangeFollows));
@@ -470,7 +554,7 @@ void TdmMain::DateChangeNotify()
     if (!remembered)
         throw std::runtime_error(
             tr("The range of dates cannot be kept for the next start: %1 cannot be written")
-                .arg(QDir::toNativeSeparators(rememberedSettingsFile()))
+                .arg(QDir::toNativeSeparators(RememberedSettingsFile()))
                 .toStdString());
 }
 

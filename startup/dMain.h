@@ -98,6 +98,16 @@ public:
     // midnight into the next month); true when the dates changed.
     bool CatchUpWithCalendar();
 
+    // The personal database's file (opened by the embedded engine), or empty for one on a server.
+    QString PersonalDatabaseFile() const;
+    // Writes a backup of the personal database into file, checked by a restore.
+    void BackUpDatabaseTo(const QString& file);
+    // Replaces the personal database by the backup in file, upgraded when it is older, once nothing else
+    // has the database open. The current database is kept in the backups folder: the returned file.
+    QString RestoreDatabaseFrom(const QString& file);
+    // At the end of a run: the automatic backup of the personal database, when it is due.
+    void BackUpOnExit();
+
     // After the connection was lost: attaches again with the parameters of the login, starts trRead
     // and tells every open window through ConnectionRestored. Throws while the server is unreachable.
     void Reconnect();
@@ -144,3 +154,6 @@ private:
 };
 
 extern TdmMain* dmMain;
+
+// The user's settings that the program keeps for itself (the range of dates, the automatic backups).
+QString RememberedSettingsFile();

@@ -2,6 +2,21 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="de">
 <context>
+    <name>Backup</name>
+    <message>
+        <source>The backup %1 is damaged or incomplete: it cannot be restored</source>
+        <translation>Die Sicherung %1 ist beschädigt oder unvollständig: Sie kann nicht wiederhergestellt werden</translation>
+    </message>
+    <message>
+        <source>Cannot create the folder %1</source>
+        <translation>Der Ordner %1 kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>Back up and Restore work on a database on this computer. A database on a server is backed up by its administrator, with gbak on the server.</source>
+        <translation>Sichern und Wiederherstellen gelten für eine Datenbank auf diesem Computer. Eine Datenbank auf einem Server sichert ihr Administrator mit gbak auf dem Server.</translation>
+    </message>
+</context>
+<context>
     <name>ConnectionSettings</name>
     <message>
         <source>The settings file %1 holds a password and can be read by other users, so it is not used. Make it readable by its owner only, for example with:
@@ -263,6 +278,37 @@ quillbrook --upgrade-database %1</translation>
     </message>
 </context>
 <context>
+    <name>TBackupSettingsForm</name>
+    <message>
+        <source>Automatic backups</source>
+        <translation>Automatische Sicherungen</translation>
+    </message>
+    <message>
+        <source>Back up when the program ends</source>
+        <translation>Beim Beenden des Programms sichern</translation>
+    </message>
+    <message>
+        <source>Never</source>
+        <translation>Nie</translation>
+    </message>
+    <message>
+        <source>Daily</source>
+        <translation>Täglich</translation>
+    </message>
+    <message>
+        <source>Weekly</source>
+        <translation>Wöchentlich</translation>
+    </message>
+    <message>
+        <source>Monthly</source>
+        <translation>Monatlich</translation>
+    </message>
+    <message>
+        <source>Automatic backups kept</source>
+        <translation>Aufbewahrte automatische Sicherungen</translation>
+    </message>
+</context>
+<context>
     <name>TCatalogForm</name>
     <message>
         <source>Add</source>
@@ -299,6 +345,30 @@ quillbrook --upgrade-database %1</translation>
     <message>
         <source>%1 exported to %2</source>
         <translation>%1 exportiert nach %2</translation>
+    </message>
+    <message>
+        <source>Import from CSV…</source>
+        <translation>Aus CSV importieren…</translation>
+    </message>
+    <message>
+        <source>Import from CSV</source>
+        <translation>Aus CSV importieren</translation>
+    </message>
+    <message>
+        <source>CSV files (*.csv *.txt)</source>
+        <translation>CSV-Dateien (*.csv *.txt)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>The file %1 cannot be read: %2</source>
+        <translation>Die Datei %1 kann nicht gelesen werden: %2</translation>
+    </message>
+    <message>
+        <source>%1 rows imported into %2 from %3</source>
+        <translation>%1 Zeilen in %2 importiert aus %3</translation>
     </message>
 </context>
 <context>
@@ -882,6 +952,81 @@ quillbrook --upgrade-database %1</translation>
     <message>
         <source>Kind</source>
         <translation>Art</translation>
+    </message>
+</context>
+<context>
+    <name>TImportForm</name>
+    <message>
+        <source>Import from CSV</source>
+        <translation>Aus CSV importieren</translation>
+    </message>
+    <message>
+        <source>tab</source>
+        <translation>Tabulator</translation>
+    </message>
+    <message>
+        <source>%1: %2 rows, %3, cells separated by &quot;%4&quot;</source>
+        <translation>%1: %2 Zeilen, %3, Zellen getrennt durch „%4“</translation>
+    </message>
+    <message>
+        <source>The first line holds the column titles</source>
+        <translation>Die erste Zeile enthält die Spaltenüberschriften</translation>
+    </message>
+    <message>
+        <source>Import</source>
+        <translation>Importieren</translation>
+    </message>
+    <message>
+        <source>Column %1</source>
+        <translation>Spalte %1</translation>
+    </message>
+    <message>
+        <source>(not imported)</source>
+        <translation>(nicht importiert)</translation>
+    </message>
+    <message>
+        <source>Choose the column that holds %1.</source>
+        <translation>Wählen Sie die Spalte, die %1 enthält.</translation>
+    </message>
+    <message>
+        <source>Line %1: %2</source>
+        <translation>Zeile %1: %2</translation>
+    </message>
+    <message>
+        <source>%1 is empty.</source>
+        <translation>%1 ist leer.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is no number for %2.</source>
+        <translation>„%1“ ist keine Zahl für %2.</translation>
+    </message>
+    <message>
+        <source>%1 &quot;%2&quot; has more than %3 decimals.</source>
+        <translation>%1 „%2“ hat mehr als %3 Nachkommastellen.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is not one of %2 for %3.</source>
+        <translation>„%1“ ist keiner der Werte %2 für %3.</translation>
+    </message>
+    <message>
+        <source>%1 has %2 characters; at most %3 fit.</source>
+        <translation>%1 hat %2 Zeichen; höchstens %3 passen.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is on line %2 already.</source>
+        <translation>„%1“ steht schon in Zeile %2.</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; is in the list already.</source>
+        <translation>„%1“ ist schon in der Liste.</translation>
+    </message>
+    <message>
+        <source>The file holds no rows to import.</source>
+        <translation>Die Datei enthält keine Zeilen zum Importieren.</translation>
+    </message>
+    <message>
+        <source>Nothing was imported. Correct these lines, or choose other columns, and import again:</source>
+        <translation>Es wurde nichts importiert. Berichtigen Sie diese Zeilen oder wählen Sie andere Spalten und importieren Sie erneut:</translation>
     </message>
 </context>
 <context>
@@ -1588,6 +1733,58 @@ quillbrook --upgrade-database %1</translation>
         <source>Fixed dates</source>
         <translation>Festen Daten</translation>
     </message>
+    <message>
+        <source>Database</source>
+        <translation>Datenbank</translation>
+    </message>
+    <message>
+        <source>Back up…</source>
+        <translation>Sichern…</translation>
+    </message>
+    <message>
+        <source>Restore…</source>
+        <translation>Wiederherstellen…</translation>
+    </message>
+    <message>
+        <source>Automatic backups…</source>
+        <translation>Automatische Sicherungen…</translation>
+    </message>
+    <message>
+        <source>Back up the database</source>
+        <translation>Datenbank sichern</translation>
+    </message>
+    <message>
+        <source>Restore the database</source>
+        <translation>Datenbank wiederherstellen</translation>
+    </message>
+    <message>
+        <source>Backups (*.fbk)</source>
+        <translation>Sicherungen (*.fbk)</translation>
+    </message>
+    <message>
+        <source>All files (*)</source>
+        <translation>Alle Dateien (*)</translation>
+    </message>
+    <message>
+        <source>Backup written and checked: %1</source>
+        <translation>Sicherung geschrieben und geprüft: %1</translation>
+    </message>
+    <message>
+        <source>Replace the database %1 with the backup %2? The current database is kept in the folder %3, and the open windows are closed.</source>
+        <translation>Die Datenbank %1 durch die Sicherung %2 ersetzen? Die jetzige Datenbank wird im Ordner %3 aufbewahrt, und die offenen Fenster werden geschlossen.</translation>
+    </message>
+    <message>
+        <source>Database restored from %1; the one before is kept as %2</source>
+        <translation>Datenbank aus %1 wiederhergestellt; die vorherige ist als %2 aufbewahrt</translation>
+    </message>
+    <message>
+        <source>The settings cannot be kept: %1 cannot be written</source>
+        <translation>Die Einstellungen können nicht gespeichert werden: %1 kann nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>Import from CSV…</source>
+        <translation>Aus CSV importieren…</translation>
+    </message>
 </context>
 <context>
     <name>TVatRatesForm</name>
@@ -1744,6 +1941,18 @@ quillbrook --upgrade-database %1</translation>
     <message>
         <source>The range of dates cannot be kept for the next start: %1 cannot be written</source>
         <translation>Der Zeitraum lässt sich nicht für den nächsten Start merken: %1 kann nicht geschrieben werden</translation>
+    </message>
+    <message>
+        <source>The database %1 is open in another program. Close that program and restore again.</source>
+        <translation>Die Datenbank %1 ist in einem anderen Programm geöffnet. Schließen Sie dieses Programm und stellen Sie erneut wieder her.</translation>
+    </message>
+    <message>
+        <source>Cannot create the folder %1</source>
+        <translation>Der Ordner %1 kann nicht angelegt werden</translation>
+    </message>
+    <message>
+        <source>The database %1 cannot be replaced; it is as it was.</source>
+        <translation>Die Datenbank %1 kann nicht ersetzt werden; sie ist unverändert.</translation>
     </message>
 </context>
 <context>
@@ -2042,6 +2251,102 @@ quillbrook --upgrade-database %1</translation>
     <message>
         <source>Sweden</source>
         <translation>Schweden</translation>
+    </message>
+    <message>
+        <source>Portugal</source>
+        <translation>Portugal</translation>
+    </message>
+    <message>
+        <source>Finland</source>
+        <translation>Finnland</translation>
+    </message>
+    <message>
+        <source>Greece</source>
+        <translation>Griechenland</translation>
+    </message>
+    <message>
+        <source>Czechia</source>
+        <translation>Tschechien</translation>
+    </message>
+    <message>
+        <source>Slovakia</source>
+        <translation>Slowakei</translation>
+    </message>
+    <message>
+        <source>Slovenia</source>
+        <translation>Slowenien</translation>
+    </message>
+    <message>
+        <source>Hungary</source>
+        <translation>Ungarn</translation>
+    </message>
+    <message>
+        <source>Croatia</source>
+        <translation>Kroatien</translation>
+    </message>
+    <message>
+        <source>Romania</source>
+        <translation>Rumänien</translation>
+    </message>
+    <message>
+        <source>Bulgaria</source>
+        <translation>Bulgarien</translation>
+    </message>
+    <message>
+        <source>Estonia</source>
+        <translation>Estland</translation>
+    </message>
+    <message>
+        <source>Latvia</source>
+        <translation>Lettland</translation>
+    </message>
+    <message>
+        <source>Lithuania</source>
+        <translation>Litauen</translation>
+    </message>
+    <message>
+        <source>Cyprus</source>
+        <translation>Zypern</translation>
+    </message>
+    <message>
+        <source>Malta</source>
+        <translation>Malta</translation>
+    </message>
+    <message>
+        <source>Norway</source>
+        <translation>Norwegen</translation>
+    </message>
+    <message>
+        <source>Iceland</source>
+        <translation>Island</translation>
+    </message>
+    <message>
+        <source>Liechtenstein</source>
+        <translation>Liechtenstein</translation>
+    </message>
+    <message>
+        <source>United States</source>
+        <translation>Vereinigte Staaten</translation>
+    </message>
+    <message>
+        <source>Canada</source>
+        <translation>Kanada</translation>
+    </message>
+    <message>
+        <source>Australia</source>
+        <translation>Australien</translation>
+    </message>
+    <message>
+        <source>Japan</source>
+        <translation>Japan</translation>
+    </message>
+    <message>
+        <source>China</source>
+        <translation>China</translation>
+    </message>
+    <message>
+        <source>Turkey</source>
+        <translation>Türkei</translation>
     </message>
 </context>
 <context>

@@ -11,6 +11,7 @@
 #include "invoices/InvoiceLineEditor.h"
 #include "mainwindow/Main.h"
 #include "printing/CompanyEditor.h"
+#include "printing/PostalAddress.h"
 #include "startup/ApplicationFont.h"
 #include "startup/LoginPrompt.h"
 #include "startup/RangeDateEditor.h"
@@ -202,6 +203,7 @@ private slots:
     void numbersFollowTheLocale();
     void paidColumn();
     void exportInTheUsersLanguage();
+    void countriesInTheDocumentsLanguage();
     void everyTextHasAGermanTranslation();
     void germanFollowsTheGlossary();
     void shownTextsAreTranslatable();
@@ -246,9 +248,14 @@ void TestLanguage::mainMenu()
     QStringList titles;
     for (const QAction* action : form.MainMenu->actions())
         titles << action->text();
-    QCOMPARE(titles, (QStringList{shown("Catalogs", "Stammdaten"), shown("Registers", "Belege"),
-                                  shown("Settings", "Einstellungen"), shown("Print", "Drucken"),
-                                  shown("Data", "Daten"), shown("Help", "Hilfe")}));
+    QCOMPARE(titles,
+             (QStringList{shown("Catalogs", "Stammdaten"), shown("Registers", "Belege"),
+                          shown("Settings", "Einstellungen"), shown("Print", "Drucken"),
+                          shown("Database", "Datenbank"), shown("Data", "Daten"), shown("Help", "Hilfe")}));
+    QCOMPARE(menuTexts(form.miDatabase),
+             (QStringList{shown("Back up\u2026", "Sichern\u2026"),
+                          shown("Restore\u2026", "Wiederherstellen\u2026"), QString(),
+                          shown("Automatic backups\u2026", "Automatische Sicherungen\u2026")}));
     QCOMPARE(menuTexts(form.miCatalogs), (QStringList{shown("Customers", "Kunden"), shown("Goods", "Artikel"),
                                                       QString(), shown("Quit", "Beenden")}));
     QCOMPARE(menuTexts(form.miHelp), (QStringList{shown("Keyboard shortcuts", "Tastenkombinationen"),
@@ -698,6 +705,25 @@ void TestLanguage::exportInTheUsersLanguage()
                  QByteArray("Name,Price\r\n\"'=Leim\",0.25\r\nTischplatte,1234.50\r\n"));
     }
     QCOMPARE(shownMessages(), QStringList());
+}
+
+// A letter names a foreign recipient's country in its own language, as its post reads it.
+void TestLanguage::countriesInTheDocumentsLanguage()
+{
+    const auto lastLine = [](const char* code) {
+        billing::Address address;
+        address.street = QStringLiteral("Keizersgracht 1");
+        address.postcode = QStringLiteral("1015 CJ");
+        address.city = QStringLiteral("Amsterdam");
+        address.countryCode = QString::fromLatin1(code);
+        return postalLines(address, QStringLiteral("DE")).constLast();
+    };
+    QCOMPARE(lastLine("NL"), shown("NETHERLANDS", "NIEDERLANDE"));
+    QCOMPARE(lastLine("AT"), shown("AUSTRIA", "ÖSTERREICH"));
+    QCOMPARE(lastLine("US"), shown("UNITED STATES", "VEREINIGTE STAATEN"));
+    QCOMPARE(lastLine("CZ"), shown("CZECHIA", "TSCHECHIEN"));
+    // A country the program has no name of keeps Qt's.
+    QCOMPARE(lastLine("NP"), QStringLiteral("NEPAL"));
 }
 
 void TestLanguage::everyTextHasAGermanTranslation()

@@ -589,7 +589,7 @@ private slots:
 
         TMainForm main;
         const QList<QAction*> top = main.MainMenu->actions();
-        QCOMPARE(top.size(), 6); // Print, then Data and Help
+        QCOMPARE(top.size(), 7); // Print, then Database, Data and Help
         QCOMPARE(top.at(3), main.miPrint->menuAction());
         QCOMPARE(main.miPrint->title(), QStringLiteral("Print"));
         QStringList items;

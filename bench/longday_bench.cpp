@@ -353,7 +353,8 @@ void goToInvoice(const QStringList& states)
 {
     auto* window = qobject_cast<TInvoiceForm*>(currentWindow());
     db::Query* invoices = window->qryInvoice;
-    for (invoices->first(); !states.contains(invoices->fieldByName(QStringLiteral("INVOICE_STATE")).asString());
+    for (invoices->first();
+         !states.contains(invoices->fieldByName(QStringLiteral("INVOICE_STATE")).asString());
          invoices->next()) {
         if (invoices->recNo() + 1 >= invoices->recordCount())
             fail(QStringLiteral("no invoice in the states ") + states.join(u' '));
@@ -365,7 +366,8 @@ void goToInvoice(const QStringList& states)
 void addRegisterSteps(Script& script, const QString& csv, const QString& pdf)
 {
     script.add(QStringLiteral("register: open register"), [] { MainForm->miInvoice->trigger(); });
-    script.add(QStringLiteral("register: invoice not issued"), [] { goToInvoice({QStringLiteral("Draft")}); });
+    script.add(QStringLiteral("register: invoice not issued"),
+               [] { goToInvoice({QStringLiteral("Draft")}); });
     script.add(QStringLiteral("register: invoice editor cancelled"), [] {
         press(QStringLiteral("BitBtn2"));
         actionOf(currentWindow(), "actEditInvoice")->trigger();
@@ -420,7 +422,10 @@ int main(int argc, char** argv)
 {
     ui::Application app(argc, argv);
     ui::Application::setTitle(QStringLiteral("Quillbrook"));
-    const QString directory = QStringLiteral("/tmp/quillbrook-bench");
+    // A folder of this run's own: runs side by side never meet in it.
+    const QString directory =
+        QDir::tempPath() +
+        QStringLiteral("/quillbrook-bench-longday-%1").arg(QCoreApplication::applicationPid());
     makeServerWritable(directory);
     const QString path =
         directory + QStringLiteral("/longday-%1.fdb").arg(QCoreApplication::applicationPid());
@@ -484,6 +489,7 @@ int main(int argc, char** argv)
     QFile::remove(config);
     QDir(files).removeRecursively();
     runIsql(QStringLiteral("CONNECT 'localhost:%1';\nDROP DATABASE;\n").arg(path), password);
+    QDir(directory).removeRecursively();
     if (tabs != 0)
         fail(QStringLiteral("%1 tabs were left open").arg(tabs));
 
@@ -497,8 +503,10 @@ int main(int argc, char** argv)
     std::printf("rounds %d-%d: heap %+.2f KiB per round, RSS %+.2f KiB per round\n", MeasureFrom, Rounds,
                 perRound / 1024, rssPerRound / 1024);
     std::printf("an open goods editor takes %.2f KiB of heap\n", double(figures.editorHeap) / 1024);
-    std::printf("RATIO heap growth per round against an open goods editor's heap: %.4f\n",
+    std::printf("growth per round against an open goods editor's heap: %.4f\n",
                 figures.editorHeap > 0 ? perRound / double(figures.editorHeap) : 0.0);
     std::printf("GROWTH %.2f KiB per round (goal: under 0.2 KiB)\n", perRound / 1024);
+    // The goal is a growth per round, whatever an editor takes: the ratio is against the goal itself.
+    std::printf("RATIO heap growth per round against the goal of 0.2 KiB: %.2f\n", perRound / 1024 / 0.2);
     return 0;
 }

@@ -34,8 +34,12 @@ QChar separatorOf(const QString& text)
             quoted = !quoted;
         else if (!quoted && (c == u'\n' || c == u'\r'))
             break;
-        else if (!quoted)
-            comma += c == u',', semicolon += c == u';', tab += c == u'\t';
+        else if (!quoted && c == u',')
+            ++comma;
+        else if (!quoted && c == u';')
+            ++semicolon;
+        else if (!quoted && c == u'\t')
+            ++tab;
     }
     if (semicolon > comma && semicolon >= tab)
         return u';';

@@ -220,8 +220,13 @@ void TCatalogForm::OpenEditForm(bool AInsert)
 void TCatalogForm::ConnectionRestored(QObject* Sender)
 {
     Q_UNUSED(Sender);
-    if (!FListQuery || !FListQuery->isActive())
+    if (!FListQuery)
         return;
+    // A window opened while the connection was lost could not read its list then.
+    if (!FListQuery->isActive()) {
+        FListQuery->open();
+        return;
+    }
     if (!FListQuery->cachedUpdates()) {
         FListQuery->refresh();
         return;
@@ -324,7 +329,11 @@ void TCatalogForm::GridCtrlDelete()
 void TCatalogForm::actRefreshExecute(QObject* Sender)
 {
     Q_UNUSED(Sender);
-    FListQuery->refresh();
+    // A list never read (the connection was lost when the window opened) is read now.
+    if (!FListQuery->isActive())
+        FListQuery->open();
+    else
+        FListQuery->refresh();
 }
 
 void TCatalogForm::actExitExecute(QObject* Sender)

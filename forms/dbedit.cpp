@@ -51,9 +51,12 @@ void DBEdit::keyPressEvent(QKeyEvent* event)
 {
     if (m_numeric && typesCharacter(event)) {
         const QString decimal = QLocale().decimalPoint();
+        // The group separator too, so that a typed number is read as the same text pasted would be:
+        // dropping it turned "1,234.5" typed in German into 1.2345.
+        const QString group = QLocale().groupSeparator();
         for (const QChar c : event->text()) {
             const bool allowed = (c >= u'0' && c <= u'9') || c == u'+' || c == u'-' || c == u'E' ||
-                                 c == u'e' || decimal.contains(c);
+                                 c == u'e' || decimal.contains(c) || group.contains(c);
             if (!allowed) {
                 QApplication::beep();
                 event->accept();

@@ -98,9 +98,13 @@ void TInvoiceForm::ConnectionRestored(QObject* Sender)
         qryInvoiceLine->locate(QStringLiteral("INVOICE_LINE_ID"), line);
 }
 
-void TInvoiceForm::actRefreshExecute(QObject*)
+void TInvoiceForm::actRefreshExecute(QObject* Sender)
 {
-    qryInvoice->refresh();
+    // Lists never read (the connection was lost when the window opened) are read now.
+    if (!qryInvoice->isActive())
+        FormActivate(Sender);
+    else
+        qryInvoice->refresh();
 }
 
 void TInvoiceForm::actExitExecute(QObject*)

@@ -123,11 +123,15 @@ public:
     bool SaveInvoicePdf(int invoiceId, const QString& fileName);
     // ACount, when given, receives the number of documents written.
     bool SaveRangePdf(const QString& fileName, int* ACount = nullptr);
+    // The same with the range as the command read it before asking for the file.
+    bool SaveRangePdf(const QString& fileName, const std::vector<billing::Document>& AJob, int* ACount);
     // The same for the electronic invoices, once the type and the file or folder are chosen: nothing is
     // written while anything the rules require is missing (thrown, every item listed; for the range,
     // of every invoice). The range writes one file per invoice, each complete or not at all.
     bool SaveEInvoice(int invoiceId, billing::EInvoiceFormat format, const QString& fileName);
     bool SaveRangeEInvoices(billing::EInvoiceFormat format, const QString& folder, int* ACount = nullptr);
+    bool SaveRangeEInvoices(billing::EInvoiceFormat format, const QString& folder,
+                            std::vector<billing::Document> AJob, int* ACount);
     void actExportExecute(QObject* Sender);
 
     // After a new invoice was saved: one dated outside the operating range is not listed, and the user

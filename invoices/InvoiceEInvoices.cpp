@@ -171,11 +171,12 @@ void TInvoiceForm::actEInvoiceExecute(QObject*)
 
 void TInvoiceForm::actRangeEInvoiceExecute(QObject*)
 {
-    readRange();
+    // Read once, as the range's PDF is.
+    const TPrintJob job = readRange();
     billing::EInvoiceFormat format = billing::EInvoiceFormat::XRechnungCii;
     const QString folder = askEInvoiceFolder(this, &format);
     int count = 0;
-    if (!folder.isEmpty() && SaveRangeEInvoices(format, folder, &count))
+    if (!folder.isEmpty() && SaveRangeEInvoices(format, folder, job, &count))
         ui::announceWritten(
             count == 1
                 ? tr("1 e-invoice saved in %1").arg(ui::shownPath(folder))
@@ -191,7 +192,12 @@ bool TInvoiceForm::SaveEInvoice(int invoiceId, billing::EInvoiceFormat format, c
 
 bool TInvoiceForm::SaveRangeEInvoices(billing::EInvoiceFormat format, const QString& folder, int* ACount)
 {
-    TPrintJob job = readRange();
+    return SaveRangeEInvoices(format, folder, readRange(), ACount);
+}
+
+bool TInvoiceForm::SaveRangeEInvoices(billing::EInvoiceFormat format, const QString& folder,
+                                      std::vector<billing::Document> job, int* ACount)
+{
     // What is sent is issued first, as a single e-invoice is: one question for every draft of the
     // range. A draft left unissued is left out, and so is one of a public buyer that lacks its
     // reference (which the single export asks for).
@@ -227,7 +233,12 @@ bool TInvoiceForm::SaveRangeEInvoices(billing::EInvoiceFormat format, const QStr
                 },
                 {qryInvoice}))
             return false;
-        job = readRange();
+        // Only the drafts just issued are read again, as issued: the rest of the range is as the
+        // command read it.
+        for (billing::Document& document : job) {
+            if (!document.issued && drafts.contains(documentName(document)))
+                document = readOneInvoice(document.id).front();
+        }
     }
     QStringList lacking;
     std::vector<const billing::Document*> writable;

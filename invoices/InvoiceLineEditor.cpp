@@ -21,6 +21,7 @@
 #include <QLocale>
 #include <QPushButton>
 #include <cmath>
+#include <limits>
 #include <memory>
 
 TCurrency TCurrency::fromDouble(double value)
@@ -162,6 +163,18 @@ void TEditInvoiceLineForm::edtQuantityChange(QObject*)
     FQuantity = ok ? value : 0;
 }
 
+void TEditInvoiceLineForm::CheckQuantityText() const
+{
+    // A text that is no 32-bit number (too large, or pasted letters) is saved as 0, which the database
+    // refuses as "not greater than zero": a sentence about what the box takes says more.
+    const QString text = edtQuantity->text();
+    bool ok = false;
+    text.toInt(&ok, 10);
+    if (!ok && !text.isEmpty())
+        throw db::Error(tr("The quantity %1 cannot be saved: Quantity takes a whole number from 1 to %2")
+                            .arg(text, QLocale().toString(std::numeric_limits<int>::max())));
+}
+
 void TEditInvoiceLineForm::edtProductRightButtonClick(QObject*)
 {
     // The product of an existing line is fixed.
@@ -200,6 +213,7 @@ void TEditInvoiceLineForm::FormClose(QObject*, ui::CloseAction& Action)
             if (FProductId == 0)
                 throw db::Error(tr("Not selected product"));
             command->setParam(QStringLiteral("PRODUCT_ID"), FProductId);
+            CheckQuantityText();
             command->setParam(QStringLiteral("QUANTITY"), FQuantity);
             command->execute();
             const QString chosen = cbVatCategory->currentData().toString();
@@ -215,6 +229,7 @@ void TEditInvoiceLineForm::FormClose(QObject*, ui::CloseAction& Action)
                 SetLineVat(line, chosen);
             }
         } else {
+            CheckQuantityText();
             FInvoiceForm->CheckRowUnchanged(FLineAsShown);
             db::Command* command = FInvoiceForm->qryEditInvoiceLine;
             command->setParam(QStringLiteral("INVOICE_LINE_ID"), FInvoiceLineId);

@@ -80,6 +80,7 @@ public:
     void FormCreate(QObject* Sender);
     void FormClose(QObject* Sender, ui::CloseAction& Action);
     void edtQuantityChange(QObject* Sender);
+    void CheckQuantityText() const;
     void edtProductRightButtonClick(QObject* Sender);
 
 protected:

@@ -188,12 +188,13 @@ void TInvoiceForm::actCreditNoteExecute(QObject*)
 
 void TInvoiceForm::actRangePdfExecute(QObject*)
 {
-    readRange();
+    // Read once: an empty range is said before the file is asked for, and what was read is written.
+    const TPrintJob job = readRange();
     const auto day = [](db::DateTime value) { return db::toQDateTime(value).date().toString(Qt::ISODate); };
     const QString fileName = TInvoicePdf::AskFileName(
         this, tr("Invoices-%1-%2.pdf").arg(day(dmMain->BeginDate()), day(dmMain->EndDate())));
     int count = 0;
-    if (!fileName.isEmpty() && SaveRangePdf(fileName, &count))
+    if (!fileName.isEmpty() && SaveRangePdf(fileName, job, &count))
         ui::announceWritten(
             count == 1
                 ? tr("1 invoice saved as %1").arg(ui::shownPath(fileName))
@@ -218,7 +219,11 @@ void TInvoiceForm::SetUpRangeProgress(QProgressDialog& progress, const QString& 
 
 bool TInvoiceForm::SaveRangePdf(const QString& fileName, int* ACount)
 {
-    const TPrintJob job = readRange();
+    return SaveRangePdf(fileName, readRange(), ACount);
+}
+
+bool TInvoiceForm::SaveRangePdf(const QString& fileName, const TPrintJob& job, int* ACount)
+{
     const int count = int(job.size());
     QProgressDialog progress(tr("Writing the invoices\u2026"), tr("Cancel"), 0, count, this);
     SetUpRangeProgress(progress, QStringLiteral("RangePdfProgress"), tr("Save range as PDF"));

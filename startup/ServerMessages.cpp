@@ -84,8 +84,15 @@ constexpr Sentence Checks[] = {
 // Columns that must have a value and that a user can leave empty (the goods editor checks nothing).
 constexpr Sentence Required[] = {
     {"PRODUCT.NAME", QT_TRANSLATE_NOOP("ServerMessages", "The item must have a name")},
-    {"PRODUCT.PRICE", QT_TRANSLATE_NOOP("ServerMessages", "The item must have a price")},
     {"CUSTOMER.NAME", QT_TRANSLATE_NOOP("ServerMessages", "The customer must have a name")},
+};
+
+// Required columns whose refusal the server words so that a user cannot act on it: said in every
+// language. Keys the price box refuses leave it empty, and the server's message names no box.
+constexpr Sentence RequiredEverywhere[] = {
+    {"PRODUCT.PRICE",
+     QT_TRANSLATE_NOOP("ServerMessages",
+                       "The item must have a price: the Price box takes a number, such as 12.50")},
 };
 
 // The database's limit for a text (characters in a UTF8 column), and the length of the text refused.
@@ -160,8 +167,12 @@ QString ServerMessage(const db::DatabaseError& error)
     if (has(error, isc_check_constraint))
         return translated(find(Checks, nameOf(error, isc_check_constraint)));
     // The engine names the value it refused; a missing one reads "*** null ***".
-    if (has(error, isc_not_valid) && error.argumentsOf(isc_not_valid).value(1).contains(u"null"))
-        return translated(find(Required, nameOf(error, isc_not_valid)));
+    if (has(error, isc_not_valid) && error.argumentsOf(isc_not_valid).value(1).contains(u"null")) {
+        const QString column = nameOf(error, isc_not_valid);
+        if (const char* text = find(RequiredEverywhere, column))
+            return QCoreApplication::translate("ServerMessages", text);
+        return translated(find(Required, column));
+    }
     if (has(error, isc_string_truncation)) {
         const QStringList limits = error.argumentsOf(isc_trunc_limits);
         const QString sentence = translated(TooLong);

@@ -194,8 +194,8 @@ quillbrook --upgrade-database %1</translation>
         <translation>Der Artikel muss eine Bezeichnung haben</translation>
     </message>
     <message>
-        <source>The item must have a price</source>
-        <translation>Der Artikel muss einen Preis haben</translation>
+        <source>The item must have a price: the Price box takes a number, such as 12.50</source>
+        <translation>Der Artikel muss einen Preis haben: das Feld Preis nimmt eine Zahl, etwa 12,50</translation>
     </message>
     <message>
         <source>The customer must have a name</source>
@@ -831,6 +831,10 @@ quillbrook --upgrade-database %1</translation>
 </context>
 <context>
     <name>TEditInvoiceLineForm</name>
+    <message>
+        <source>The quantity %1 cannot be saved: Quantity takes a whole number from 1 to %2</source>
+        <translation>Die Menge %1 kann nicht gespeichert werden: Menge nimmt eine ganze Zahl von 1 bis %2</translation>
+    </message>
     <message>
         <source>Goods</source>
         <translation>Artikel</translation>

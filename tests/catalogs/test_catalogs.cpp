@@ -21,12 +21,14 @@
 #include "support/testmain.h"
 #include "support/typing.h"
 
+#include "startup/ServerMessages.h"
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
 #include <QHelpEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QTest>
 #include <QToolBar>
@@ -114,6 +116,9 @@ private slots:
     void priceNotNumber();
     void pastedPrice_data();
     void pastedPrice();
+    void typedPriceReadAsPasted_data();
+    void typedPriceReadAsPasted();
+    void refusedKeysLeaveNoPrice();
     void editorTabOrder_data();
     void editorTabOrder();
     void goodsRefusedByDatabase();
@@ -940,6 +945,102 @@ void TestCatalogs::pastedPrice()
     } else {
         QCOMPARE(database().selectValue("SELECT COUNT(*) FROM product").toInt(), 0);
     }
+    checkIdle(window.get());
+}
+
+void TestCatalogs::typedPriceReadAsPasted_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("message"); // empty when the price is saved
+    QTest::addColumn<double>("stored");
+    const QString noNumber = "'%1' is not a valid floating point value for field 'Price'";
+    QTest::newRow("de: English grouping") << "de_DE"
+                                          << "1,234.5" << noNumber.arg("1,234.5") << 0.0;
+    QTest::newRow("de: grouped") << "de_DE"
+                                 << "1.234,5" << QString() << 1234.5;
+    QTest::newRow("de: group out of place") << "de_DE"
+                                            << "12.34,5" << noNumber.arg("12.34,5") << 0.0;
+    QTest::newRow("en: grouped") << "en_US"
+                                 << "1,234.5" << QString() << 1234.5;
+    QTest::newRow("en: German grouping") << "en_US"
+                                         << "1.234,5" << noNumber.arg("1.234,5") << 0.0;
+}
+
+// Typed key by key or pasted, a price is the same text read the same way: the group separator is
+// typed too, and what does not read as a number is refused with the sentence a paste gives.
+void TestCatalogs::typedPriceReadAsPasted()
+{
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QFETCH(QString, message);
+    QFETCH(double, stored);
+    const QLocale previous;
+    QLocale::setDefault(QLocale(locale));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(previous); });
+    auto window = openCatalog("goods");
+    for (const bool pasted : {false, true}) {
+        database().exec("DELETE FROM product");
+        qbtest::shownMessages().clear();
+        QString inBox;
+        qbtest::whenModal([&](QWidget* w) {
+            auto* dialog = qobject_cast<TEditGoodsForm*>(w);
+            QVERIFY(dialog);
+            typeInto(dialog, "DBEdit1", "Widget");
+            dialog->DBEdit2->setFocus();
+            if (pasted) {
+                QApplication::clipboard()->setText(text);
+                dialog->DBEdit2->paste();
+            } else {
+                QTest::keyClicks(dialog->DBEdit2, text);
+            }
+            inBox = dialog->DBEdit2->text();
+            QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+            qbtest::handleQueuedEvents();
+            if (dialog->isVisible())
+                QTest::keyClick(dialog->DBEdit2, Qt::Key_Escape);
+        });
+        if (!message.isEmpty())
+            qbtest::answerMessageBox(QMessageBox::Ok);
+        qbtest::triggerAction(window.get(), "actAddRecord");
+        QVERIFY(qbtest::waitForModalsDone());
+        const char* how = pasted ? "pasted" : "typed";
+        QVERIFY2(inBox == text, how);
+        QVERIFY2(qbtest::shownMessages() == (message.isEmpty() ? QStringList() : QStringList{message}),
+                 qPrintable(QLatin1String(how) + QStringLiteral(": ") + qbtest::shownMessages().join(u'|')));
+        if (message.isEmpty())
+            QCOMPARE(database().selectRows("SELECT name, price FROM product"),
+                     (QList<QVariantList>{{"Widget", stored}}));
+        else
+            QCOMPARE(database().selectValue("SELECT COUNT(*) FROM product").toInt(), 0);
+    }
+    checkIdle(window.get());
+}
+
+// Keys the price box refuses leave it empty: the database's refusal of the missing price is said in
+// a sentence that names the box and what it takes, in English as in German.
+void TestCatalogs::refusedKeysLeaveNoPrice()
+{
+    InstallServerMessages(); // as the program does at its start
+    const auto uninstall = qScopeGuard([] { ui::setDatabaseErrorText({}); });
+    auto window = openCatalog("goods");
+    qbtest::whenModal([&](QWidget* w) {
+        auto* dialog = qobject_cast<TEditGoodsForm*>(w);
+        QVERIFY(dialog);
+        typeInto(dialog, "DBEdit1", "Widget");
+        typeInto(dialog, "DBEdit2", "nan");
+        QCOMPARE(dialog->DBEdit2->text(), QString());
+        QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+        qbtest::handleQueuedEvents();
+        QVERIFY(dialog->isVisible());
+        QTest::keyClick(dialog->DBEdit2, Qt::Key_Escape);
+    });
+    qbtest::answerMessageBox(QMessageBox::Ok);
+    qbtest::triggerAction(window.get(), "actAddRecord");
+    QVERIFY(qbtest::waitForModalsDone());
+    QCOMPARE(qbtest::shownMessages(),
+             QStringList{"The item must have a price: the Price box takes a number, such as 12.50."});
+    QCOMPARE(database().selectValue("SELECT COUNT(*) FROM product").toInt(), 0);
     checkIdle(window.get());
 }
 

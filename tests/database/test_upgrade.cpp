@@ -205,6 +205,7 @@ private slots:
     void failingStepLeavesTheDatabaseAsItWas();
     void upgradeKilled_data();
     void upgradeKilled();
+    void administratorsCommand();
 
 private:
     QTemporaryDir m_dir;
@@ -407,6 +408,53 @@ void TestUpgrade::upgradeKilled()
     QCOMPARE(metadataOf(path), m_freshMetadata);
     QCOMPARE(rows(path, "SELECT name FROM customer"), QStringList{"Anna Berg"});
     QVERIFY(!QFile::exists(path + ".upgrading"));
+}
+
+// quillbrook --upgrade-database without a display: the upgrade said on standard output with exit code 0,
+// a newer database refused on standard error with exit code 1, nothing in it written.
+void TestUpgrade::administratorsCommand()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("shared.fdb");
+    QVERIFY(create(path, SourceDir + "/tests/database/schemas/" + earlierSchemas().last()).isEmpty());
+    const auto run = [&](QString* out, QString* err) {
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM", "ISC_PASSWORD"})
+            env.remove(QString::fromLatin1(name));
+        env.insert("LANG", "C.UTF-8");
+        env.insert("XDG_DATA_HOME", dir.filePath("data"));
+        program.setProcessEnvironment(env);
+        program.start(QStringLiteral(QB_PROGRAM), {"--upgrade-database", path, "--user", "SYSDBA"});
+        program.closeWriteChannel();
+        if (!program.waitForFinished(-1))
+            return -1;
+        *out = QString::fromUtf8(program.readAllStandardOutput()).trimmed();
+        *err = QString::fromUtf8(program.readAllStandardError()).trimmed();
+        return program.exitStatus() == QProcess::NormalExit ? program.exitCode() : -1;
+    };
+    const int before = versionOf(path);
+    QString out, err;
+    QCOMPARE(run(&out, &err), 0);
+    QCOMPARE(out, QStringLiteral("The database %1 is upgraded from version %2 to version %3.")
+                      .arg(path)
+                      .arg(before)
+                      .arg(ProgramSchemaVersion()));
+    QCOMPARE(metadataOf(path), m_freshMetadata);
+    QCOMPARE(run(&out, &err), 0);
+    QCOMPARE(
+        out,
+        QStringLiteral("The database %1 is up to date: version %2.").arg(path).arg(ProgramSchemaVersion()));
+
+    QVERIFY(isql(QStringLiteral("CONNECT '%1' USER 'SYSDBA';\nUPDATE schema_version SET version = %2;\n")
+                     .arg(path)
+                     .arg(ProgramSchemaVersion() + 1))
+                .isEmpty());
+    QCOMPARE(run(&out, &err), 1);
+    QVERIFY(out.isEmpty());
+    QVERIFY2(err.contains(QStringLiteral("version %1").arg(ProgramSchemaVersion() + 1)), qPrintable(err));
+    QCOMPARE(versionOf(path), ProgramSchemaVersion() + 1);
+    QCOMPARE(metadataOf(path), m_freshMetadata);
 }
 
 namespace {

@@ -1062,8 +1062,10 @@ private slots:
     {
         QTest::addColumn<QString>("timeout");
         QTest::addColumn<int>("boundSeconds");
+        // Bounds far above the timeouts, for a busy machine, yet below what they are told from: the
+        // default's 15 seconds for the first, the operating system's two minutes for the second.
         QTest::newRow("ConnectTimeout=1") << "1" << 10;
-        QTest::newRow("the default") << QString() << 40;
+        QTest::newRow("the default") << QString() << 90;
     }
 
     void serverThatDoesNotAnswer()

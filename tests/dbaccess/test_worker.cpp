@@ -43,6 +43,37 @@ int selectOne(Connection* connection, Transaction* transaction)
     });
 }
 
+// While a waiter asks the server what runs there, the monitoring query's own wait comes to the same
+// waiter: it is waited out there (see waitedOut).
+bool g_asking = false;
+
+bool waitedOut(Wait& wait)
+{
+    if (!g_asking)
+        return false;
+    wait.waitFor(-1);
+    return true;
+}
+
+// Waits until the long statement runs on the server, as another attachment sees it: a cancel sent
+// before it arrived would stop nothing. False when the waited-for work ended first.
+bool untilLongStatementRuns(Wait& wait)
+{
+    for (;;) {
+        g_asking = true;
+        const int running =
+            qbtest::database()
+                .selectValue(QStringLiteral("SELECT COUNT(*) FROM mon$statements WHERE mon$state = 1 "
+                                            "AND mon$sql_text CONTAINING '2000000000'"))
+                .toInt();
+        g_asking = false;
+        if (running > 0)
+            return true;
+        if (wait.waitFor(10))
+            return false;
+    }
+}
+
 // The waiting thread's side, as a test sets it.
 struct WaiterScope
 {
@@ -100,7 +131,9 @@ private slots:
     {
         bool waitedFree = false;
         WaiterScope waiter([&](Wait& wait) {
-            waitedFree = !wait.waitFor(300);
+            if (waitedOut(wait))
+                return;
+            waitedFree = untilLongStatementRuns(wait);
             wait.cancel();
         });
         try {
@@ -136,12 +169,14 @@ private slots:
         WaiterScope waiter([&](Wait& wait) {
             // Work handed in while other work waits: the waiter of the first hands in the second.
             static bool inner = false;
+            if (waitedOut(wait))
+                return;
             if (inner) {
                 wait.cancel();
                 return;
             }
             inner = true;
-            wait.waitFor(300); // the statement has reached the server: a cancel then stops it
+            QVERIFY(untilLongStatementRuns(wait)); // a cancel then stops it
             try {
                 worker.run([&] { ran = true; });
             } catch (const DatabaseError& e) {
@@ -273,9 +308,9 @@ private slots:
                   "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 200000) DO i = i + 1; END");
     }
 
-    // Stops against the end of the attachment: while each piece of a close runs (the rollbacks, the
-    // detach) the waiting thread cancels or gives up again and again, as Esc or "Give up" pressed at
-    // the exit would. No stop may reach the attachment once its detach has begun, and every attachment
+    // Stops against the end of the attachment: as each piece of a close runs (the rollbacks, the
+    // detach) the waiting thread cancels it, or gives up again and again, as Esc or "Give up" pressed
+    // at the exit would. No stop may reach the attachment once its detach has begun, and every attachment
     // ends on the server too. QB_STRESS_ROUNDS sets the rounds of each kind (200 by default).
     void stopsAgainstCloses_data()
     {
@@ -304,11 +339,17 @@ private slots:
             QCOMPARE(selectOne(connection.get(), &read), 1);
             {
                 WaiterScope waiter([&](Wait& wait) {
+                    if (!giveUp) {
+                        // A cancel reaches the server; a flood of them against its own detaching
+                        // crashed the shared Firebird 3 server's listener, so one a wait.
+                        wait.cancel();
+                        ++stops;
+                        wait.waitFor(-1);
+                        return;
+                    }
+                    // Giving up closes the client's side only: again and again, up to the detach.
                     while (!wait.finished()) {
-                        if (giveUp)
-                            wait.giveUp();
-                        else
-                            wait.cancel();
+                        wait.giveUp();
                         ++stops;
                     }
                 });

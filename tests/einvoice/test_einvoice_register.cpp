@@ -541,6 +541,48 @@ private slots:
         }
     }
 
+    // The range is read once, when the command is chosen: a document another user adds while the type
+    // and the folder are being chosen gets no file.
+    void rangeReadOnceByTheCommand()
+    {
+        loadDemo();
+        database().exec("DELETE FROM invoice i WHERE NOT EXISTS (SELECT 1 FROM invoice_line l WHERE "
+                        "l.invoice_id = i.invoice_id)");
+        // Every document issued, so that the range asks nothing more.
+        for (const QVariantList& row :
+             database().selectRows("SELECT invoice_id FROM invoice WHERE issued = 0"))
+            database().exec(QStringLiteral("EXECUTE PROCEDURE sp_issue_invoice(%1)").arg(row[0].toInt()));
+        const int documents = database()
+                                  .selectValue("SELECT COUNT(*) FROM invoice WHERE invoice_date BETWEEN "
+                                               "'2015-07-18' AND '2015-10-16 23:59:59'")
+                                  .toInt();
+        const int customer = database().selectValue("SELECT MIN(customer_id) FROM invoice").toInt();
+        const int product = database().selectValue("SELECT MIN(product_id) FROM invoice_line").toInt();
+        TInvoiceForm* f = openRegister();
+        QTemporaryDir dir;
+        whenModal([=](QWidget* window) {
+            runAll({QStringLiteral("EXECUTE PROCEDURE sp_add_invoice(100000, %1, '2015-08-01 10:00:00')")
+                        .arg(customer),
+                    QStringLiteral("EXECUTE PROCEDURE sp_add_invoice_line(100000, %1, 2)").arg(product)});
+            auto* dialog = qobject_cast<QInputDialog*>(window);
+            QVERIFY2(dialog, window->metaObject()->className());
+            dialog->setTextValue(FileTypes.at(1));
+            dialog->accept();
+        });
+        whenModal([&dir](QWidget* window) {
+            auto* dialog = qobject_cast<QFileDialog*>(window);
+            QVERIFY2(dialog, window->metaObject()->className());
+            dialog->setDirectory(dir.path());
+            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(dir.path());
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        triggerAction(f, "actRangeEInvoice");
+        QVERIFY(waitForModalsDone());
+        QCOMPARE(shownMessages(), QStringList());
+        QCOMPARE(entries(dir.path()).size(), documents);
+        QVERIFY(!entries(dir.path()).join(' ').contains("100000"));
+    }
+
     // The buyer's street is written (BT-50) and, with the exemption's reason and code, the payment terms
     // and what was paid by then, kept at issue: exported again after the customer, the company's reason
     // and the window's language changed and a payment was recorded, each file is the one that was sent,

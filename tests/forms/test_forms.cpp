@@ -488,12 +488,14 @@ void TestForms::numericDBEdit_data()
     QTest::addColumn<QString>("locale");
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("shown");
+    // The group separator is typed as well: dropping it read "1,234.5" typed in German as 1.2345,
+    // where the same text pasted is refused. Where it goes is for the reading of the text to judge.
     QTest::newRow("point") << "C"
-                           << "1a2.5,x"
-                           << "12.5";
+                           << "1a2.5;,x"
+                           << "12.5,";
     QTest::newRow("comma") << "de_DE"
-                           << "1a2,5.x"
-                           << "12,5";
+                           << "1a2,5;.x"
+                           << "12,5.";
     QTest::newRow("exponent and signs") << "C"
                                         << "-1E+2e-3 %$"
                                         << "-1E+2e-3";

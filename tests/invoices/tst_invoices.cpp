@@ -1091,6 +1091,57 @@ private slots:
         QCOMPARE(database().selectValue("SELECT total_sale FROM invoice").toDouble(), 5.0);
     }
 
+    // A quantity box whose text is no whole number the quantity can hold (typed past 32 bits, or letters
+    // pasted) is refused with a sentence naming the box and what it takes, not as a quantity of 0.
+    void quantityNotWhole_data()
+    {
+        QTest::addColumn<QString>("action");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("typed");
+        QTest::newRow("edit, typed past 32 bits") << "actEditInvoiceLine"
+                                                  << "99999999999" << true;
+        QTest::newRow("add, typed past 32 bits") << "actAddInvoiceLine"
+                                                 << "99999999999" << true;
+        QTest::newRow("edit, letters pasted") << "actEditInvoiceLine"
+                                              << "abc" << false;
+    }
+
+    void quantityNotWhole()
+    {
+        QFETCH(QString, action);
+        QFETCH(QString, text);
+        QFETCH(bool, typed);
+        seedInvoice();
+        TInvoiceForm* f = openRegister();
+        QString shown = "<none>";
+        bool keptOpen = false;
+        whenModal([&](QWidget* window) {
+            auto* dialog = qobject_cast<TEditInvoiceLineForm*>(window);
+            QVERIFY(dialog);
+            if (action == "actAddInvoiceLine")
+                dialog->SetProduct(1, "Tea", TCurrency::fromDouble(2.5));
+            dialog->edtQuantity->selectAll();
+            if (typed) {
+                QTest::keyClicks(dialog->edtQuantity, text);
+            } else {
+                QGuiApplication::clipboard()->setText(text);
+                dialog->edtQuantity->paste();
+            }
+            whenMessage(&shown, "OK");
+            QTest::keyClick(dialog->edtQuantity, Qt::Key_Return);
+            keptOpen = dialog->isVisible() && QApplication::activeModalWidget() == dialog;
+            QCOMPARE(dialog->edtQuantity->text(), text);
+            QTest::keyClick(dialog->edtQuantity, Qt::Key_Escape);
+        });
+        triggerAction(f, action);
+        QVERIFY(waitForModalsDone());
+        QVERIFY(keptOpen);
+        QCOMPARE(shown, QStringLiteral(
+                            "The quantity %1 cannot be saved: Quantity takes a whole number from 1 to %2.")
+                            .arg(text, QLocale().toString(2147483647)));
+        QCOMPARE(database().selectRows("SELECT quantity FROM invoice_line"), QList<QVariantList>({{2}}));
+    }
+
     // Another user changes the row the edit started from and commits while the dialog is open: OK is
     // refused, the dialog keeps what was typed and the other user's change stays.
     void editChangedMeanwhile_data()

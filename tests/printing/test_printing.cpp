@@ -809,6 +809,35 @@ private slots:
                  QStringList({"1004", "1006", "1003", "1002"}));
     }
 
+    // The range is read once, when the command is chosen: an invoice another user adds while the file
+    // is being named is not written, and the message counts what was.
+    void rangeReadOnceByTheCommand()
+    {
+        addCustomer(1, "Harbour Supplies");
+        addProduct(1, "Anvil", 10);
+        for (const int id : {1001, 1002}) {
+            addInvoice(id, 1, "2015-08-15 12:00:00");
+            addLine(id, 1, 1);
+        }
+        TInvoiceForm* f = openRegister();
+        QTemporaryDir dir;
+        const QString file = dir.filePath("range.pdf");
+        whenModal([file](QWidget* window) {
+            addInvoice(1003, 1, "2015-08-16 12:00:00");
+            addLine(1003, 1, 2);
+            auto* dialog = qobject_cast<QFileDialog*>(window);
+            QVERIFY2(dialog, window->metaObject()->className());
+            dialog->setDirectory(QFileInfo(file).absolutePath());
+            dialog->findChild<QLineEdit*>("fileNameEdit")->setText(QFileInfo(file).fileName());
+            static_cast<QDialog*>(dialog)->accept();
+        });
+        triggerAction(f, "actRangePdf");
+        QVERIFY(waitForModalsDone());
+        QCOMPARE(shownMessages(), QStringList());
+        QCOMPARE(invoiceNumbers(pdfText(file)), (QStringList{"1002", "1001"}));
+        QCOMPARE(database().selectValue("SELECT COUNT(*) FROM invoice").toInt(), 3);
+    }
+
     // Invoices of the same moment and the lines of an invoice come in one order on the screen, in the
     // range's PDF and in both CSV exports: newest first, then by number from the highest, and the lines
     // by their keys, the order they were added in.

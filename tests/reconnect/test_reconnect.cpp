@@ -4,6 +4,7 @@
 #include "catalogs/Goods.h"
 #include "dbaccess/command.h"
 #include "dbaccess/connection.h"
+#include "dbaccess/datetime.h"
 #include "dbaccess/query.h"
 #include "dbaccess/transaction.h"
 #include "forms/application.h"
@@ -214,6 +215,8 @@ private slots:
     void cutSaveOfInvoiceLineStoredOnce_data();
     void cutSaveOfInvoiceLineStoredOnce();
     void terminateEndsAsClosing();
+    void listOpenedWhileLostReadAfterReconnecting_data();
+    void listOpenedWhileLostReadAfterReconnecting();
 };
 
 void TestReconnect::editorKeepsValuesAndSavesOnNewConnection_data()
@@ -403,6 +406,70 @@ void TestReconnect::gridFetchMeetsLostConnection()
     QCOMPARE(model->rowCount(), 100);
 }
 
+void TestReconnect::listOpenedWhileLostReadAfterReconnecting_data()
+{
+    QTest::addColumn<bool>("inRegister"); // the invoice register, or the goods
+    QTest::addColumn<bool>("byRefresh");  // reconnected through F5's offer, or by another action
+    QTest::newRow("goods, reconnected elsewhere") << false << false;
+    QTest::newRow("goods, F5 reconnects") << false << true;
+    QTest::newRow("register, reconnected elsewhere") << true << false;
+    QTest::newRow("register, F5 reconnects") << true << true;
+}
+
+// A list window opened while the connection is lost stays empty; once the program has reconnected,
+// the list is read, and F5 reads it again.
+void TestReconnect::listOpenedWhileLostReadAfterReconnecting()
+{
+    QFETCH(bool, inRegister);
+    QFETCH(bool, byRefresh);
+    database().exec("INSERT INTO product (product_id, name, price) VALUES (1, 'Kettle', 30)");
+    database().exec("INSERT INTO product (product_id, name, price) VALUES (2, 'Teapot', 20)");
+    addCustomer(101, "Alpha");
+    addInvoice(1001, 101, "2015-10-01 10:00:00");
+    addInvoice(1002, 101, "2015-10-02 10:00:00");
+    const db::DateTime begin = dmMain->BeginDate();
+    const db::DateTime end = dmMain->EndDate();
+    const auto range = qScopeGuard([&] {
+        dmMain->setBeginDate(begin);
+        dmMain->setEndDate(end);
+    });
+    dmMain->setBeginDate(db::encodeDate(2015, 10, 1));
+    dmMain->setEndDate(db::encodeDate(2015, 10, 31));
+    dropAttachment(attachmentId());
+    qbtest::answerMessageBox(QMessageBox::Ok);
+    qbtest::answerMessageBox(QMessageBox::No);
+    ui::Form* window = inRegister ? static_cast<ui::Form*>(openChild<TInvoiceForm>(m_main, m_main->miInvoice))
+                                  : openChild<TGoodsForm>(m_main, m_main->miGoods);
+    QVERIFY(window);
+    QVERIFY(qbtest::waitForModalsDone());
+    QCOMPARE(qbtest::shownMessages(), (QStringList{lostText, offerText}));
+    ui::DBGrid* grid = inRegister ? qobject_cast<TInvoiceForm*>(window)->MasterGrid
+                                  : qobject_cast<TGoodsForm*>(window)->DBGrid;
+    db::Query* list = inRegister ? qobject_cast<TInvoiceForm*>(window)->qryInvoice
+                                 : qobject_cast<TGoodsForm*>(window)->ListQuery();
+    QVERIFY(!list->isActive());
+    qbtest::shownMessages().clear();
+    if (byRefresh) {
+        qbtest::answerMessageBox(QMessageBox::Ok);
+        qbtest::answerMessageBox(QMessageBox::Yes);
+    } else {
+        dmMain->Reconnect();
+    }
+    qbtest::focus(grid);
+    QTest::keyClick(grid, Qt::Key_F5);
+    QVERIFY(qbtest::waitForModalsDone());
+    if (byRefresh)
+        QCOMPARE(qbtest::shownMessages(), (QStringList{lostText, offerText}));
+    else
+        QCOMPARE(qbtest::shownMessages(), QStringList());
+    QVERIFY(list->isActive());
+    QCOMPARE(grid->model()->rowCount(), 2);
+    if (inRegister)
+        QVERIFY(qobject_cast<TInvoiceForm*>(window)->qryInvoiceLine->isActive());
+    else
+        QCOMPARE(currentText(list, "NAME"), QStringLiteral("Kettle"));
+}
+
 void TestReconnect::noThenNextActionOffersAgain()
 {
     addCustomer(101, "Alpha");
@@ -472,6 +539,8 @@ void TestReconnect::closingWhileDisconnected()
     const int id = output.mid(11, output.indexOf('\n') - 11).toInt();
     QVERIFY(id > 0);
     dropAttachment(id);
+    // The server ends the attachment after the delete returns; the program must meet it ended.
+    QTRY_COMPARE(attachmentCount(id), 0);
     program.write("go\n");
     QVERIFY(program.waitForFinished(qbtest::PatienceMs));
     output += program.readAllStandardOutput();

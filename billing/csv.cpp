@@ -166,8 +166,10 @@ private:
 
 namespace csv {
 
-QString field(const QString& text, QChar separator)
+QString field(const QString& stored, QChar separator)
 {
+    // A field that opens a right-to-left override would turn the rest of the line round in a viewer.
+    const QString text = db::closedDirectionControls(stored);
     bool quote = false;
     for (const QChar ch : text) {
         if (ch == separator || ch == u'"' || ch == u'\r' || ch == u'\n') {

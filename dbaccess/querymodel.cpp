@@ -1,5 +1,7 @@
 #include "querymodel.h"
 
+#include "text.h"
+
 #include "errorhandler.h"
 #include "query.h"
 
@@ -100,7 +102,8 @@ QVariant QueryModel::data(const QModelIndex& index, int role) const
     try {
         switch (role) {
         case Qt::DisplayRole:
-            return m_query->displayText(index.row(), f);
+            // Direction controls in a name would reorder the rest of the cell: shown, not obeyed.
+            return visibleDirectionControls(m_query->displayText(index.row(), f));
         case Qt::EditRole:
             return m_query->value(index.row(), f);
         case Qt::TextAlignmentRole: {

@@ -5,6 +5,8 @@
 #include <QChar>
 #include <QCoreApplication>
 #include <QLocale>
+#include <algorithm>
+#include <vector>
 
 namespace db {
 
@@ -127,6 +129,59 @@ void checkTextLength(const FieldDef& def, const QString& text)
         return;
     throw Error(sentence(QT_TRANSLATE_NOOP("db", "The %1 may have at most %2 characters."), def.displayLabel)
                     .arg(def.size));
+}
+
+namespace {
+
+bool isDirectionControl(char16_t c)
+{
+    return c == 0x061C || c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) ||
+           (c >= 0x2066 && c <= 0x2069);
+}
+
+} // namespace
+
+QString visibleDirectionControls(const QString& text)
+{
+    if (std::none_of(text.begin(), text.end(), [](QChar c) { return isDirectionControl(c.unicode()); }))
+        return text;
+    QString shown;
+    shown.reserve(text.size() + 16);
+    for (const QChar c : text) {
+        if (isDirectionControl(c.unicode()))
+            shown += QStringLiteral("[U+%1]").arg(uint(c.unicode()), 4, 16, QLatin1Char('0')).toUpper();
+        else
+            shown += c;
+    }
+    return shown;
+}
+
+QString closedDirectionControls(const QString& text)
+{
+    // Unicode's rules: a PDF closes the innermost embedding or override, a PDI the innermost isolate
+    // and every embedding opened inside it.
+    std::vector<bool> open; // true: an isolate
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if ((u >= 0x202A && u <= 0x202B) || (u >= 0x202D && u <= 0x202E)) {
+            open.push_back(false);
+        } else if (u >= 0x2066 && u <= 0x2068) {
+            open.push_back(true);
+        } else if (u == 0x202C) {
+            if (!open.empty() && !open.back())
+                open.pop_back();
+        } else if (u == 0x2069) {
+            const auto isolate = std::find(open.rbegin(), open.rend(), true);
+            if (isolate != open.rend())
+                open.erase(std::next(isolate).base(), open.end());
+        }
+    }
+    if (open.empty())
+        return text;
+    QString closed = text;
+    for (auto it = open.rbegin(); it != open.rend(); ++it)
+        closed += *it ? QChar(0x2069) : QChar(0x202C);
+    return closed;
 }
 
 } // namespace db

@@ -32,4 +32,13 @@ void checkOneLineText(const QString& label, const QString& text);
 // A text the server could not even be sent is refused with the field's limit in characters.
 void checkTextLength(const FieldDef& def, const QString& text);
 
+// The characters that set the direction of the text after them (embeddings, overrides, isolates and
+// the marks), stored by another program perhaps, as they are shown where the user reads a list or a
+// print: each as its code point in brackets ("[U+202E]"), so that nothing is reordered and the stored
+// text can be seen as it is.
+QString visibleDirectionControls(const QString& text);
+// The text with every embedding, override and isolate it opens closed at its end: what follows it (the
+// next field of an export) keeps its own order. The characters of the text stay as they are.
+QString closedDirectionControls(const QString& text);
+
 } // namespace db

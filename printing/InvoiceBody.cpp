@@ -4,6 +4,7 @@
 #include "printing/InvoicePainter.h"
 
 #include "billing/moneytext.h"
+#include "dbaccess/text.h"
 #include "printing/PaperText.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -244,7 +245,7 @@ QTextBlock TInvoicePainter::addBreakdownRows(QTextDocument& document, const Brea
         // A row's padding above and below it, the table's margin above the first.
         format.setTopMargin(i == 0 ? breakdownMargin() + padding : 2 * padding);
         cursor.insertBlock(format, row.format);
-        cursor.insertText(text, row.format);
+        cursor.insertText(db::visibleDirectionControls(text), row.format);
         cursor.block().layout()->setCacheEnabled(true);
     }
     return cursor.block();

@@ -1,5 +1,7 @@
 #include "printing/PaperText.h"
 
+#include "dbaccess/text.h"
+
 #include <QAbstractTextDocumentLayout>
 #include <QPaintDevice>
 #include <QTextDocument>
@@ -71,7 +73,8 @@ void Paragraphs::add(const QString& text, const QTextCharFormat& format, Qt::Ali
         m_cursor.insertBlock(block, format);
     m_first = false;
     m_cursor.setCharFormat(format);
-    m_cursor.insertText(text, format);
+    // Direction controls stored in a name would reorder the printed line: printed as codes instead.
+    m_cursor.insertText(db::visibleDirectionControls(text), format);
     // The glyphs shaped for the layout are kept for painting, which otherwise shapes every line again.
     m_cursor.block().layout()->setCacheEnabled(true);
 }

@@ -165,6 +165,7 @@ private slots:
     void exportRegister_data();
     void exportRegister();
     void exportCancelled();
+    void directionControlsShownInListAndClosedInExport();
     void exportUnwritable();
     void exportNeutralisesFormulas();
     void exportIsOneMoment();
@@ -714,6 +715,24 @@ void TestFind::exportUnwritable()
     QVERIFY2(qbtest::shownMessages().constFirst().startsWith("Cannot write the file " + file),
              qPrintable(qbtest::shownMessages().constFirst()));
     QVERIFY(!QFile::exists(file));
+}
+
+// A name stored by another program with a right-to-left override: the list shows the control as a
+// code and the name in its stored order; the export keeps the name as stored and closes the override
+// at the end of its field, so the fields after it keep their order. The database keeps what it holds.
+void TestFind::directionControlsShownInListAndClosedInExport()
+{
+    const QString name = QString(QChar(0x202E)) + "evil";
+    qbtest::execute(qbtest::database().connect().get(),
+                    "INSERT INTO customer (customer_id, name, phone) VALUES (1, :name, '555')",
+                    {{"name", name}});
+    auto customers = openCatalog("customers");
+    QCOMPARE(qbtest::cell(customers->DBGrid, 0, "Name"), QStringLiteral("[U+202E]evil"));
+    QVERIFY(customers->ExportToFile(path("direction.csv")));
+    QCOMPARE(readCsv(path("direction.csv")), (QList<QStringList>{{"Name", "Address", "Zip code", "Phone"},
+                                                                 {name + QChar(0x202C), "", "", "555"}}));
+    QCOMPARE(database().selectValue("SELECT name FROM customer").toString(), name);
+    customers.reset();
 }
 
 // Texts that a spreadsheet would run as formulas come out as plain texts, a single quote in front;

@@ -5,6 +5,7 @@
 #include "dbaccess/error.h"
 #include "dbaccess/query.h"
 #include "dbaccess/querymodel.h"
+#include "dbaccess/text.h"
 #include "dbaccess/transaction.h"
 #include "support/fixture.h"
 #include "support/otheruser.h"
@@ -334,6 +335,43 @@ private slots:
         other.rollback();
         QCOMPARE(qbtest::database().selectValue("SELECT name FROM dbt_item WHERE id = 1").toString(),
                  QString("first"));
+    }
+
+    void directionControls_data()
+    {
+        QTest::addColumn<QString>("stored");
+        QTest::addColumn<QString>("visible");
+        QTest::addColumn<QString>("closed");
+        const QChar rlo(0x202E), pdf(0x202C), rli(0x2067), lri(0x2066), pdi(0x2069), rlm(0x200F);
+        QTest::newRow("plain") << "evil"
+                               << "evil"
+                               << "evil";
+        QTest::newRow("override left open")
+            << rlo + QString("evil") << "[U+202E]evil" << rlo + QString("evil") + pdf;
+        QTest::newRow("override closed") << QString(rlo) + "ab" + pdf + "c"
+                                         << "[U+202E]ab[U+202C]c" << QString(rlo) + "ab" + pdf + "c";
+        QTest::newRow("isolate left open")
+            << rli + QString("abc") << "[U+2067]abc" << rli + QString("abc") + pdi;
+        QTest::newRow("override in an open isolate")
+            << QString(lri) + rlo + "x"
+            << "[U+2066][U+202E]x" << QString(lri) + rlo + "x" + pdf + pdi;
+        QTest::newRow("isolate closes the override in it")
+            << QString(lri) + rlo + "x" + pdi << "[U+2066][U+202E]x[U+2069]"
+            << QString(lri) + rlo + "x" + pdi;
+        QTest::newRow("a mark opens nothing") << "a" + QString(rlm) + "b"
+                                              << "a[U+200F]b"
+                                              << "a" + QString(rlm) + "b";
+    }
+
+    // Direction controls a text holds: shown as codes where the user reads it, closed at its end where
+    // the text is written out for other programs.
+    void directionControls()
+    {
+        QFETCH(QString, stored);
+        QFETCH(QString, visible);
+        QFETCH(QString, closed);
+        QCOMPARE(visibleDirectionControls(stored), visible);
+        QCOMPARE(closedDirectionControls(stored), closed);
     }
 
     void parametersByName_data()

@@ -311,7 +311,8 @@ private slots:
     // Stops against the end of the attachment: as each piece of a close runs (the rollbacks, the
     // detach) the waiting thread cancels it, or gives up again and again, as Esc or "Give up" pressed
     // at the exit would. No stop may reach the attachment once its detach has begun, and every attachment
-    // ends on the server too. QB_STRESS_ROUNDS sets the rounds of each kind (200 by default).
+    // ends on the server too. QB_STRESS_ROUNDS sets the rounds of each kind: 50 by default, as the
+    // suites of several builds share one server; the sanitizer runs took 200 and 1000.
     void stopsAgainstCloses_data()
     {
         QTest::addColumn<bool>("giveUp");
@@ -323,7 +324,7 @@ private slots:
         QFETCH(bool, giveUp);
         const int rounds = qEnvironmentVariableIsSet("QB_STRESS_ROUNDS")
                                ? qEnvironmentVariableIntValue("QB_STRESS_ROUNDS")
-                               : 200;
+                               : 50;
         const QString ours = QStringLiteral("SELECT COUNT(*) FROM MON$ATTACHMENTS WHERE MON$REMOTE_PID = %1 "
                                             "AND MON$ATTACHMENT_ID <> CURRENT_CONNECTION")
                                  .arg(QCoreApplication::applicationPid());

@@ -700,6 +700,29 @@ private slots:
         QVERIFY(!text.contains("Page 1"));
     }
 
+    // Names stored by another program with direction controls are printed with the controls as codes:
+    // nothing on the sheet is turned round by them, and the database keeps the names as they are.
+    void directionControlsPrintedAsCodes()
+    {
+        setSeller();
+        const QString customer = QString(QChar(0x202E)) + "evil";
+        const QString product = QString(QChar(0x2067)) + "Kettle";
+        addCustomer(1, customer);
+        addProduct(1, product, 18.9);
+        addInvoice(1001, 1, "2015-08-14 09:30:00");
+        addLine(1001, 1, 4);
+        TInvoiceForm* f = openRegister();
+        QTemporaryDir dir;
+        const QString file = dir.filePath("direction.pdf");
+        savePdf(f, 1001, file);
+        QVERIFY(shownMessages().isEmpty());
+        const QString text = pdfText(file);
+        QVERIFY2(text.contains("[U+202E]evil"), qPrintable(text));
+        QVERIFY2(text.contains("[U+2067]Kettle"), qPrintable(text));
+        QVERIFY(!text.contains(QChar(0x202E)) && !text.contains(QChar(0x2067)));
+        QCOMPARE(database().selectValue("SELECT name FROM customer").toString(), customer);
+    }
+
     // Without seller details the block is left out; an invoice without lines reads 0.00.
     void noSellerNoLines()
     {

@@ -21,6 +21,7 @@ TEditCustomerForm::TEditCustomerForm(QWidget* AOwner) : ui::Form(AOwner)
     resize(373, 301);
     CreateDescribedControls();
     CreateTaxDetailControls();
+    CreateEInvoiceControls();
 }
 
 void TEditCustomerForm::CreateDescribedControls()
@@ -93,6 +94,51 @@ void TEditCustomerForm::CreateTaxDetailControls()
     BitBtn1->setFocus();
 }
 
+void TEditCustomerForm::CreateEInvoiceControls()
+{
+    // Where its e-invoices go, where a credit note's amount is refunded, and whether it is a public buyer.
+    lblElectronicAddress = ui::addLabel(this, QStringLiteral("lblElectronicAddress"),
+                                        tr("Electronic address"), QRect(16, 367, 161, 13));
+    edtElectronicAddress = new ui::DBEdit(this, QStringLiteral("edtElectronicAddress"));
+    edtElectronicAddress->setGeometry(16, 384, 161, 21);
+    ui::setCharacterLimit(edtElectronicAddress, 100);
+    lblElectronicScheme =
+        ui::addLabel(this, QStringLiteral("lblElectronicScheme"), tr("Its scheme"), QRect(194, 367, 161, 13));
+    cbElectronicScheme = new ui::DBComboBox(this, QStringLiteral("cbElectronicScheme"));
+    cbElectronicScheme->setGeometry(194, 384, 161, 21);
+    const struct
+    {
+        const char* code;
+        const char* name;
+    } schemes[] = {
+        {"EM", QT_TR_NOOP("E-mail address")},
+        {"0204", QT_TR_NOOP("Leitweg-ID")},
+        {"0088", QT_TR_NOOP("GLN")},
+        {"9930", QT_TR_NOOP("German VAT ID")},
+        {"0060", QT_TR_NOOP("DUNS number")},
+        {"0009", QT_TR_NOOP("SIRET")},
+        {"0208", QT_TR_NOOP("Belgian company number")},
+    };
+    cbElectronicScheme->addChoice(QString(), QString());
+    for (const auto& scheme : schemes)
+        cbElectronicScheme->addChoice(
+            QStringLiteral("%1 (%2)").arg(tr(scheme.name), QLatin1String(scheme.code)),
+            QLatin1String(scheme.code));
+    lblIban = ui::addLabel(this, QStringLiteral("lblIban"), tr("IBAN for refunds"), QRect(16, 413, 161, 13));
+    edtIban = new ui::DBEdit(this, QStringLiteral("edtIban"));
+    edtIban->setGeometry(16, 430, 161, 21);
+    ui::setCharacterLimit(edtIban, 42);
+    lblPublicBuyer =
+        ui::addLabel(this, QStringLiteral("lblPublicBuyer"), tr("Public buyer"), QRect(194, 413, 161, 13));
+    cbPublicBuyer = new ui::DBComboBox(this, QStringLiteral("cbPublicBuyer"));
+    cbPublicBuyer->setGeometry(194, 430, 161, 21);
+    cbPublicBuyer->addChoice(tr("No"), QStringLiteral("0"));
+    cbPublicBuyer->addChoice(tr("Yes: XRechnung with the Leitweg-ID"), QStringLiteral("1"));
+    resize(373, 504);
+    ui::setTabChain({cbTaxTreatment, edtElectronicAddress, cbElectronicScheme, edtIban, cbPublicBuyer});
+    BitBtn1->setFocus();
+}
+
 void TEditCustomerForm::setCustomerForm(TCustomerForm* AForm)
 {
     FCustomerForm = AForm;
@@ -106,6 +152,10 @@ void TEditCustomerForm::setCustomerForm(TCustomerForm* AForm)
     edtEMail->bind(AForm->DataSource, QStringLiteral("EMAIL"));
     edtBuyerReference->bind(AForm->DataSource, QStringLiteral("BUYER_REFERENCE"));
     cbTaxTreatment->bind(AForm->DataSource, QStringLiteral("TAX_TREATMENT"));
+    edtElectronicAddress->bind(AForm->DataSource, QStringLiteral("ELECTRONIC_ADDRESS"));
+    cbElectronicScheme->bind(AForm->DataSource, QStringLiteral("ELECTRONIC_SCHEME"));
+    edtIban->bind(AForm->DataSource, QStringLiteral("IBAN"));
+    cbPublicBuyer->bind(AForm->DataSource, QStringLiteral("PUBLIC_BUYER"));
 }
 
 void TEditCustomerForm::showEvent(QShowEvent* event)
@@ -116,6 +166,9 @@ void TEditCustomerForm::showEvent(QShowEvent* event)
         if (customers && customers->state() == db::Query::State::Insert &&
             customers->fieldByName(QStringLiteral("TAX_TREATMENT")).isNull())
             customers->fieldByName(QStringLiteral("TAX_TREATMENT")).setValue(QStringLiteral("DOMESTIC"));
+        if (customers && customers->state() == db::Query::State::Insert &&
+            customers->fieldByName(QStringLiteral("PUBLIC_BUYER")).isNull())
+            customers->fieldByName(QStringLiteral("PUBLIC_BUYER")).setValue(QStringLiteral("0"));
     });
     ui::Form::showEvent(event);
 }

@@ -46,6 +46,14 @@ public:
     ui::DBEdit* edtBuyerReference; // the German Leitweg-ID of a public buyer
     QLabel* lblTaxTreatment;
     ui::DBComboBox* cbTaxTreatment;
+    QLabel* lblElectronicAddress;
+    ui::DBEdit* edtElectronicAddress;
+    QLabel* lblElectronicScheme;
+    ui::DBComboBox* cbElectronicScheme; // CEF EAS codes
+    QLabel* lblIban;
+    ui::DBEdit* edtIban;
+    QLabel* lblPublicBuyer;
+    ui::DBComboBox* cbPublicBuyer; // "0" or "1"
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -54,5 +62,6 @@ private:
     // The dialog's parts, made in this order by the constructor (the order of the tab chain).
     void CreateDescribedControls(); // name, address, zip code and phone, OK and Cancel
     void CreateTaxDetailControls(); // city, country, VAT ID, e-mail, buyer reference, tax treatment
+    void CreateEInvoiceControls();  // electronic address and scheme, IBAN, public buyer
     TCustomerForm* FCustomerForm = nullptr;
 };

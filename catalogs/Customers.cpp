@@ -41,7 +41,11 @@ void TCustomerForm::CreateUpdateSql()
         QStringLiteral("                      vat_id,"),
         QStringLiteral("                      email,"),
         QStringLiteral("                      buyer_reference,"),
-        QStringLiteral("                      tax_treatment)"),
+        QStringLiteral("                      tax_treatment,"),
+        QStringLiteral("                      electronic_address,"),
+        QStringLiteral("                      electronic_scheme,"),
+        QStringLiteral("                      iban,"),
+        QStringLiteral("                      public_buyer)"),
         QStringLiteral("VALUES (:new_customer_id,"),
         QStringLiteral("        :new_name,"),
         QStringLiteral("        :new_address,"),
@@ -52,7 +56,11 @@ void TCustomerForm::CreateUpdateSql()
         QStringLiteral("        :new_vat_id,"),
         QStringLiteral("        :new_email,"),
         QStringLiteral("        :new_buyer_reference,"),
-        QStringLiteral("        COALESCE(CAST(:new_tax_treatment AS VARCHAR(20)), 'DOMESTIC'))"),
+        QStringLiteral("        COALESCE(CAST(:new_tax_treatment AS VARCHAR(20)), 'DOMESTIC'),"),
+        QStringLiteral("        :new_electronic_address,"),
+        QStringLiteral("        NULLIF(CAST(:new_electronic_scheme AS VARCHAR(4)), ''),"),
+        QStringLiteral("        UPPER(REPLACE(CAST(:new_iban AS VARCHAR(42)), ' ', '')),"),
+        QStringLiteral("        COALESCE(CAST(:new_public_buyer AS SMALLINT), 0))"),
     };
     FDUpdateCustomer->modifySql = {
         QStringLiteral("UPDATE customer"),
@@ -65,7 +73,11 @@ void TCustomerForm::CreateUpdateSql()
         QStringLiteral("    vat_id = :new_vat_id,"),
         QStringLiteral("    email = :new_email,"),
         QStringLiteral("    buyer_reference = :new_buyer_reference,"),
-        QStringLiteral("    tax_treatment = COALESCE(CAST(:new_tax_treatment AS VARCHAR(20)), 'DOMESTIC')"),
+        QStringLiteral("    tax_treatment = COALESCE(CAST(:new_tax_treatment AS VARCHAR(20)), 'DOMESTIC'),"),
+        QStringLiteral("    electronic_address = :new_electronic_address,"),
+        QStringLiteral("    electronic_scheme = NULLIF(CAST(:new_electronic_scheme AS VARCHAR(4)), ''),"),
+        QStringLiteral("    iban = UPPER(REPLACE(CAST(:new_iban AS VARCHAR(42)), ' ', '')),"),
+        QStringLiteral("    public_buyer = COALESCE(CAST(:new_public_buyer AS SMALLINT), 0)"),
         QStringLiteral("WHERE (customer_id = :old_customer_id)"),
     };
     FDUpdateCustomer->deleteSql = {
@@ -86,6 +98,12 @@ void TCustomerForm::CreateUpdateSql()
         QStringLiteral("  AND email IS NOT DISTINCT FROM :old_email"),
         QStringLiteral("  AND buyer_reference IS NOT DISTINCT FROM :old_buyer_reference"),
         QStringLiteral("  AND tax_treatment IS NOT DISTINCT FROM :old_tax_treatment"),
+        QStringLiteral("  AND electronic_address IS NOT DISTINCT FROM :old_electronic_address"),
+        QStringLiteral("  AND electronic_scheme IS NOT DISTINCT FROM NULLIF(CAST(:old_electronic_scheme AS "
+                       "VARCHAR(4)), '')"),
+        QStringLiteral(
+            "  AND iban IS NOT DISTINCT FROM UPPER(REPLACE(CAST(:old_iban AS VARCHAR(42)), ' ', ''))"),
+        QStringLiteral("  AND public_buyer IS NOT DISTINCT FROM CAST(:old_public_buyer AS SMALLINT)"),
     };
 }
 
@@ -171,6 +189,30 @@ std::vector<db::FieldDef> TCustomerForm::TaxDetailFields() const
          .size = 20,
          .visible = false,
          .component = "qryCustomerTAX_TREATMENT"},
+        {.name = "ELECTRONIC_ADDRESS",
+         .type = FieldType::String,
+         .displayLabel = tr("Electronic address"),
+         .size = 100,
+         .visible = false,
+         .component = "qryCustomerELECTRONIC_ADDRESS"},
+        {.name = "ELECTRONIC_SCHEME",
+         .type = FieldType::String,
+         .displayLabel = tr("Scheme"),
+         .size = 4,
+         .visible = false,
+         .component = "qryCustomerELECTRONIC_SCHEME"},
+        {.name = "IBAN",
+         .type = FieldType::String,
+         .displayLabel = tr("IBAN"),
+         .size = 42, // as typed, in groups of four
+         .visible = false,
+         .component = "qryCustomerIBAN"},
+        {.name = "PUBLIC_BUYER",
+         .type = FieldType::String,
+         .displayLabel = tr("Public buyer"),
+         .size = 1,
+         .visible = false,
+         .component = "qryCustomerPUBLIC_BUYER"},
     };
 }
 #pragma GCC diagnostic pop
@@ -190,7 +232,11 @@ void TCustomerForm::CreateCustomerList()
                                       QStringLiteral("    vat_id,"),
                                       QStringLiteral("    email,"),
                                       QStringLiteral("    buyer_reference,"),
-                                      QStringLiteral("    tax_treatment"),
+                                      QStringLiteral("    tax_treatment,"),
+                                      QStringLiteral("    electronic_address,"),
+                                      QStringLiteral("    electronic_scheme,"),
+                                      QStringLiteral("    iban,"),
+                                      QStringLiteral("    CAST(public_buyer AS VARCHAR(1)) AS public_buyer"),
                                       QStringLiteral("FROM"),
                                       QStringLiteral("    customer"),
                                       QStringLiteral("ORDER BY name, customer_id"),
@@ -198,9 +244,11 @@ void TCustomerForm::CreateCustomerList()
                                   CustomerFields(), FDUpdateCustomer);
     qryCustomer->setGenerator(QStringLiteral("CUSTOMER_ID"), QStringLiteral("GEN_CUSTOMER_ID"));
     qryCustomer->setCheckRequired(true);
-    SetFindSource(QStringLiteral("customer_id, name, address, zipcode, phone, city, country_code, vat_id, "
-                                 "email, buyer_reference, tax_treatment"),
-                  QStringLiteral("customer"), QStringLiteral("customer_id"), 60);
+    SetFindSource(
+        QStringLiteral("customer_id, name, address, zipcode, phone, city, country_code, vat_id, "
+                       "email, buyer_reference, tax_treatment, electronic_address, electronic_scheme, "
+                       "iban, CAST(public_buyer AS VARCHAR(1)) AS public_buyer"),
+        QStringLiteral("customer"), QStringLiteral("customer_id"), 60);
 }
 
 void TCustomerForm::PlaceWidgets()

@@ -33,16 +33,17 @@ void TGoodsForm::CreateUpdateSql()
     FDUpdateGoods->setObjectName(QStringLiteral("FDUpdateGoods"));
     FDUpdateGoods->insertSql = {
         QStringLiteral("INSERT INTO PRODUCT"),
-        QStringLiteral("(NAME, PRICE, DESCRIPTION, VAT_RATE_ID, UNIT_CODE)"),
+        QStringLiteral("(NAME, PRICE, DESCRIPTION, VAT_RATE_ID, UNIT_CODE, KIND)"),
         QStringLiteral("VALUES (:NEW_NAME, :NEW_PRICE, :NEW_DESCRIPTION, :NEW_VAT_RATE_ID,"),
-        QStringLiteral("        COALESCE(:NEW_UNIT_CODE, 'C62'))"),
+        QStringLiteral("        COALESCE(:NEW_UNIT_CODE, 'C62'), NULLIF(CAST(:NEW_KIND AS VARCHAR(7)), ''))"),
         QStringLiteral("RETURNING PRODUCT_ID, VAT_RATE_ID, UNIT_CODE"),
     };
     FDUpdateGoods->modifySql = {
         QStringLiteral("UPDATE PRODUCT"),
         QStringLiteral("SET PRODUCT_ID = :NEW_PRODUCT_ID, NAME = :NEW_NAME, PRICE = :NEW_PRICE, "),
         QStringLiteral("  DESCRIPTION = :NEW_DESCRIPTION, VAT_RATE_ID = :NEW_VAT_RATE_ID,"),
-        QStringLiteral("  UNIT_CODE = COALESCE(:NEW_UNIT_CODE, 'C62')"),
+        QStringLiteral("  UNIT_CODE = COALESCE(:NEW_UNIT_CODE, 'C62'),"),
+        QStringLiteral("  KIND = NULLIF(CAST(:NEW_KIND AS VARCHAR(7)), '')"),
         QStringLiteral("WHERE PRODUCT_ID = :OLD_PRODUCT_ID"),
     };
     FDUpdateGoods->deleteSql = {
@@ -57,6 +58,7 @@ void TGoodsForm::CreateUpdateSql()
         QStringLiteral("  AND DESCRIPTION IS NOT DISTINCT FROM :OLD_DESCRIPTION"),
         QStringLiteral("  AND VAT_RATE_ID IS NOT DISTINCT FROM :OLD_VAT_RATE_ID"),
         QStringLiteral("  AND UNIT_CODE IS NOT DISTINCT FROM :OLD_UNIT_CODE"),
+        QStringLiteral("  AND KIND IS NOT DISTINCT FROM NULLIF(CAST(:OLD_KIND AS VARCHAR(7)), '')"),
     };
 }
 
@@ -106,6 +108,12 @@ std::vector<db::FieldDef> TGoodsForm::GoodsFields() const
          .size = 3,
          .visible = false,
          .component = "qryGoodsUNIT_CODE"},
+        {.name = "KIND",
+         .type = FieldType::String,
+         .displayLabel = tr("Kind"),
+         .size = 7,
+         .visible = false,
+         .component = "qryGoodsKIND"},
     };
 }
 #pragma GCC diagnostic pop
@@ -120,7 +128,8 @@ void TGoodsForm::CreateGoodsList()
                                    QStringLiteral("    price,"),
                                    QStringLiteral("    description,"),
                                    QStringLiteral("    vat_rate_id,"),
-                                   QStringLiteral("    unit_code"),
+                                   QStringLiteral("    unit_code,"),
+                                   QStringLiteral("    kind"),
                                    QStringLiteral("FROM"),
                                    QStringLiteral("    product"),
                                    QStringLiteral("ORDER BY name, product_id"),
@@ -128,7 +137,7 @@ void TGoodsForm::CreateGoodsList()
                                GoodsFields(), FDUpdateGoods);
     // The database assigns the key and decides about missing values.
     qryGoods->setCheckRequired(false);
-    SetFindSource(QStringLiteral("product_id, name, price, description, vat_rate_id, unit_code"),
+    SetFindSource(QStringLiteral("product_id, name, price, description, vat_rate_id, unit_code, kind"),
                   QStringLiteral("product"), QStringLiteral("product_id"), 40);
 }
 

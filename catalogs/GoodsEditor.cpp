@@ -49,9 +49,17 @@ TEditGoodsForm::TEditGoodsForm(QWidget* AOwner) : ui::Form(AOwner)
     lblUnit = ui::addLabel(this, QStringLiteral("lblUnit"), tr("Unit"), QRect(252, 264, 103, 13));
     cbUnit = new ui::DBComboBox(this, QStringLiteral("cbUnit"));
     cbUnit->setGeometry(252, 281, 103, 21);
-    resize(376, 375);
+    // Whether it is goods or a service decides the VAT of a customer abroad.
+    lblKind = ui::addLabel(this, QStringLiteral("lblKind"), tr("Kind"), QRect(16, 310, 220, 13));
+    cbKind = new ui::DBComboBox(this, QStringLiteral("cbKind"));
+    cbKind->setGeometry(16, 327, 220, 21);
+    cbKind->addChoice(tr("As the customer's tax treatment says"), QString());
+    cbKind->addChoice(tr("Goods"), QStringLiteral("GOODS"));
+    cbKind->addChoice(tr("Service"), QStringLiteral("SERVICE"));
+    resize(376, 421);
     setTabOrder(DBMemo1, cbVatRate);
     setTabOrder(cbVatRate, cbUnit);
+    setTabOrder(cbUnit, cbKind);
     BitBtn1->setFocus();
 }
 
@@ -81,6 +89,7 @@ void TEditGoodsForm::setGoodsForm(TGoodsForm* AForm)
                           QLatin1String(unit.code));
     cbVatRate->bind(AForm->DataSource, QStringLiteral("VAT_RATE_ID"));
     cbUnit->bind(AForm->DataSource, QStringLiteral("UNIT_CODE"));
+    cbKind->bind(AForm->DataSource, QStringLiteral("KIND"));
 }
 
 void TEditGoodsForm::showEvent(QShowEvent* event)

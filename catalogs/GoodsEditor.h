@@ -36,6 +36,8 @@ public:
     ui::DBComboBox* cbVatRate; // the company's rates; a new product's is the standard rate
     QLabel* lblUnit;
     ui::DBComboBox* cbUnit; // UN/ECE Recommendation 20 codes
+    QLabel* lblKind;
+    ui::DBComboBox* cbKind; // GOODS, SERVICE or none
 
 protected:
     void showEvent(QShowEvent* event) override;

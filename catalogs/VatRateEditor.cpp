@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 
 // The dialog that adds or changes one VAT rate.
 
@@ -21,7 +22,7 @@ TEditVatRateForm::TEditVatRateForm(QWidget* AOwner) : ui::Form(AOwner)
     setObjectName(QStringLiteral("EditVatRateForm"));
     setWindowTitle(tr("Add VAT rate"));
     ui::setProgramFont(this);
-    resize(372, 250);
+    resize(372, 296);
 
     lblCategory = ui::addLabel(this, QStringLiteral("lblCategory"), tr("Category"), QRect(16, 12, 340, 13));
     cbCategory = new QComboBox(this);
@@ -49,12 +50,20 @@ TEditVatRateForm::TEditVatRateForm(QWidget* AOwner) : ui::Form(AOwner)
     chkStandard = new QCheckBox(tr("Standard rate of new products"), this);
     chkStandard->setObjectName(QStringLiteral("chkStandard"));
     chkStandard->setGeometry(16, 152, 340, 21);
+    // Beside the reason, its code from the VATEX list, which an e-invoice carries.
+    lblExemptionCode = ui::addLabel(this, QStringLiteral("lblExemptionCode"),
+                                    tr("Its VATEX code (e-invoices)"), QRect(16, 182, 340, 13));
+    edtExemptionCode = new QLineEdit(this);
+    edtExemptionCode->setObjectName(QStringLiteral("edtExemptionCode"));
+    edtExemptionCode->setGeometry(16, 199, 340, 21);
+    ui::setCharacterLimit(edtExemptionCode, 30);
 
     const ui::ButtonPanel buttons = ui::addButtonPanel(this, 196, 281);
     Panel1 = buttons.panel;
     BitBtn1 = buttons.ok;
     BitBtn2 = buttons.cancel;
-    ui::setTabChain({cbCategory, edtRate, edtName, edtExemptionReason, chkStandard, BitBtn1, BitBtn2});
+    ui::setTabChain(
+        {cbCategory, edtRate, edtName, edtExemptionReason, chkStandard, edtExemptionCode, BitBtn1, BitBtn2});
     cbCategory->setFocus();
 
     connect(cbCategory, &QComboBox::currentIndexChanged, this, ui::guard([this](int) { CategoryChanged(); }));
@@ -75,6 +84,7 @@ void TEditVatRateForm::SetRate(const TVatRate& ARate)
     edtName->setText(ARate.Name);
     edtExemptionReason->setText(ARate.ExemptionReason);
     chkStandard->setChecked(ARate.Standard);
+    edtExemptionCode->setText(ARate.ExemptionCode);
 }
 
 void TEditVatRateForm::CategoryChanged()
@@ -90,6 +100,9 @@ void TEditVatRateForm::CategoryChanged()
         chkStandard->setChecked(false);
     const bool needsReason = billing::categoryNeedsExemptionReason(category);
     edtExemptionReason->setEnabled(needsReason);
+    edtExemptionCode->setEnabled(needsReason);
+    if (!needsReason)
+        edtExemptionCode->clear();
     // A reason the user typed stays; the one the previous category put in follows the category.
     if (edtExemptionReason->text().isEmpty() || edtExemptionReason->text() == FDefaultReason) {
         FDefaultReason = needsReason ? billing::defaultExemptionReason(category) : QString();
@@ -122,5 +135,10 @@ TVatRate TEditVatRateForm::EnteredRate() const
                                ? db::storedText(edtExemptionReason->text().trimmed())
                                : QString();
     rate.Standard = chkStandard->isChecked() && billing::categoryCarriesRate(category);
+    const QString code = edtExemptionCode->text().trimmed().toUpper();
+    // VATEX-EU-132-1I, VATEX-EU-AE, VATEX-FR-FRANCHISE: the list's form
+    if (!code.isEmpty() && !QRegularExpression(QStringLiteral("^VATEX(-[A-Z0-9]+)+$")).match(code).hasMatch())
+        throw db::Error(tr("'%1' is no VATEX code such as VATEX-EU-132-1I").arg(edtExemptionCode->text()));
+    rate.ExemptionCode = billing::categoryNeedsExemptionReason(category) ? code : QString();
     return rate;
 }

@@ -28,7 +28,7 @@
 namespace {
 
 const QString RateColumns =
-    QStringLiteral("vat_rate_id, category, rate, name, exemption_reason, is_standard");
+    QStringLiteral("vat_rate_id, category, rate, name, exemption_reason, is_standard, exemption_code");
 
 TVatRate rateOf(const std::vector<QVariant>& row)
 {
@@ -39,13 +39,15 @@ TVatRate rateOf(const std::vector<QVariant>& row)
     rate.Name = row[3].toString();
     rate.ExemptionReason = row[4].toString();
     rate.Standard = row[5].toInt() == 1;
+    rate.ExemptionCode = row[6].toString().trimmed();
     return rate;
 }
 
 bool sameRate(const TVatRate& a, const TVatRate& b)
 {
     return a.Id == b.Id && a.Category == b.Category && a.Rate == b.Rate && a.Name == b.Name &&
-           a.ExemptionReason == b.ExemptionReason && a.Standard == b.Standard;
+           a.ExemptionReason == b.ExemptionReason && a.Standard == b.Standard &&
+           a.ExemptionCode == b.ExemptionCode;
 }
 
 int categoryOrder(const QString& code)
@@ -251,14 +253,15 @@ void TVatRatesForm::EditorClose(TEditVatRateForm* AEditor, ui::CloseAction& Acti
                 ? writeCommand(
                       AEditor, QStringLiteral("qryInsertRate"), trWrite,
                       {QStringLiteral("INSERT INTO vat_rate (category, rate, name, exemption_reason, "
-                                      "is_standard)"),
-                       QStringLiteral("VALUES (:category, :rate, :name, :exemption_reason, :is_standard)")})
+                                      "is_standard, exemption_code)"),
+                       QStringLiteral("VALUES (:category, :rate, :name, :exemption_reason, :is_standard, "
+                                      ":exemption_code)")})
                 : writeCommand(
                       AEditor, QStringLiteral("qryUpdateRate"), trWrite,
                       {QStringLiteral("UPDATE vat_rate SET category = :category, rate = :rate, name = "
                                       ":name,"),
                        QStringLiteral("  exemption_reason = :exemption_reason, is_standard = "
-                                      ":is_standard"),
+                                      ":is_standard, exemption_code = :exemption_code"),
                        QStringLiteral("WHERE vat_rate_id = :id")});
         if (entered.Id != 0)
             save->setParam(QStringLiteral("ID"), entered.Id);
@@ -267,6 +270,7 @@ void TVatRatesForm::EditorClose(TEditVatRateForm* AEditor, ui::CloseAction& Acti
         save->setParam(QStringLiteral("NAME"), entered.Name);
         save->setParam(QStringLiteral("EXEMPTION_REASON"), textOrNull(entered.ExemptionReason));
         save->setParam(QStringLiteral("IS_STANDARD"), entered.Standard ? 1 : 0);
+        save->setParam(QStringLiteral("EXEMPTION_CODE"), textOrNull(entered.ExemptionCode));
         save->execute();
     });
     Action = saved ? ui::CloseAction::Free : ui::CloseAction::None;

@@ -28,6 +28,7 @@ struct TVatRate
     QString Name;
     QString ExemptionReason;
     bool Standard = false;
+    QString ExemptionCode; // the reason's VATEX code, e.g. VATEX-EU-132-1I
 };
 
 // The company's VAT rates in the order of their categories and rates, read in dmMain->trRead.
@@ -54,6 +55,8 @@ public:
     QLabel* lblExemptionReason;
     QLineEdit* edtExemptionReason;
     QCheckBox* chkStandard;
+    QLabel* lblExemptionCode;
+    QLineEdit* edtExemptionCode;
     QFrame* Panel1;
     QPushButton* BitBtn1;
     QPushButton* BitBtn2;

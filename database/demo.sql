@@ -38,6 +38,7 @@ DECLARE VARIABLE p_chocolate INTEGER;
 DECLARE VARIABLE p_mug INTEGER;
 DECLARE VARIABLE p_kettle INTEGER;
 DECLARE VARIABLE p_jam INTEGER;
+DECLARE VARIABLE p_workshop INTEGER;
 DECLARE VARIABLE i INTEGER;
 DECLARE VARIABLE standard INTEGER;
 DECLARE VARIABLE reduced INTEGER;
@@ -109,6 +110,15 @@ BEGIN
     INSERT INTO product (name, price, description, vat_rate_id)
     VALUES ('Apricot jam, 340 g', 3.6, 'Made with 60 g of fruit per 100 g.', :reduced)
     RETURNING product_id INTO :p_jam;
+    -- Abroad, what is supplied decides the VAT: these are goods; the workshop is a service.
+    UPDATE product SET kind = 'GOODS';
+    INSERT INTO product (name, price, description, vat_rate_id, unit_code, kind)
+    VALUES ('Tea tasting workshop', 85, 'Two hours of tasting and brewing for a team, at your place.', :standard,
+            'HUR', 'SERVICE')
+    RETURNING product_id INTO :p_workshop;
+    -- The public buyer receives XRechnung at its Leitweg-ID.
+    UPDATE customer SET public_buyer = 1, electronic_address = buyer_reference, electronic_scheme = '0204'
+    WHERE customer_id = :c_meridian;
 
     i = NEXT VALUE FOR gen_invoice_id;
     EXECUTE PROCEDURE sp_add_invoice (:i, :c_harbour, '2015-07-18 09:15:00') RETURNING_VALUES :i;
@@ -135,6 +145,8 @@ BEGIN
     i = NEXT VALUE FOR gen_invoice_id;
     EXECUTE PROCEDURE sp_add_invoice (:i, :c_olive, '2015-08-11 11:05:30') RETURNING_VALUES :i;
     EXECUTE PROCEDURE sp_add_invoice_line (:i, :p_oil, 24);
+    -- an EU business buying goods (an intra-community supply) and a service (reverse charge)
+    EXECUTE PROCEDURE sp_add_invoice_line (:i, :p_workshop, 2);
 
     i = NEXT VALUE FOR gen_invoice_id;
     EXECUTE PROCEDURE sp_add_invoice (:i, :c_sakura, '2015-08-19 16:20:00') RETURNING_VALUES :i;

@@ -347,6 +347,13 @@ void TInvoiceForm::actEditInvoiceLineExecute(QObject*)
         qryInvoiceLine->fieldByName(QStringLiteral("PRODUCTNAME")).asString(),
         TCurrency::fromDouble(qryInvoiceLine->fieldByName(QStringLiteral("SALE_PRICE")).asFloat()));
     dialog->setQuantity(qryInvoiceLine->fieldByName(QStringLiteral("QUANTITY")).asInteger());
+    const std::vector<QVariant> vat = db::selectRow(
+        dmMain->FDConnection, dmMain->trRead,
+        QStringLiteral("SELECT vat_category, CAST(vat_rate * 100 AS INTEGER) FROM invoice_line WHERE "
+                       "invoice_line_id = %1")
+            .arg(qryInvoiceLine->fieldByName(QStringLiteral("INVOICE_LINE_ID")).asInteger()));
+    if (!vat.empty())
+        dialog->setLineVat(vat.at(0).toString(), vat.at(1).toInt());
     dialog->setLineAsShown(RowAsShown(qryInvoiceLine, QStringLiteral("invoice_line"),
                                       QStringLiteral("INVOICE_LINE_ID"), {QStringLiteral("QUANTITY")}));
     dialog->showModal();

@@ -1,6 +1,8 @@
 #include "invoices/InvoiceLineEditor.h"
 
+#include "billing/vat.h"
 #include "catalogs/Goods.h"
+#include "catalogs/VatRates.h"
 #include "dbaccess/command.h"
 #include "dbaccess/decimaltext.h"
 #include "dbaccess/error.h"
@@ -12,7 +14,9 @@
 #include "forms/imagelist.h"
 #include "invoices/Invoice.h"
 #include "invoices/SaveOnClose.h"
+#include "startup/dMain.h"
 
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QLocale>
 #include <QPushButton>
@@ -75,6 +79,7 @@ TEditInvoiceLineForm::TEditInvoiceLineForm(QWidget* owner) : ui::Form(owner)
     setTabOrder(BitBtn2, edtProduct);
     setTabOrder(edtProduct, edtPrice);
     setTabOrder(edtPrice, edtQuantity);
+    CreateVatControls();
     BitBtn1->setFocus();
 
     connect(edtQuantity, &QLineEdit::textChanged, this,
@@ -83,6 +88,41 @@ TEditInvoiceLineForm::TEditInvoiceLineForm(QWidget* owner) : ui::Form(owner)
     setCloseHandler([this](ui::Form* sender, ui::CloseAction& action) { FormClose(sender, action); });
 
     ui::guarded([this] { FormCreate(this); });
+}
+
+void TEditInvoiceLineForm::CreateVatControls()
+{
+    // Below the described boxes: the line's VAT category, which may be changed by hand before issue.
+    lblVatCategory =
+        ui::addLabel(this, QStringLiteral("lblVatCategory"), tr("VAT category"), {16, 107, 339, 13});
+    cbVatCategory = new QComboBox(this);
+    cbVatCategory->setObjectName(QStringLiteral("cbVatCategory"));
+    cbVatCategory->setGeometry(16, 124, 339, 21);
+    cbVatCategory->addItem(tr("As the goods and the customer say"), QString());
+    const auto add = [this](billing::VatCategory category, int rate, const QString& name) {
+        const QString value = QStringLiteral("%1:%2").arg(billing::categoryCode(category)).arg(rate);
+        if (cbVatCategory->findData(value) < 0)
+            cbVatCategory->addItem(QStringLiteral("%1 (%2)").arg(name, billing::categoryCode(category)),
+                                   value);
+    };
+    for (const TVatRate& rate : ReadVatRates()) {
+        if (const auto category = billing::categoryFromCode(rate.Category))
+            add(*category, billing::categoryCarriesRate(*category) ? rate.Rate : 0, VatRateText(rate));
+    }
+    for (const billing::VatCategory category : billing::allCategories()) {
+        if (!billing::categoryCarriesRate(category))
+            add(category, 0, billing::categoryName(category));
+    }
+    // it fits above the buttons: the dialog keeps its size
+    setTabOrder(edtQuantity, cbVatCategory);
+}
+
+void TEditInvoiceLineForm::setLineVat(const QString& category, int rateHundredths)
+{
+    const int index =
+        cbVatCategory->findData(QStringLiteral("%1:%2").arg(category.trimmed()).arg(rateHundredths));
+    cbVatCategory->setCurrentIndex(std::max(index, 0));
+    FShownVat = cbVatCategory->currentData().toString();
 }
 
 void TEditInvoiceLineForm::FormCreate(QObject*)
@@ -151,6 +191,19 @@ void TEditInvoiceLineForm::edtProductRightButtonClick(QObject*)
     }
 }
 
+void TEditInvoiceLineForm::SetLineVat(int lineId, const QString& choice)
+{
+    db::Command command;
+    command.setConnection(dmMain->FDConnection);
+    command.setTransaction(FInvoiceForm->trWrite);
+    command.setSql(
+        {QStringLiteral("EXECUTE PROCEDURE sp_set_line_vat(:invoice_line_id, :vat_category, :vat_rate)")});
+    command.setParam(QStringLiteral("INVOICE_LINE_ID"), lineId);
+    command.setParam(QStringLiteral("VAT_CATEGORY"), choice.section(u':', 0, 0));
+    command.setParam(QStringLiteral("VAT_RATE"), choice.section(u':', 1).toInt() / 100.0);
+    command.execute();
+}
+
 void TEditInvoiceLineForm::FormClose(QObject*, ui::CloseAction& Action)
 {
     const auto write = [this] {
@@ -163,6 +216,18 @@ void TEditInvoiceLineForm::FormClose(QObject*, ui::CloseAction& Action)
             CheckQuantityText();
             command->setParam(QStringLiteral("QUANTITY"), FQuantity);
             command->execute();
+            const QString chosen = cbVatCategory->currentData().toString();
+            if (!chosen.isEmpty()) {
+                // the line just added: the newest of this product on the invoice, in this transaction
+                const int line = db::selectRow(dmMain->FDConnection, FInvoiceForm->trWrite,
+                                               QStringLiteral("SELECT MAX(invoice_line_id) FROM invoice_line "
+                                                              "WHERE invoice_id = %1 AND product_id = %2")
+                                                   .arg(FInvoiceId)
+                                                   .arg(FProductId))
+                                     .at(0)
+                                     .toInt();
+                SetLineVat(line, chosen);
+            }
         } else {
             CheckQuantityText();
             FInvoiceForm->CheckRowUnchanged(FLineAsShown);
@@ -170,6 +235,9 @@ void TEditInvoiceLineForm::FormClose(QObject*, ui::CloseAction& Action)
             command->setParam(QStringLiteral("INVOICE_LINE_ID"), FInvoiceLineId);
             command->setParam(QStringLiteral("QUANTITY"), FQuantity);
             command->execute();
+            const QString chosen = cbVatCategory->currentData().toString();
+            if (!chosen.isEmpty() && chosen != FShownVat)
+                SetLineVat(FInvoiceLineId, chosen);
         }
     };
     invoicedialog::saveOnClose(this, FInvoiceForm, m_saving, Action, write,

@@ -6,6 +6,7 @@
 #include <QString>
 #include <QtGlobal>
 
+class QComboBox;
 class QFrame;
 class QLabel;
 class QLineEdit;
@@ -55,6 +56,8 @@ public:
     ui::ButtonEdit* edtProduct;
     QLineEdit* edtPrice;
     ui::DigitsEdit* edtQuantity;
+    QLabel* lblVatCategory;
+    QComboBox* cbVatCategory; // "S:1900", "AE:0", …; empty for what the goods and the customer say
 
     TInvoiceForm* InvoiceForm() const { return FInvoiceForm; }
     void setInvoiceForm(TInvoiceForm* value);
@@ -71,6 +74,8 @@ public:
     void setLineAsShown(const TRowAsShown& value) { FLineAsShown = value; }
 
     void SetProduct(int AProductId, const QString& AProductName, TCurrency APrice);
+    // The category and rate the edited line has now.
+    void setLineVat(const QString& category, int rateHundredths);
 
     void FormCreate(QObject* Sender);
     void FormClose(QObject* Sender, ui::CloseAction& Action);
@@ -85,6 +90,9 @@ private:
     TInvoiceForm* FInvoiceForm = nullptr;
     TInvoiceLineEditMode FEditMode = emInvoiceLineAdd;
     int FInvoiceLineId = 0;
+    QString FShownVat;
+    void CreateVatControls();
+    void SetLineVat(int lineId, const QString& choice); // in trWrite
     int FInvoiceId = 0;
     int FProductId = 0;
     int FQuantity = 0;

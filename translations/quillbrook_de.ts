@@ -469,6 +469,22 @@ quillbrook --upgrade-database %1</translation>
         <source>Tax treatment</source>
         <translation>Besteuerung</translation>
     </message>
+    <message>
+        <source>Electronic address</source>
+        <translation>Elektronische Adresse</translation>
+    </message>
+    <message>
+        <source>Scheme</source>
+        <translation>Schema</translation>
+    </message>
+    <message>
+        <source>IBAN</source>
+        <translation>IBAN</translation>
+    </message>
+    <message>
+        <source>Public buyer</source>
+        <translation>Öffentlicher Auftraggeber</translation>
+    </message>
 </context>
 <context>
     <name>TDateRangeForm</name>
@@ -694,6 +710,58 @@ quillbrook --upgrade-database %1</translation>
         <source>Outside the EU</source>
         <translation>Drittland (außerhalb der EU)</translation>
     </message>
+    <message>
+        <source>Electronic address</source>
+        <translation>Elektronische Adresse</translation>
+    </message>
+    <message>
+        <source>Its scheme</source>
+        <translation>Ihr Schema</translation>
+    </message>
+    <message>
+        <source>E-mail address</source>
+        <translation>E-Mail-Adresse</translation>
+    </message>
+    <message>
+        <source>Leitweg-ID</source>
+        <translation>Leitweg-ID</translation>
+    </message>
+    <message>
+        <source>GLN</source>
+        <translation>GLN</translation>
+    </message>
+    <message>
+        <source>German VAT ID</source>
+        <translation>Deutsche USt-IdNr.</translation>
+    </message>
+    <message>
+        <source>DUNS number</source>
+        <translation>DUNS-Nummer</translation>
+    </message>
+    <message>
+        <source>SIRET</source>
+        <translation>SIRET</translation>
+    </message>
+    <message>
+        <source>Belgian company number</source>
+        <translation>Belgische Unternehmensnummer</translation>
+    </message>
+    <message>
+        <source>IBAN for refunds</source>
+        <translation>IBAN für Erstattungen</translation>
+    </message>
+    <message>
+        <source>Public buyer</source>
+        <translation>Öffentlicher Auftraggeber</translation>
+    </message>
+    <message>
+        <source>No</source>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>Yes: XRechnung with the Leitweg-ID</source>
+        <translation>Ja: XRechnung mit Leitweg-ID</translation>
+    </message>
 </context>
 <context>
     <name>TEditGoodsForm</name>
@@ -744,6 +812,22 @@ quillbrook --upgrade-database %1</translation>
     <message>
         <source>day</source>
         <translation>Tag</translation>
+    </message>
+    <message>
+        <source>Kind</source>
+        <translation>Art</translation>
+    </message>
+    <message>
+        <source>As the customer&apos;s tax treatment says</source>
+        <translation>Wie die Besteuerung des Kunden sagt</translation>
+    </message>
+    <message>
+        <source>Goods</source>
+        <translation>Lieferung</translation>
+    </message>
+    <message>
+        <source>Service</source>
+        <translation>Dienstleistung</translation>
     </message>
 </context>
 <context>
@@ -811,6 +895,14 @@ quillbrook --upgrade-database %1</translation>
         <source>The amount %1 does not fit a money amount of four decimals</source>
         <translation>Der Betrag %1 passt nicht in einen Geldbetrag mit vier Nachkommastellen</translation>
     </message>
+    <message>
+        <source>VAT category</source>
+        <translation>Steuerkategorie</translation>
+    </message>
+    <message>
+        <source>As the goods and the customer say</source>
+        <translation>Wie Artikel und Kunde es sagen</translation>
+    </message>
 </context>
 <context>
     <name>TEditVatRateForm</name>
@@ -845,6 +937,14 @@ quillbrook --upgrade-database %1</translation>
     <message>
         <source>&apos;%1&apos; is no VAT rate: a standard rate lies above 0 and below 100 %, with at most two decimals</source>
         <translation>„%1“ ist kein Steuersatz: Ein Regelsteuersatz liegt über 0 und unter 100 %, mit höchstens zwei Nachkommastellen</translation>
+    </message>
+    <message>
+        <source>Its VATEX code (e-invoices)</source>
+        <translation>Ihr VATEX-Code (E-Rechnungen)</translation>
+    </message>
+    <message>
+        <source>&apos;%1&apos; is no VATEX code such as VATEX-EU-132-1I</source>
+        <translation>„%1“ ist kein VATEX-Code wie VATEX-EU-132-1I</translation>
     </message>
 </context>
 <context>
@@ -892,6 +992,10 @@ quillbrook --upgrade-database %1</translation>
     <message>
         <source>Unit</source>
         <translation>Einheit</translation>
+    </message>
+    <message>
+        <source>Kind</source>
+        <translation>Art</translation>
     </message>
 </context>
 <context>

@@ -1050,12 +1050,25 @@ void TestCatalogs::editorTabOrder_data()
     QTest::addColumn<QStringList>("chain");  // from the OK button on
     QTest::addColumn<QStringList>("limits"); // box=length
     QTest::newRow("customers") << "customers"
-                               << QStringList{"BitBtn1",  "BitBtn2",  "DBEdit1",           "DBEdit2",
-                                              "DBMemo1",  "DBEdit3",  "edtCity",           "edtCountryCode",
-                                              "edtVatId", "edtEMail", "edtBuyerReference", "cbTaxTreatment"}
+                               << QStringList{"BitBtn1",
+                                              "BitBtn2",
+                                              "DBEdit1",
+                                              "DBEdit2",
+                                              "DBMemo1",
+                                              "DBEdit3",
+                                              "edtCity",
+                                              "edtCountryCode",
+                                              "edtVatId",
+                                              "edtEMail",
+                                              "edtBuyerReference",
+                                              "cbTaxTreatment",
+                                              "edtElectronicAddress",
+                                              "cbElectronicScheme",
+                                              "edtIban",
+                                              "cbPublicBuyer"}
                                << QStringList{"DBEdit3=60", "DBEdit2=10", "DBEdit1=13"};
     QTest::newRow("goods") << "goods" << QStringList{"BitBtn1", "BitBtn2",   "DBEdit1", "DBEdit2",
-                                                     "DBMemo1", "cbVatRate", "cbUnit"}
+                                                     "DBMemo1", "cbVatRate", "cbUnit",  "cbKind"}
                            << QStringList{"DBEdit1=40"};
 }
 

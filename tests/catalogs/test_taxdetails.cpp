@@ -506,6 +506,76 @@ private slots:
                  QList<QVariantList>{line});
     }
 
+    // The customer's e-invoice details and the product's kind go through their editors and come back in
+    // them; a customer abroad then gets the category of what is supplied: a service reverse charged,
+    // goods an intra-community supply.
+    void eInvoiceDetailsInTheEditors()
+    {
+        seedGermanRates();
+        {
+            auto window = openCatalog("customers");
+            whenModal([&](QWidget* w) {
+                auto* editor = qobject_cast<TEditCustomerForm*>(w);
+                QVERIFY(editor);
+                typeInto(editor, "DBEdit3", "Wien Amt");
+                typeInto(editor, "edtCountryCode", "at");
+                typeInto(editor, "edtElectronicAddress", "9915:b");
+                choose(editor->cbElectronicScheme, "GLN (0088)");
+                typeInto(editor, "edtIban", "AT61 1904 3002 3457 3201");
+                choose(editor->cbPublicBuyer, "Yes: XRechnung with the Leitweg-ID");
+                choose(editor->cbTaxTreatment, "EU business \u2014 supply of goods");
+                QTest::mouseClick(editor->BitBtn1, Qt::LeftButton);
+            });
+            triggerAction(window.get(), "actAddRecord");
+            QVERIFY(waitForModalsDone());
+            QCOMPARE(qbtest::shownMessages().join(u'|'), QString());
+            QCOMPARE(database().selectRows(
+                         "SELECT electronic_address, electronic_scheme, iban, public_buyer FROM customer"),
+                     (QList<QVariantList>{{"9915:b", "0088", "AT611904300234573201", 1}}));
+            whenModal([&](QWidget* w) {
+                auto* editor = qobject_cast<TEditCustomerForm*>(w);
+                QVERIFY(editor);
+                QCOMPARE(editor->cbElectronicScheme->currentText(), QStringLiteral("GLN (0088)"));
+                QCOMPARE(editor->cbPublicBuyer->currentText(),
+                         QStringLiteral("Yes: XRechnung with the Leitweg-ID"));
+                choose(editor->cbPublicBuyer, "No");
+                QTest::mouseClick(editor->BitBtn1, Qt::LeftButton);
+            });
+            triggerAction(window.get(), "actEditRecord");
+            QVERIFY(waitForModalsDone());
+            QCOMPARE(qbtest::shownMessages().join(u'|'), QString());
+            QCOMPARE(database().selectValue("SELECT public_buyer FROM customer").toInt(), 0);
+        }
+        {
+            auto window = openCatalog("goods");
+            for (const char* name : {"Consulting", "Screw"}) {
+                whenModal([&](QWidget* w) {
+                    auto* editor = qobject_cast<TEditGoodsForm*>(w);
+                    QVERIFY(editor);
+                    QCOMPARE(editor->cbKind->currentText(),
+                             QStringLiteral("As the customer's tax treatment says"));
+                    typeInto(editor, "DBEdit1", name);
+                    typeInto(editor, "DBEdit2", "10");
+                    choose(editor->cbKind, QString(name) == "Screw" ? "Goods" : "Service");
+                    QTest::mouseClick(editor->BitBtn1, Qt::LeftButton);
+                });
+                triggerAction(window.get(), "actAddRecord");
+                QVERIFY(waitForModalsDone());
+                QCOMPARE(qbtest::shownMessages().join(u'|'), QString());
+            }
+        }
+        QCOMPARE(database().selectRows("SELECT name, kind FROM product ORDER BY name"),
+                 (QList<QVariantList>{{"Consulting", "SERVICE"}, {"Screw", "GOODS"}}));
+        const int customer = database().selectValue("SELECT customer_id FROM customer").toInt();
+        qbtest::addInvoice(1001, customer, "2015-08-01 10:00:00");
+        for (const QVariantList& product :
+             database().selectRows("SELECT product_id FROM product ORDER BY name"))
+            qbtest::addLine(1001, product[0].toInt(), 1);
+        QCOMPARE(database().selectRows("SELECT p.name, l.vat_category FROM invoice_line l JOIN product p ON "
+                                       "p.product_id = l.product_id ORDER BY p.name"),
+                 (QList<QVariantList>{{"Consulting", "AE"}, {"Screw", "K"}}));
+    }
+
     // A price typed in German with three decimals is kept exactly; a new product starts with the
     // standard rate and the unit "one", and the choices are saved.
     void goodsTaxDetails()

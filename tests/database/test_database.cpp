@@ -1142,9 +1142,9 @@ void TestDatabaseContract::upgradeForCompleteEInvoicesTwice()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString path = dir.filePath("previous.fdb");
-    // The script twice in its place: later steps build on its columns.
+    // the chain runs it once, then the demo's invoices are issued with it, then it runs again
     const QStringList scripts =
-        upgradedFromPrevious({"database/upgrade-einvoice-complete.sql"}, {"database/demo.sql"});
+        upgradedFromPrevious({}, {"database/demo.sql", "database/upgrade-einvoice-complete.sql"});
     const QString failure = createEmbedded(path, scripts);
     QVERIFY2(failure.isEmpty(), qPrintable(failure));
     db::Connection upgraded;
@@ -1157,9 +1157,9 @@ void TestDatabaseContract::upgradeForCompleteEInvoicesTwice()
     transaction.setConnection(&upgraded);
     transaction.start();
     const auto one = [&](const QString& sql) { return db::selectRow(&upgraded, &transaction, sql).at(0); };
-    // an old customer is no public buyer; an old product has no kind and follows its customer's treatment
-    QCOMPARE(one("SELECT COUNT(*) FROM customer WHERE public_buyer <> 0").toInt(), 0);
-    QCOMPARE(one("SELECT COUNT(*) FROM product WHERE kind IS NOT NULL").toInt(), 0);
+    // every customer, also those made before the upgrade, has the public-buyer mark; the demo's one is set
+    QCOMPARE(one("SELECT COUNT(*) FROM customer WHERE public_buyer IS NULL").toInt(), 0);
+    QCOMPARE(one("SELECT COUNT(*) FROM customer WHERE public_buyer = 1").toInt(), 1);
     const int product = one("SELECT MIN(product_id) FROM product").toInt();
     db::Command kind;
     kind.setConnection(&upgraded);

@@ -8,6 +8,7 @@
 #include "dbaccess/transaction.h"
 #include "forms/datetext.h"
 #include "invoices/Invoice.h"
+#include "invoices/InvoiceLineEditor.h"
 #include "startup/dMain.h"
 #include "support/datamodule.h"
 #include "support/files.h"
@@ -27,6 +28,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QProgressDialog>
+#include <QPushButton>
 #include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
@@ -791,6 +793,37 @@ private slots:
                 .toInt();
         QVERIFY(errorOf(QStringLiteral("EXECUTE PROCEDURE sp_set_line_vat(%1, 'AE', 0)").arg(issuedLine))
                     .contains("is issued"));
+    }
+
+    // The invoice line editor changes a draft line's category by hand; the totals follow.
+    void lineCategoryByHand()
+    {
+        seedExempt();
+        TInvoiceForm* f = openRegister();
+        QVERIFY(f->qryInvoice->locate("INVOICE_ID", 5001));
+        QTRY_VERIFY(f->qryInvoiceLine->isActive() && f->qryInvoiceLine->recordCount() == 2);
+        QVERIFY(f->qryInvoiceLine->locate("INVOICE_LINE_ID", lineIdOf(5001, 502)));
+        QString shown;
+        whenModal([&](QWidget* window) {
+            auto* dialog = qobject_cast<TEditInvoiceLineForm*>(window);
+            QVERIFY2(dialog, window->metaObject()->className());
+            shown = dialog->cbVatCategory->currentText();
+            dialog->cbVatCategory->setCurrentIndex(dialog->cbVatCategory->findData("AE:0"));
+            QTest::mouseClick(dialog->BitBtn1, Qt::LeftButton);
+        });
+        triggerAction(f, "actEditInvoiceLine");
+        QVERIFY(waitForModalsDone());
+        QVERIFY2(shownMessages().isEmpty(), qPrintable(shownMessages().join('\n')));
+        QCOMPARE(shown, QStringLiteral("Standard 19 % (S)"));
+        QCOMPARE(database()
+                     .selectValue(
+                         QStringLiteral("SELECT vat_category FROM invoice_line WHERE invoice_line_id = %1")
+                             .arg(lineIdOf(5001, 502)))
+                     .toString()
+                     .trimmed(),
+                 QStringLiteral("AE"));
+        QCOMPARE(database().selectValue("SELECT total_vat FROM invoice WHERE invoice_id = 5001").toDouble(),
+                 0.0);
     }
 
     // The buyer's electronic address in its own scheme (here a Leitweg-ID), frozen at issue.

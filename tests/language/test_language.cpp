@@ -539,13 +539,15 @@ void TestLanguage::labelsFitTheirTexts_data()
                                         {"lblVatId", {16, 275, 161, 13}},
                                         {"lblEMail", {194, 275, 161, 13}},
                                         {"lblBuyerReference", {16, 321, 161, 13}},
-                                        {"lblTaxTreatment", {194, 321, 161, 13}}};
+                                        {"lblTaxTreatment", {194, 321, 161, 13}},
+                                        {"lblElectronicAddress", {16, 367, 161, 13}},
+                                        {"lblElectronicScheme", {194, 367, 161, 13}},
+                                        {"lblIban", {16, 413, 161, 13}},
+                                        {"lblPublicBuyer", {194, 413, 161, 13}}};
     QTest::newRow("item") << "item"
-                          << Places{{"Label1", {16, 13, 27, 13}},
-                                    {"Label2", {16, 61, 22, 13}},
-                                    {"Label3", {16, 109, 50, 13}},
-                                    {"lblVatRate", {16, 264, 220, 13}},
-                                    {"lblUnit", {252, 264, 103, 13}}};
+                          << Places{{"Label1", {16, 13, 27, 13}},     {"Label2", {16, 61, 22, 13}},
+                                    {"Label3", {16, 109, 50, 13}},    {"lblVatRate", {16, 264, 220, 13}},
+                                    {"lblUnit", {252, 264, 103, 13}}, {"lblKind", {16, 310, 220, 13}}};
     QTest::newRow("invoice") << "invoice"
                              << Places{{"Label1", {17, 13, 23, 13}},
                                        {"Label2", {201, 13, 22, 13}},
@@ -556,7 +558,8 @@ void TestLanguage::labelsFitTheirTexts_data()
     QTest::newRow("invoice line") << "invoice line"
                                   << Places{{"Label1", {16, 13, 30, 13}},
                                             {"Label2", {16, 59, 22, 13}},
-                                            {"Label3", {199, 59, 42, 13}}};
+                                            {"Label3", {199, 59, 42, 13}},
+                                            {"lblVatCategory", {16, 107, 339, 13}}};
     // Dialogs whose labels have no drawn places to keep: they only have to fit their texts.
     QTest::newRow("login") << "login" << Places{};
     QTest::newRow("range of dates") << "range of dates" << Places{};

@@ -564,10 +564,15 @@ private slots:
         const int product = database().selectValue("SELECT MIN(product_id) FROM invoice_line").toInt();
         TInvoiceForm* f = openRegister();
         QTemporaryDir dir;
-        whenModal([=](QWidget* window) {
-            runAll({QStringLiteral("EXECUTE PROCEDURE sp_add_invoice(100000, %1, '2015-08-01 10:00:00')")
+        int added = 0;
+        whenModal([=, &added](QWidget* window) {
+            // As the program's user: the number drawn from the generator, the line on it.
+            runAll({QStringLiteral("EXECUTE PROCEDURE sp_add_invoice(NEXT VALUE FOR gen_invoice_id, %1, "
+                                   "'2015-08-01 10:00:00')")
                         .arg(customer),
-                    QStringLiteral("EXECUTE PROCEDURE sp_add_invoice_line(100000, %1, 2)").arg(product)});
+                    QStringLiteral("EXECUTE PROCEDURE sp_add_invoice_line(GEN_ID(gen_invoice_id, 0), %1, 2)")
+                        .arg(product)});
+            added = database().selectValue("SELECT MAX(invoice_id) FROM invoice").toInt();
             auto* dialog = qobject_cast<QInputDialog*>(window);
             QVERIFY2(dialog, window->metaObject()->className());
             dialog->setTextValue(FileTypes.at(1));
@@ -584,7 +589,8 @@ private slots:
         QVERIFY(waitForModalsDone());
         QCOMPARE(shownMessages(), QStringList());
         QCOMPARE(entries(dir.path()).size(), documents);
-        QVERIFY(!entries(dir.path()).join(' ').contains("100000"));
+        QVERIFY(added > 0);
+        QVERIFY(!entries(dir.path()).join(' ').contains(QStringLiteral("-%1.").arg(added)));
     }
 
     // The buyer's street is written (BT-50) and, with the exemption's reason and code, the payment terms

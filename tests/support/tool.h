@@ -35,7 +35,8 @@ inline ToolResult runTool(const QString& program, const QStringList& arguments,
     process.waitForFinished(-1);
     result.ran = true;
     result.output = process.readAllStandardOutput();
-    result.errors = process.readAllStandardError();
+    if (channels != QProcess::MergedChannels)
+        result.errors = process.readAllStandardError();
     if (process.exitStatus() == QProcess::NormalExit)
         result.exitCode = process.exitCode();
     return result;
